@@ -1,0 +1,207 @@
+#include "model/Netz.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <new>
+#include <stdexcept>
+
+namespace ormasto {
+namespace {
+
+TEST(Create, NewNetworkOfThreeByTwo) {
+    const Net net(3, 2);
+    EXPECT_EQ(net.HighX(), 2);
+    EXPECT_EQ(net.HighY(), 1);
+    EXPECT_EQ(net.NeuronCount(), 6);
+    EXPECT_EQ(net.PatternHigh(), -1);
+    EXPECT_EQ(net.GetStepFactor(), 10);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 2; ++y)
+            EXPECT_EQ(net.GetNeuron(x, y), -1);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(net.Threshold(i), 0);
+        for (int j = 0; j < 6; ++j)
+            EXPECT_EQ(net.GetWeight(i, j), 0);
+    }
+}
+
+TEST(Create, RejectsSizesBelowOne) {
+    EXPECT_THROW(Net(0, 5), std::invalid_argument);
+    EXPECT_THROW(Net(5, 0), std::invalid_argument);
+    EXPECT_THROW(Net(-1, -1), std::invalid_argument);
+}
+
+TEST(Create, TooLargeFailsAtOnce) {
+    EXPECT_THROW(Net(65536, 65536), std::bad_alloc); // beyond 32 bits
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(Net(1000, 1000), std::bad_alloc); // 8 TB of weights
+    EXPECT_THROW(Net(300, 300), std::bad_alloc);   // 65 GB
+    // Failing must not have touched the memory: the process goes on, and quickly.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    const Net small(2, 2);
+    EXPECT_EQ(small.NeuronCount(), 4);
+}
+
+TEST(Neurons, ToggleFlipsOneCell) {
+    Net net(3, 2);
+    EXPECT_EQ(net.ToggleNeuron(1, 1), 1);
+    EXPECT_EQ(net.GetNeuron(0, 0), 1);
+    EXPECT_EQ(net.StateText(), " 1 -1 -1\r\n -1 -1 -1\r\n");
+    EXPECT_EQ(net.ToggleNeuron(1, 1), -1);
+    EXPECT_EQ(net.ToggleNeuron(3, 2), 1);
+    EXPECT_EQ(net.GetNeuron(2, 1), 1);
+}
+
+TEST(Neurons, ToggleLeavesOtherValuesAlone) {
+    Net net(2, 2);
+    net.SetNeuron(1, 0, 7);
+    EXPECT_EQ(net.ToggleNeuron(2, 1), 7);
+}
+
+TEST(Neurons, RangesAreChecked) {
+    Net net(3, 2);
+    EXPECT_THROW(net.ToggleNeuron(0, 1), std::out_of_range);
+    EXPECT_THROW(net.ToggleNeuron(4, 1), std::out_of_range);
+    EXPECT_THROW(net.ToggleNeuron(1, 3), std::out_of_range);
+    EXPECT_THROW(net.GetNeuron(3, 0), std::out_of_range);
+    EXPECT_THROW(net.GetNeuron(0, -1), std::out_of_range);
+    EXPECT_THROW(net.SetNeuron(-1, 0, 1), std::out_of_range);
+    EXPECT_THROW(net.IndexToX(6), std::out_of_range);
+    EXPECT_THROW(net.IndexToY(-1), std::out_of_range);
+    EXPECT_THROW(net.GetWeight(0, 6), std::out_of_range);
+    EXPECT_THROW(net.SetWeight(6, 0, 1), std::out_of_range);
+    EXPECT_THROW(net.SetThreshold(6, 1), std::out_of_range);
+    EXPECT_THROW(net.UpdateNeuron(6), std::out_of_range);
+    EXPECT_EQ(net.StateText(), " -1 -1 -1\r\n -1 -1 -1\r\n");
+}
+
+TEST(Neurons, IndexMapsRowByRow) {
+    const Net net(4, 3);
+    EXPECT_EQ(net.IndexToX(5), 1);
+    EXPECT_EQ(net.IndexToY(5), 1);
+    EXPECT_EQ(net.IndexToX(3), 3);
+    EXPECT_EQ(net.IndexToY(3), 0);
+    EXPECT_EQ(net.IndexToX(4), 0);
+    EXPECT_EQ(net.IndexToY(4), 1);
+    const Net column(1, 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(column.IndexToX(i), 0);
+        EXPECT_EQ(column.IndexToY(i), i);
+    }
+}
+
+TEST(Patterns, StoreAndRecall) {
+    Net net(3, 2);
+    net.InitPatterns(2);
+    net.ToggleNeuron(2, 1);
+    net.ToggleNeuron(3, 2);
+    net.StorePattern(1);
+    const std::string stored = net.StateText();
+    net.ToggleNeuron(1, 1);
+    net.ToggleNeuron(3, 2);
+    net.RecallPattern(1);
+    EXPECT_EQ(net.StateText(), stored);
+    EXPECT_EQ(net.PatternValue(1, 1, 0), 1);
+    EXPECT_EQ(net.PatternText(0), " -1 -1 -1\r\n -1 -1 -1\r\n");
+}
+
+TEST(Patterns, InitDiscardsEveryStoredPattern) {
+    Net net(2, 2);
+    net.InitPatterns(1);
+    net.ToggleNeuron(1, 1);
+    net.StorePattern(0);
+    net.InitPatterns(3);
+    EXPECT_EQ(net.PatternHigh(), 2);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(net.PatternText(k), " -1 -1\r\n -1 -1\r\n");
+    net.InitPatterns(0);
+    EXPECT_EQ(net.PatternHigh(), -1);
+}
+
+TEST(Patterns, MisuseChangesNothing) {
+    Net net(2, 2);
+    EXPECT_THROW(net.StorePattern(0), std::out_of_range);
+    EXPECT_THROW(net.RecallPattern(0), std::out_of_range);
+    EXPECT_THROW(net.PatternText(0), std::out_of_range);
+    net.InitPatterns(2);
+    net.ToggleNeuron(1, 1);
+    net.StorePattern(1);
+    EXPECT_THROW(net.StorePattern(2), std::out_of_range);
+    EXPECT_THROW(net.StorePattern(-1), std::out_of_range);
+    EXPECT_THROW(net.PatternValue(2, 0, 0), std::out_of_range);
+    EXPECT_THROW(net.PatternValue(0, 2, 0), std::out_of_range);
+    EXPECT_THROW(net.InitPatterns(-1), std::invalid_argument);
+    EXPECT_EQ(net.PatternHigh(), 1);
+    EXPECT_EQ(net.PatternValue(1, 0, 0), 1);
+    EXPECT_THROW(net.InitPatterns(2147483647), std::bad_alloc);
+    EXPECT_EQ(net.PatternHigh(), 1);
+}
+
+/* The 2 x 2 grid with pattern 0 = row 0 active and pattern 1 = column 0 active. */
+Net TwoByTwoLearned() {
+    Net net(2, 2);
+    net.InitPatterns(2);
+    net.ToggleNeuron(1, 1);
+    net.ToggleNeuron(2, 1);
+    net.StorePattern(0);
+    net.ToggleNeuron(2, 1);
+    net.ToggleNeuron(1, 2);
+    net.StorePattern(1);
+    net.LearnWeights();
+    return net;
+}
+
+TEST(Learning, TwoByTwoExample) {
+    Net net = TwoByTwoLearned();
+    EXPECT_EQ(net.GetWeight(0, 3), -0.5);
+    EXPECT_EQ(net.GetWeight(3, 0), -0.5);
+    EXPECT_EQ(net.GetWeight(1, 2), -0.5);
+    EXPECT_EQ(net.GetWeight(2, 1), -0.5);
+    for (auto [i, j] : {std::pair{0, 1}, {0, 2}, {1, 3}, {2, 3}, {2, 2}})
+        EXPECT_EQ(net.GetWeight(i, j), 0) << i << "," << j;
+    net.LearnWeights();
+    EXPECT_EQ(net.GetWeight(0, 3), -0.5) << "learning replaces, never adds";
+}
+
+TEST(Learning, UnstoredPatternsGivePOverN) {
+    Net net(3, 3);
+    net.InitPatterns(3);
+    net.LearnWeights();
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j)
+            EXPECT_EQ(net.GetWeight(i, j), i == j ? 0.0 : 1.0 / 3);
+}
+
+TEST(Learning, NoPatternsGiveZeroWeights) {
+    Net net = TwoByTwoLearned();
+    net.InitPatterns(0);
+    net.LearnWeights();
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(net.GetWeight(i, j), 0);
+}
+
+TEST(Weights, SymmetricWithZeroDiagonal) {
+    Net net(2, 2);
+    net.SetWeight(1, 1, 5);
+    EXPECT_EQ(net.GetWeight(1, 1), 0);
+    net.SetWeight(3, 1, 0.25);
+    EXPECT_EQ(net.GetWeight(1, 3), 0.25);
+    EXPECT_EQ(net.GetWeight(3, 1), 0.25);
+}
+
+TEST(Thresholds, OneAndAllSurviveLearning) {
+    Net net(3, 3);
+    net.SetAllThresholds(0.5);
+    net.SetThreshold(2, -1);
+    net.InitPatterns(1);
+    net.LearnWeights();
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(net.Threshold(i), i == 2 ? -1 : 0.5);
+    EXPECT_THROW(net.SetThreshold(9, 1), std::out_of_range);
+    EXPECT_EQ(net.Threshold(8), 0.5);
+}
+
+} // namespace
+} // namespace ormasto
