@@ -1,0 +1,140 @@
+#include "ui/ShowMessage.h"
+
+#include "ModalDriver.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ormasto {
+namespace {
+
+QString MatrixText(int lines, int items) {
+    QString text;
+    for (int y = 0; y < lines; ++y) {
+        for (int x = 0; x < items; ++x)
+            text += (x + y) % 2 ? QStringLiteral(" -1") : QStringLiteral(" 0,0625");
+        text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+QString ShownText(QWidget* box) {
+    auto* view = box->findChild<QWidget*>("MessageText");
+    if (auto* label = qobject_cast<QLabel*>(view))
+        return label->text();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(view))
+        return plain->toPlainText();
+    return {};
+}
+
+TEST(ShowMessage, ShortTextWithCaptionAndOneOkButton) {
+    const QString text = QStringLiteral("Es wurden keine gültigen Werte eingetragen!");
+    ModalDriver driver([&](QWidget* box) {
+        EXPECT_EQ(box->windowTitle(), "Ormasto");
+        EXPECT_NE(qobject_cast<QLabel*>(box->findChild<QWidget*>("MessageText")), nullptr);
+        EXPECT_EQ(ShownText(box), text);
+        const auto buttons = box->findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons.front()->text(), "OK");
+        const QPoint centre = box->screen()->availableGeometry().center();
+        EXPECT_LE((box->frameGeometry().center() - centre).manhattanLength(), 40);
+        QTest::mouseClick(buttons.front(), Qt::LeftButton);
+    });
+    ShowMessage(text);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_FALSE(driver.TimedOut());
+}
+
+TEST(ShowMessage, EnterAndEscapeCloseTheBox) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        ModalDriver driver([key](QWidget* box) { PressKey(box, key); });
+        ShowMessage(QStringLiteral("Neuron Nr.: 3 Wert: 0,5"));
+        EXPECT_TRUE(driver.Done()) << key;
+        EXPECT_FALSE(driver.TimedOut()) << key;
+    }
+}
+
+struct CopyCase {
+    const char* name;
+    QString text;
+    friend void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CopyTest : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyTest, CtrlCCopiesTheWholeTextAndLineEndsShowAsLines) {
+    const QString text = GetParam().text;
+    QGuiApplication::clipboard()->clear();
+    ModalDriver driver([&](QWidget* box) {
+        QString expected = text;
+        expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        EXPECT_EQ(ShownText(box), expected);
+        PressKey(box, Qt::Key_C, Qt::ControlModifier);
+        // Also from inside the text view, over a selection of its own.
+        if (auto* view = box->findChild<QPlainTextEdit*>()) {
+            view->setFocus();
+            view->moveCursor(QTextCursor::Start);
+            view->moveCursor(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+            QGuiApplication::clipboard()->clear();
+            QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        }
+        PressKey(box, Qt::Key_Return);
+    });
+    ShowMessage(text);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CopyTest,
+    testing::Values(CopyCase{"OneLine", QStringLiteral("Es ist ein Fehler aufgetreten: Haben Sie "
+                                                       "ein Netz initialisiert?")},
+                    CopyCase{"SmallMatrix", MatrixText(3, 4)},
+                    CopyCase{"LargeMatrix", MatrixText(100, 100)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShowMessage, LongTextScrollsInAPlainTextViewWithOkInView) {
+    ModalDriver driver([](QWidget* box) {
+        auto* view = box->findChild<QPlainTextEdit*>("MessageText");
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->isReadOnly());
+        EXPECT_EQ(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+        EXPECT_EQ(view->document()->blockCount(), 100 + 1); // the last line end opens an empty one
+        const QRect screen = box->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(box->frameGeometry())) << box->frameGeometry().width();
+        EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
+        EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
+        auto* ok = box->findChild<QPushButton*>();
+        EXPECT_TRUE(box->rect().contains(ok->geometry()));
+        EXPECT_TRUE(ok->isVisible());
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    ShowMessage(MatrixText(100, 100));
+    EXPECT_TRUE(driver.Done());
+}
+
+TEST(ShowMessage, WeightTextOfAThirtyTwoByThirtyTwoGridOpens) {
+    const QString text = MatrixText(1024, 1024);
+    ModalDriver driver([](QWidget* box) {
+        auto* view = box->findChild<QPlainTextEdit*>("MessageText");
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->document()->blockCount(), 1024 + 1);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        PressKey(box, Qt::Key_Return);
+    });
+    ShowMessage(text);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_FALSE(driver.TimedOut());
+}
+
+} // namespace
+} // namespace ormasto
