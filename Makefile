@@ -1,8 +1,9 @@
 # The README's commands. Every target installs what is missing first.
 BUILD_DIR ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+PREFIX ?= /usr/local
 
-.PHONY: deps configure build test bench run
+.PHONY: deps configure build test bench run install package
 
 deps:
 	@sh scripts/install-deps
@@ -20,3 +21,10 @@ bench: build
 	@$(BUILD_DIR)/bench/ormasto-bench
 
 run: build
+
+# DESTDIR, when given, is put in front of PREFIX (for staging).
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+package: build
+	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)

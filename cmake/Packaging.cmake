@@ -1,0 +1,24 @@
+# The Debian package that `make package` builds from the install rules.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ormasto)
+set(CPACK_PACKAGE_VENDOR "Ormasto")
+set(CPACK_PACKAGE_CONTACT "Ormasto-Entwickler <ormasto@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "simulator of a discrete Hopfield network")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Ormasto lays out the neurons of a Hopfield network as a grid of cells.\n"
+    "Paint letters by clicking cells or load a black-and-white picture, store\n"
+    "them as fundamental patterns, learn the weights by the Hebb rule and watch\n"
+    "the network recall a letter from a distorted start. The user interface is\n"
+    "German.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps finds the libraries the program links; the fonts are loaded at run time.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35")
+
+include(CPack)
