@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 
 namespace ormasto {
@@ -51,6 +53,15 @@ void ModalDriver::CloseEverything() {
             modal->close();
         QApplication::processEvents();
     }
+}
+
+QString MessageText(QWidget* box) {
+    auto* view = box->findChild<QWidget*>(QStringLiteral("MessageText"));
+    if (auto* label = qobject_cast<QLabel*>(view))
+        return label->text();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(view))
+        return plain->toPlainText();
+    return {};
 }
 
 static QWidget* FocusIn(QWidget* window) {

@@ -40,6 +40,9 @@ private:
     bool timedOut_ = false;
 };
 
+/* The text that a ShowMessage box shows, its line ends as "\n". */
+QString MessageText(QWidget* box);
+
 /* Types text into the widget that has the keyboard focus in window, key by key, as a user
    would; umlauts included, which QTest::keyClicks cannot send. */
 void TypeText(QWidget* window, const QString& text);

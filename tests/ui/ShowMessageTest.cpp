@@ -27,21 +27,12 @@ QString MatrixText(int lines, int items) {
     return text;
 }
 
-QString ShownText(QWidget* box) {
-    auto* view = box->findChild<QWidget*>("MessageText");
-    if (auto* label = qobject_cast<QLabel*>(view))
-        return label->text();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(view))
-        return plain->toPlainText();
-    return {};
-}
-
 TEST(ShowMessage, ShortTextWithCaptionAndOneOkButton) {
     const QString text = QStringLiteral("Es wurden keine gültigen Werte eingetragen!");
     ModalDriver driver([&](QWidget* box) {
         EXPECT_EQ(box->windowTitle(), "Ormasto");
         EXPECT_NE(qobject_cast<QLabel*>(box->findChild<QWidget*>("MessageText")), nullptr);
-        EXPECT_EQ(ShownText(box), text);
+        EXPECT_EQ(MessageText(box), text);
         const auto buttons = box->findChildren<QPushButton*>();
         ASSERT_EQ(buttons.size(), 1);
         EXPECT_EQ(buttons.front()->text(), "OK");
@@ -77,7 +68,7 @@ TEST_P(CopyTest, CtrlCCopiesTheWholeTextAndLineEndsShowAsLines) {
     ModalDriver driver([&](QWidget* box) {
         QString expected = text;
         expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        EXPECT_EQ(ShownText(box), expected);
+        EXPECT_EQ(MessageText(box), expected);
         PressKey(box, Qt::Key_C, Qt::ControlModifier);
         // Also from inside the text view, over a selection of its own.
         if (auto* view = box->findChild<QPlainTextEdit*>()) {

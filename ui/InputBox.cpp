@@ -1,0 +1,36 @@
+#include "ui/InputBox.h"
+
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace ormasto {
+
+std::optional<QString> InputBox(const QString& title, const QString& prompt,
+                                const QString& defaultText) {
+    QInputDialog box;
+    box.setObjectName("InputBox");
+    box.setWindowTitle(title);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setLabelText(prompt);
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(QStringLiteral("Abbrechen"));
+
+    // QInputDialog makes its label and line edit once the texts above are set.
+    if (auto* label = box.findChild<QLabel*>()) {
+        label->setWordWrap(true);
+        // Without a width of its own a wrapping label shrinks the box to a sliver.
+        label->setMinimumWidth(360);
+    }
+    if (auto* edit = box.findChild<QLineEdit*>()) {
+        edit->setObjectName("InputEdit");
+        edit->setMaxLength(255);
+    }
+    box.setTextValue(defaultText);
+
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
+}
+
+} // namespace ormasto
