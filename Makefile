@@ -19,6 +19,7 @@ test: build
 
 bench: build
 	@$(BUILD_DIR)/bench/ormasto-bench
+	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-ui-bench
 
 run: build
 

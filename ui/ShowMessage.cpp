@@ -1,6 +1,7 @@
 #include "ui/ShowMessage.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -25,45 +26,45 @@ constexpr qsizetype LabelMaxLineLength = 160;
 
 struct TextShape {
     qsizetype lines = 1;
-    QStringView longestLine;
+    QStringView longestLine; // without its line end
 };
 
 TextShape ShapeOf(const QString& text) {
     TextShape shape;
+    const auto note = [&](qsizetype start, qsizetype end) {
+        QStringView line = QStringView(text).mid(start, end - start);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.size() > shape.longestLine.size())
+            shape.longestLine = line;
+    };
     qsizetype start = 0;
     for (qsizetype end = text.indexOf(u'\n'); end >= 0; end = text.indexOf(u'\n', start)) {
-        if (end - start > shape.longestLine.size())
-            shape.longestLine = QStringView(text).mid(start, end - start);
+        note(start, end);
         start = end + 1;
         if (start < text.size())
             ++shape.lines;
     }
-    if (text.size() - start > shape.longestLine.size())
-        shape.longestLine = QStringView(text).mid(start);
+    note(start, text.size());
     return shape;
 }
 
-QPlainTextEdit* MakeTextView(const QString& shown, const TextShape& shape, QDialog& box) {
-    auto* view = new QPlainTextEdit(&box);
-    view->setObjectName("MessageText");
-    view->setReadOnly(true);
-    view->setLineWrapMode(QPlainTextEdit::NoWrap);
-    view->setPlainText(shown);
+QScreen* ScreenOfTheBox() {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
 
-    // Size the view to the text, measuring only the longest line; the box is clamped to the
-    // screen later, the view then scrolls.
-    const QFontMetrics metrics(view->font());
-    constexpr qsizetype MeasuredChars = 2000; // wider than any screen
+/* The size at which the view shows the whole text without scrolling. Only the longest line is
+   measured, and only as far as any screen is wide. */
+QSize WholeTextSize(const QPlainTextEdit& view, const TextShape& shape) {
+    constexpr qsizetype MeasuredChars = 2000;
+    const QFontMetrics metrics(view.font());
     const int textWidth =
         metrics.horizontalAdvance(shape.longestLine.left(MeasuredChars).toString());
     const qint64 textHeight = qint64(shape.lines) * metrics.lineSpacing();
-    const int chrome = 2 * view->frameWidth() + 2 * int(view->document()->documentMargin()) +
-                       view->verticalScrollBar()->sizeHint().width() + 4;
-    const int width = textWidth + chrome;
-    const int height = int(std::min<qint64>(textHeight, 1 << 20)) + chrome;
-    view->setMinimumSize(std::min(width, 200), std::min(height, 100));
-    view->resize(width, height);
-    return view;
+    const int chrome = 2 * view.frameWidth() + 2 * int(view.document()->documentMargin()) +
+                       view.verticalScrollBar()->sizeHint().width();
+    return {textWidth + chrome, int(std::min<qint64>(textHeight, 1 << 20)) + chrome};
 }
 
 } // namespace
@@ -74,20 +75,23 @@ void ShowMessage(const QString& text) {
     box.setWindowTitle(QStringLiteral("Ormasto"));
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint);
-
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const TextShape shape = ShapeOf(shown);
+    box.setMinimumWidth(200);
 
     auto* layout = new QVBoxLayout(&box);
+    const TextShape shape = ShapeOf(text);
     QPlainTextEdit* view = nullptr;
     if (shape.lines <= LabelMaxLines && shape.longestLine.size() <= LabelMaxLineLength) {
-        auto* label = new QLabel(shown, &box);
+        auto* label = new QLabel(&box);
         label->setObjectName("MessageText");
         label->setTextFormat(Qt::PlainText);
+        label->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         layout->addWidget(label);
     } else {
-        view = MakeTextView(shown, shape, box);
+        view = new QPlainTextEdit(&box);
+        view->setObjectName("MessageText");
+        view->setReadOnly(true);
+        view->setLineWrapMode(QPlainTextEdit::NoWrap);
+        view->setPlainText(text); // takes "\r\n" as one line end
         layout->addWidget(view, 1);
     }
 
@@ -103,17 +107,17 @@ void ShowMessage(const QString& text) {
     QObject::connect(copy, &QShortcut::activated, &box,
                      [&text] { QGuiApplication::clipboard()->setText(text); });
 
-    box.setMinimumWidth(200);
     if (view) {
-        // The view's wish plus the button row, but never beyond the screen: "OK" stays in view.
+        // The whole text plus the button row, but never beyond the screen, so "OK" stays in view
+        // and the text scrolls.
         const QMargins margins = layout->contentsMargins();
-        QSize wanted(view->width() + margins.left() + margins.right(),
-                     view->height() + layout->spacing() + buttons->sizeHint().height() +
+        const QSize textSize = WholeTextSize(*view, shape);
+        QSize wanted(textSize.width() + margins.left() + margins.right(),
+                     textSize.height() + layout->spacing() + buttons->sizeHint().height() +
                          margins.top() + margins.bottom());
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            // Room for the window manager's frame around the box.
-            const QSize room = screen->availableGeometry().size() - QSize(40, 80);
-            wanted = wanted.boundedTo(room);
+        if (const QScreen* screen = ScreenOfTheBox()) {
+            const QSize frameRoom(40, 80); // the window manager's frame around the box
+            wanted = wanted.boundedTo(screen->availableGeometry().size() - frameRoom);
         }
         box.resize(wanted.expandedTo(box.minimumSizeHint()));
     }

@@ -113,6 +113,18 @@ TEST(ShowMessage, LongTextScrollsInAPlainTextViewWithOkInView) {
     EXPECT_TRUE(driver.Done());
 }
 
+TEST(ShowMessage, TextViewIsSizedToANarrowText) {
+    ModalDriver driver([](QWidget* box) {
+        auto* view = box->findChild<QPlainTextEdit*>("MessageText");
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+        EXPECT_LT(box->width(), box->screen()->availableGeometry().width() / 2);
+        PressKey(box, Qt::Key_Return);
+    });
+    ShowMessage(MatrixText(40, 5));
+    EXPECT_TRUE(driver.Done());
+}
+
 TEST(ShowMessage, WeightTextOfAThirtyTwoByThirtyTwoGridOpens) {
     const QString text = MatrixText(1024, 1024);
     ModalDriver driver([](QWidget* box) {
