@@ -22,6 +22,7 @@ bench: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-ui-bench
 
 run: build
+	@$(BUILD_DIR)/app/ormasto
 
 # DESTDIR, when given, is put in front of PREFIX (for staging).
 install: build

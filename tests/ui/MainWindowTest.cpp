@@ -1,0 +1,60 @@
+#include "WindowFixture.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QStatusBar>
+
+namespace ormasto {
+namespace {
+
+using MainWindow = WindowTest;
+
+TEST_F(MainWindow, StartsWithCaptionPlaceClientAreaAndPanels) {
+    EXPECT_EQ(QApplication::applicationName(), "Ormasto");
+    EXPECT_EQ(window->windowTitle(), "QIVRA");
+    EXPECT_EQ(window->pos(), QPoint(123, 193));
+    const QRect client =
+        window->centralWidget()->geometry().united(window->statusBar()->geometry());
+    EXPECT_EQ(client, QRect(0, window->menuBar()->height(), 600, 300));
+
+    QStatusBar* bar = window->statusBar();
+    EXPECT_EQ(bar->objectName(), "myStatusBar");
+    EXPECT_EQ(bar->height(), 17);
+    EXPECT_FALSE(bar->isSizeGripEnabled());
+    const QString texts[] = {"Neuronen -", "Fundamentalmuster -", "Propagierungsschritte -",
+                             "Feldgröße -", "Schwellwert f.a. N. -"};
+    const int widths[] = {100, 120, 160, 80, 80};
+    int left = -1;
+    for (int i = 0; i < 5; ++i) {
+        auto* panel = bar->findChild<QLabel*>(QString("Panel%1").arg(i));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->text(), texts[i]);
+        EXPECT_EQ(panel->width(), widths[i]);
+        EXPECT_GT(panel->x(), left) << "panels run left to right";
+        left = panel->x();
+    }
+
+    // No grid yet: a 1 x 1 placeholder without a picture in the top-left corner.
+    EXPECT_EQ(image->geometry(), QRect(0, 0, 1, 1));
+    EXPECT_TRUE(image->Surface().isNull());
+    EXPECT_EQ(net(), nullptr);
+}
+
+TEST_F(MainWindow, EveryErrorThatEscapesAHandlerShowsTheReportOnce) {
+    // Three clicks with no network: each one shows the report, and the program goes on.
+    ModalDriver driver(
+        {ExpectMessage(ErrorReport), ExpectMessage(ErrorReport), ExpectMessage(ErrorReport)});
+    for (int i = 0; i < 3; ++i)
+        PressPixel(QPoint(0, 0));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_FALSE(driver.TimedOut());
+    EXPECT_TRUE(image->Surface().isNull());
+}
+
+TEST_F(MainWindow, EndeClosesTheWindow) {
+    Trigger("Ende1");
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
+} // namespace ormasto

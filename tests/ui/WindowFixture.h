@@ -1,0 +1,138 @@
+#pragma once
+
+#include "ui/GridImage.h"
+#include "ui/QIVRA.h"
+
+#include "ModalDriver.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ormasto {
+
+inline constexpr QRgb White = 0xffffffffu;
+inline constexpr QRgb Blue = 0xff0000ffu;
+inline constexpr QRgb Black = 0xff000000u;
+
+inline const QString ErrorReport =
+    "Es ist ein Fehler aufgetreten: Haben Sie ein Netz initialisiert? Haben Sie *danach* "
+    "Fundamentalmuster initialisiert?";
+
+/* What the window keeps to itself and the tests must see or set. */
+struct WindowAccess {
+    static void SetFieldSize(TZOLTEGUI& window, int fs) { window.FieldSize = fs; }
+    static int FieldSize(const TZOLTEGUI& window) { return window.FieldSize; }
+    static Net* CurrentNet(const TZOLTEGUI& window) {
+        EXPECT_EQ(window.NetCreated, window.CurrentNet != nullptr);
+        return window.CurrentNet.get();
+    }
+};
+
+/* The text a message box shows. */
+inline QString MessageText(QWidget* box) {
+    auto* view = box->findChild<QWidget*>("MessageText");
+    if (auto* label = qobject_cast<QLabel*>(view))
+        return label->text();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(view))
+        return plain->toPlainText();
+    return {};
+}
+
+/* A driver step that checks a message box's text and closes it with "OK". */
+inline ModalDriver::Step ExpectMessage(QString text) {
+    return [text](QWidget* box) {
+        EXPECT_EQ(box->windowTitle(), "Ormasto");
+        EXPECT_EQ(MessageText(box), text);
+        if (auto* ok = box->findChild<QPushButton*>())
+            QTest::mouseClick(ok, Qt::LeftButton);
+    };
+}
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<TZOLTEGUI>();
+        ZOLTEGUI = window.get();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        image = window->findChild<GridImage*>("Image");
+        ASSERT_NE(image, nullptr);
+    }
+
+    void TearDown() override { window.reset(); }
+
+    void Make(int x, int y, int fs) {
+        WindowAccess::SetFieldSize(*window, fs);
+        window->MakeNet(x, y);
+    }
+
+    Net* net() const { return WindowAccess::CurrentNet(*window); }
+    QString Panel(int i) const {
+        return window->findChild<QLabel*>(QString("Panel%1").arg(i))->text();
+    }
+    QAction* Action(const char* name) const { return window->findChild<QAction*>(name); }
+
+    /* Presses a mouse button inside the cell, as a user would. */
+    void ClickCell(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(image, button, Qt::NoModifier, window->CellInterior(x, y).center());
+    }
+
+    /* Presses a mouse button at a pixel of the grid. QTest takes the point (0, 0) for "the
+       widget's centre", so the press is sent as the event itself. */
+    void PressPixel(QPoint pixel, Qt::MouseButton button = Qt::LeftButton,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QMouseEvent press(QEvent::MouseButtonPress, pixel, image->mapToGlobal(pixel), button,
+                          button, modifiers);
+        QCoreApplication::sendEvent(image, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, pixel, image->mapToGlobal(pixel), button,
+                            Qt::NoButton, modifiers);
+        QCoreApplication::sendEvent(image, &release);
+    }
+
+    /* Runs an action from the event loop, where the error report catches what escapes, and
+       waits until its handler has returned. */
+    void Trigger(const char* name) {
+        QAction* action = Action(name);
+        ASSERT_NE(action, nullptr) << name;
+        bool done = false;
+        QMetaObject::invokeMethod(
+            action,
+            [action, &done] {
+                struct Done {
+                    bool& flag;
+                    ~Done() { flag = true; }
+                } mark{done};
+                action->trigger();
+            },
+            Qt::QueuedConnection);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 120000)) << name;
+    }
+
+    /* Every pixel as the network's state and the grid lines say. */
+    void ExpectGridShowsState() const {
+        const int fs = WindowAccess::FieldSize(*window);
+        const QImage& surface = image->Surface();
+        ASSERT_EQ(surface.size(), QSize((net()->HighX() + 1) * fs, (net()->HighY() + 1) * fs));
+        for (int py = 0; py < surface.height(); ++py)
+            for (int px = 0; px < surface.width(); ++px) {
+                const bool line = (px > 0 && px % fs == 0) || (py > 0 && py % fs == 0);
+                const QRgb expected = line                                      ? Black
+                                      : net()->GetNeuron(px / fs, py / fs) == 1 ? Blue
+                                                                                : White;
+                ASSERT_EQ(surface.pixel(px, py), expected) << px << ", " << py;
+            }
+    }
+
+    std::unique_ptr<TZOLTEGUI> window;
+    GridImage* image = nullptr;
+};
+
+} // namespace ormasto

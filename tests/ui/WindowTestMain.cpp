@@ -1,0 +1,13 @@
+#include "ui/OrmastoApplication.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // Listing the tests at build time needs no display.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    // The program's own application object, so that the error report is the real one.
+    ormasto::OrmastoApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,46 @@
+#include "ui/OrmastoApplication.h"
+
+#include "platform/NumberText.h"
+#include "ui/QIVRA.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <exception>
+
+namespace ormasto {
+
+namespace {
+
+void ReadDecimalSeparator() {
+    const QList<uint> separator = QLocale::system().decimalPoint().toUcs4();
+    SetDecimalSeparator(separator.isEmpty() ? U'.' : static_cast<char32_t>(separator.front()));
+}
+
+} // namespace
+
+OrmastoApplication::OrmastoApplication(int& argc, char** argv)
+    : QApplication(argc, argv), translator_(new QTranslator(this)) {
+    setApplicationName("Ormasto");
+    // The user interface is German whatever the locale, the toolkit's own buttons included.
+    if (translator_->load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator_);
+    ReadDecimalSeparator();
+}
+
+OrmastoApplication::~OrmastoApplication() = default;
+
+bool OrmastoApplication::notify(QObject* receiver, QEvent* event) {
+    if (event->type() == QEvent::LocaleChange)
+        ReadDecimalSeparator();
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        if (ZOLTEGUI)
+            ZOLTEGUI->ApplicationEvents1Exception(receiver, std::current_exception());
+        return true;
+    }
+}
+
+} // namespace ormasto
