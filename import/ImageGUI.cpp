@@ -1,0 +1,47 @@
+#include "ImageGUI.h"
+
+#include "PictureFile.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <stdexcept>
+#include <utility>
+
+namespace ormasto {
+
+TImageForm1* ImageForm1 = nullptr;
+
+namespace {
+
+QImage StartPicture() {
+    QImage picture(50, 65, QImage::Format_Mono);
+    picture.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    picture.fill(1);
+    return picture;
+}
+
+} // namespace
+
+TImageForm1::TImageForm1(QString metafileHelper)
+    : MetafileHelper(std::move(metafileHelper)), Picture(StartPicture()) {}
+
+void TImageForm1::LoadFromFile(const QString& fileName) {
+    Picture = ReadPicture(fileName, MetafileHelper);
+}
+
+int TImageForm1::PixelToState(int x, int y) const {
+    if (!Picture.valid(x, y))
+        throw std::out_of_range("pixel outside the picture");
+    return (Picture.pixel(x, y) & 0xFFFFFF) == 0 ? 1 : -1;
+}
+
+QString TImageForm1::MetafileHelperPath() {
+    const QString name = QStringLiteral("ormasto-metafile");
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QStringLiteral(ORMASTO_HELPER_DIR "/") + name;
+}
+
+} // namespace ormasto

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace ormasto {
+
+/* Holds the last picture loaded for the import into the grid. It starts with a 50 x 65
+   picture of one bit per pixel (black and white palette). */
+class TImageForm1 {
+public:
+    /* metafileHelper: the program that renders metafiles (see MetafileHelperPath). */
+    explicit TImageForm1(QString metafileHelper = MetafileHelperPath());
+
+    /* Replaces the picture by the one in fileName, its reader chosen by the extension
+       ("bmp", "ico", "emf", "wmf", in any case). Throws std::runtime_error on any failure;
+       the former picture then stays. */
+    void LoadFromFile(const QString& fileName);
+
+    int ImageHighX() const { return Picture.width() - 1; }
+    int ImageHighY() const { return Picture.height() - 1; }
+    /* 0 <= x <= ImageHighX(), 0 <= y <= ImageHighY(), else std::out_of_range.
+       +1 where the pixel is exactly (0, 0, 0), else -1. */
+    int PixelToState(int x, int y) const;
+
+    const QImage& Image() const { return Picture; }
+
+    /* The helper next to the running program (the build tree), else the installed one. */
+    static QString MetafileHelperPath();
+
+private:
+    QString MetafileHelper;
+    QImage Picture;
+};
+
+/* Created right after the main window, alive for the whole run. */
+extern TImageForm1* ImageForm1;
+
+} // namespace ormasto

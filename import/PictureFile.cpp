@@ -1,0 +1,120 @@
+#include "PictureFile.h"
+
+#include "BitmapCheck.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QProcess>
+
+#include <stdexcept>
+#include <sys/resource.h>
+
+namespace ormasto {
+namespace {
+
+// Larger files are refused before reading: the image they hold would pass the allocation limit.
+constexpr qint64 MaxFileBytes = 512LL << 20;
+constexpr int AllocationLimitMegabytes = 256;
+// The metafile helper's share of time and memory; a library fault inside it ends in an error.
+constexpr rlim_t HelperCpuSeconds = 20;
+constexpr rlim_t HelperMemoryBytes = 1ULL << 30;
+constexpr int HelperWaitMilliseconds = 60000;
+
+[[noreturn]] void Fail(const QString& fileName, const char* what) {
+    throw std::runtime_error(QFile::encodeName(fileName).toStdString() + ": " + what);
+}
+
+QByteArray ReadFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(fileName, "cannot be opened");
+    if (file.size() > MaxFileBytes)
+        Fail(fileName, "too large");
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        Fail(fileName, "cannot be read");
+    return bytes;
+}
+
+QImage Decode(const QByteArray& bytes, const char* format) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    // Without this Qt would take the kind from the content: a PNG named ".bmp" would load.
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(AllocationLimitMegabytes);
+    return reader.read();
+}
+
+/* Transparent parts become white, so only opaque pure black stays (0, 0, 0). */
+QImage OnWhite(const QImage& image) {
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    return flat;
+}
+
+QImage RenderMetafile(const QString& fileName, const QString& helper) {
+    if (!QFileInfo(fileName).isFile())
+        Fail(fileName, "cannot be opened");
+    QProcess process;
+    process.setProgram(helper);
+    process.setArguments({fileName});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setChildProcessModifier([] {
+        const rlimit cpu{HelperCpuSeconds, HelperCpuSeconds};
+        const rlimit memory{HelperMemoryBytes, HelperMemoryBytes};
+        setrlimit(RLIMIT_CPU, &cpu);
+        setrlimit(RLIMIT_AS, &memory);
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+    });
+    process.start();
+    if (!process.waitForStarted())
+        Fail(fileName, "metafile helper did not start");
+    if (!process.waitForFinished(HelperWaitMilliseconds)) {
+        process.kill();
+        process.waitForFinished();
+        Fail(fileName, "metafile helper took too long");
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        Fail(fileName, "metafile cannot be rendered");
+    return Decode(process.readAllStandardOutput(), "png");
+}
+
+} // namespace
+
+QString PictureExtension(const QString& fileName) {
+    const QString name = QFileInfo(fileName).fileName();
+    const auto dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+QImage ReadPicture(const QString& fileName, const QString& metafileHelper) {
+    const QString extension = PictureExtension(fileName);
+    QImage image;
+    if (extension == QLatin1String("bmp")) {
+        const QByteArray bytes = ReadFile(fileName);
+        CheckBitmapFile(bytes);
+        // Transparency plays no part in a bitmap: only the colour counts.
+        image = Decode(bytes, "bmp").convertToFormat(QImage::Format_RGB32);
+    } else if (extension == QLatin1String("ico")) {
+        image = OnWhite(Decode(ReadFile(fileName), "ico"));
+    } else if (extension == QLatin1String("emf") || extension == QLatin1String("wmf")) {
+        image = RenderMetafile(fileName, metafileHelper);
+    } else {
+        Fail(fileName, "no picture extension");
+    }
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        Fail(fileName, "no picture in the file");
+    return image;
+}
+
+} // namespace ormasto

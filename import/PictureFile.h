@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace ormasto {
+
+/* Reads fileName with the reader its extension selects: "bmp" and "ico" in this process,
+   "emf" and "wmf" through the metafile helper program. Icons and metafiles come back as drawn
+   on white. Throws std::runtime_error on any failure, also for a picture of width or height 0. */
+QImage ReadPicture(const QString& fileName, const QString& metafileHelper);
+
+/* The extension after the last dot of the file name (folder left aside), in small letters;
+   empty without a dot. */
+QString PictureExtension(const QString& fileName);
+
+} // namespace ormasto

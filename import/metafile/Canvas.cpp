@@ -1,0 +1,280 @@
+#include "Canvas.h"
+
+#include <QtMath>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace ormasto::metafile {
+namespace {
+
+constexpr int MaxEdge = 16384;
+constexpr qint64 MaxPixels = 64LL << 20;
+
+double Sign(double v) {
+    return v < 0 ? -1 : 1;
+}
+
+/* Qt's angle of a point on the ellipse of box: counterclockwise on screen from three o'clock. */
+double AngleOn(const QRectF& box, QPointF p) {
+    const QPointF c = box.center();
+    const double rx = box.width() / 2;
+    const double ry = box.height() / 2;
+    if (rx == 0 || ry == 0)
+        return 0;
+    return qRadiansToDegrees(std::atan2(-(p.y() - c.y()) / ry, (p.x() - c.x()) / rx));
+}
+
+} // namespace
+
+Canvas::Canvas(int width, int height, QPointF origin, double pixelsPerMmX, double pixelsPerMmY)
+    : Origin(origin), PixelsPerMmX(pixelsPerMmX), PixelsPerMmY(pixelsPerMmY) {
+    if (width <= 0 || height <= 0 || width > MaxEdge || height > MaxEdge ||
+        qint64(width) * height > MaxPixels)
+        throw std::runtime_error("metafile size out of range");
+    Picture = QImage(width, height, QImage::Format_RGB32);
+    if (Picture.isNull())
+        throw std::runtime_error("no memory for the metafile");
+    Picture.fill(Qt::white);
+    Painter.begin(&Picture);
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+QImage Canvas::Finish() {
+    Painter.end();
+    return Picture;
+}
+
+void Canvas::SaveDC() {
+    Saved.push_back(S);
+}
+
+void Canvas::RestoreDC(int relative) {
+    const auto depth = static_cast<long long>(Saved.size());
+    const long long level = relative < 0 ? depth + relative : relative - 1;
+    if (level < 0 || level >= depth)
+        return;
+    S = Saved[static_cast<std::size_t>(level)];
+    Saved.resize(static_cast<std::size_t>(level));
+}
+
+QTransform Canvas::ToPixels() const {
+    double sx = 1;
+    double sy = 1;
+    switch (S.Mode) {
+    case Isotropic:
+    case Anisotropic:
+        sx = S.WindowExt.x() == 0 ? 1 : S.ViewportExt.x() / S.WindowExt.x();
+        sy = S.WindowExt.y() == 0 ? 1 : S.ViewportExt.y() / S.WindowExt.y();
+        if (S.Mode == Isotropic) {
+            const double s = std::min(std::abs(sx), std::abs(sy));
+            sx = s * Sign(sx);
+            sy = s * Sign(sy);
+        }
+        break;
+    case LoMetric:
+    case HiMetric:
+    case LoEnglish:
+    case HiEnglish:
+    case Twips: {
+        static constexpr double Millimetres[] = {0.1, 0.01, 0.254, 0.0254, 25.4 / 1440};
+        const double mm = Millimetres[S.Mode - LoMetric];
+        sx = mm * PixelsPerMmX;
+        sy = -mm * PixelsPerMmY;
+        break;
+    }
+    default:
+        break;
+    }
+    return S.World * QTransform::fromTranslate(-S.WindowOrg.x(), -S.WindowOrg.y()) *
+           QTransform::fromScale(sx, sy) *
+           QTransform::fromTranslate(S.ViewportOrg.x() - Origin.x(),
+                                     S.ViewportOrg.y() - Origin.y());
+}
+
+QPen Canvas::DevicePen() const {
+    const QTransform t = ToPixels();
+    const double width = S.CurrentPen.Width * std::sqrt(std::abs(t.determinant()));
+    QPen pen(S.CurrentPen.Color);
+    pen.setWidthF(width < 1.5 ? 0 : width);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+QBrush Canvas::DeviceBrush() const {
+    if (S.CurrentBrush.Hatch)
+        return QBrush(S.CurrentBrush.Color, *S.CurrentBrush.Hatch);
+    return QBrush(S.CurrentBrush.Color);
+}
+
+void Canvas::Render(const QPainterPath& path, bool stroke, bool fill) {
+    if (fill && !S.CurrentBrush.Null) {
+        QPainterPath filled = path;
+        filled.setFillRule(S.FillRule);
+        Painter.fillPath(filled, DeviceBrush());
+    }
+    if (stroke && PenVisible())
+        Painter.strokePath(path, DevicePen());
+}
+
+void Canvas::Emit(const QPainterPath& fill, const QPainterPath& stroke, bool filled) {
+    if (InPath) {
+        Path.addPath(fill);
+        return;
+    }
+    if (filled)
+        Render(fill, false, true);
+    Render(stroke, true, false);
+}
+
+void Canvas::DrawShape(Shape shape, QRectF box, QSizeF corner) {
+    const QTransform t = ToPixels();
+    auto outline = [&](const QRectF& r, QSizeF c) {
+        QPainterPath p;
+        switch (shape) {
+        case Shape::Rectangle:
+            p.addRect(r);
+            break;
+        case Shape::Ellipse:
+            p.addEllipse(r);
+            break;
+        case Shape::RoundRect:
+            p.addRoundedRect(r, c.width() / 2, c.height() / 2);
+            break;
+        }
+        return p;
+    };
+    if (t.type() <= QTransform::TxScale) {
+        // The figure covers the pixels from left to right - 1 and top to bottom - 1; a thin
+        // pen runs along its outermost pixels.
+        const QRectF r = t.mapRect(box.normalized());
+        const QSizeF c(std::abs(corner.width() * t.m11()), std::abs(corner.height() * t.m22()));
+        const bool thin = DevicePen().widthF() == 0;
+        Emit(outline(r, c), outline(thin ? r.adjusted(0, 0, -1, -1) : r, c), true);
+    } else {
+        const QPainterPath p = t.map(outline(box.normalized(), corner));
+        Emit(p, p, true);
+    }
+}
+
+void Canvas::DrawPolygon(const QPolygonF& points) {
+    DrawPolyPolygon({points});
+}
+
+void Canvas::DrawPolyPolygon(const std::vector<QPolygonF>& polygons) {
+    const QTransform t = ToPixels();
+    QPainterPath p;
+    for (const QPolygonF& polygon : polygons) {
+        if (polygon.isEmpty())
+            continue;
+        p.addPolygon(t.map(polygon));
+        p.closeSubpath();
+    }
+    Emit(p, p, true);
+}
+
+void Canvas::DrawPolyline(const QPolygonF& points) {
+    if (points.isEmpty())
+        return;
+    QPainterPath p;
+    p.addPolygon(ToPixels().map(points));
+    Emit(p, p, false);
+}
+
+void Canvas::PolylineTo(const QPolygonF& points) {
+    if (points.isEmpty())
+        return;
+    QPolygonF all{S.Position};
+    all += points;
+    DrawPolyline(all);
+    S.Position = points.back();
+}
+
+void Canvas::LineTo(QPointF to) {
+    PolylineTo(QPolygonF{to});
+}
+
+void Canvas::DrawBeziers(const QPolygonF& points, bool fromPosition) {
+    QPolygonF all = points;
+    if (fromPosition)
+        all.prepend(S.Position);
+    if (all.size() < 4)
+        return;
+    const QTransform t = ToPixels();
+    QPainterPath p(t.map(all[0]));
+    qsizetype i = 1;
+    for (; i + 2 < all.size(); i += 3)
+        p.cubicTo(t.map(all[i]), t.map(all[i + 1]), t.map(all[i + 2]));
+    if (fromPosition)
+        S.Position = all[i - 1];
+    Emit(p, p, false);
+}
+
+void Canvas::DrawArc(ArcKind kind, QRectF box, QPointF start, QPointF end) {
+    box = box.normalized();
+    const double from = AngleOn(box, start);
+    double sweep = AngleOn(box, end) - from;
+    if (sweep <= 0)
+        sweep += 360;
+    QPainterPath p;
+    if (kind == ArcKind::Pie) {
+        p.moveTo(box.center());
+        p.arcTo(box, from, sweep);
+        p.closeSubpath();
+    } else {
+        p.arcMoveTo(box, from);
+        if (kind == ArcKind::ArcTo) {
+            const QPointF first = p.currentPosition();
+            p = QPainterPath(S.Position);
+            p.lineTo(first);
+        }
+        p.arcTo(box, from, sweep);
+        if (kind == ArcKind::Chord)
+            p.closeSubpath();
+    }
+    if (kind == ArcKind::ArcTo)
+        S.Position = p.currentPosition();
+    const QPainterPath device = ToPixels().map(p);
+    const bool filled = kind == ArcKind::Chord || kind == ArcKind::Pie;
+    Emit(device, device, filled);
+}
+
+void Canvas::SetPixel(QPointF at, QColor color) {
+    const QPointF p = ToPixels().map(at);
+    Painter.fillRect(QRectF(std::floor(p.x()), std::floor(p.y()), 1, 1), color);
+}
+
+void Canvas::FillWithBrush(QRectF box) {
+    if (S.CurrentBrush.Null)
+        return;
+    QPainterPath p;
+    p.addPolygon(ToPixels().map(QPolygonF(box.normalized())));
+    Painter.fillPath(p, DeviceBrush());
+}
+
+void Canvas::DrawImage(QRectF target, const QImage& image, QRect source) {
+    const QTransform t = ToPixels();
+    Painter.save();
+    Painter.setTransform(QTransform::fromTranslate(target.x(), target.y()) * t);
+    Painter.drawImage(QRectF(0, 0, target.width(), target.height()), image, source);
+    Painter.restore();
+}
+
+void Canvas::BeginPath() {
+    InPath = true;
+    Path = QPainterPath();
+}
+
+void Canvas::AbortPath() {
+    InPath = false;
+    Path = QPainterPath();
+}
+
+void Canvas::CloseFigure() {
+    if (InPath)
+        Path.closeSubpath();
+}
+
+} // namespace ormasto::metafile

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QTransform>
+
+#include <optional>
+#include <vector>
+
+namespace ormasto::metafile {
+
+struct Pen {
+    bool Null = false;
+    QColor Color = Qt::black;
+    double Width = 0; // logical units; 0 is one pixel
+};
+
+struct Brush {
+    bool Null = false;
+    QColor Color = Qt::white;
+    std::optional<Qt::BrushStyle> Hatch;
+};
+
+enum class Shape { Rectangle, Ellipse, RoundRect };
+
+/* The drawing surface of a metafile: a white picture of the metafile's own size, drawn without
+   anti-aliasing, and the graphics state that both metafile kinds share (pen, brush, fill rule,
+   window, viewport, world transform, current position, path bracket). Logical coordinates map
+   to pixels through world transform, window/viewport and the picture's origin. */
+class Canvas {
+public:
+    enum MapMode {
+        Text = 1,
+        LoMetric,
+        HiMetric,
+        LoEnglish,
+        HiEnglish,
+        Twips,
+        Isotropic,
+        Anisotropic
+    };
+
+    /* Throws std::runtime_error for a size that is empty or beyond the limit. */
+    Canvas(int width, int height, QPointF origin, double pixelsPerMmX, double pixelsPerMmY);
+
+    QImage Finish();
+
+    struct State {
+        Pen CurrentPen;
+        Brush CurrentBrush;
+        Qt::FillRule FillRule = Qt::OddEvenFill;
+        int Mode = Text;
+        QPointF WindowOrg{0, 0};
+        QPointF WindowExt{1, 1};
+        QPointF ViewportOrg{0, 0};
+        QPointF ViewportExt{1, 1};
+        QTransform World;
+        QPointF Position{0, 0};
+    };
+    State S;
+
+    void SaveDC();
+    /* relative < 0: that many levels back; relative > 0: the level of that number. */
+    void RestoreDC(int relative);
+
+    void DrawShape(Shape shape, QRectF box, QSizeF corner = {});
+    void DrawPolygon(const QPolygonF& points);
+    void DrawPolyPolygon(const std::vector<QPolygonF>& polygons);
+    void DrawPolyline(const QPolygonF& points);
+    void DrawBeziers(const QPolygonF& points, bool fromPosition);
+    void LineTo(QPointF to);
+    void PolylineTo(const QPolygonF& points);
+    enum class ArcKind { Arc, Chord, Pie, ArcTo };
+    void DrawArc(ArcKind kind, QRectF box, QPointF start, QPointF end);
+    void SetPixel(QPointF at, QColor color);
+    /* Fills the logical rectangle with the brush, as a pattern block transfer does. */
+    void FillWithBrush(QRectF box);
+    void DrawImage(QRectF target, const QImage& image, QRect source);
+
+    void BeginPath();
+    void EndPath() { InPath = false; }
+    void AbortPath();
+    void CloseFigure();
+    void FillPath() { Render(Path, false, true); }
+    void StrokePath() { Render(Path, true, false); }
+    void StrokeAndFillPath() { Render(Path, true, true); }
+
+private:
+    QTransform ToPixels() const;
+    bool PenVisible() const { return !S.CurrentPen.Null; }
+    QPen DevicePen() const;
+    QBrush DeviceBrush() const;
+    /* In a path bracket the figure joins the path; otherwise it is drawn. */
+    void Emit(const QPainterPath& fill, const QPainterPath& stroke, bool filled);
+    void Render(const QPainterPath& path, bool stroke, bool fill);
+
+    QImage Picture;
+    QPainter Painter;
+    QPointF Origin;
+    double PixelsPerMmX;
+    double PixelsPerMmY;
+    std::vector<State> Saved;
+    bool InPath = false;
+    QPainterPath Path;
+};
+
+} // namespace ormasto::metafile

@@ -1,0 +1,318 @@
+#include "Canvas.h"
+#include "Metafile.h"
+
+#include <uwmf.h>
+
+#include <cmath>
+#include <cstring>
+#include <variant>
+
+namespace ormasto::metafile {
+namespace {
+
+// A slot holds a pen, a brush, or an object that draws nothing here (font, palette, region).
+using Object = std::variant<std::monostate, Pen, Brush>;
+
+constexpr double ScreenDpi = 96;
+
+void Check(int ok) {
+    if (ok == 0)
+        throw std::runtime_error("malformed metafile record");
+}
+
+QColor ToColor(const U_COLORREF& c) {
+    return QColor(c.Red, c.Green, c.Blue);
+}
+QPointF ToPoint(const U_POINT16& p) {
+    return QPointF(p.x, p.y);
+}
+QRectF ToBox(const U_RECT16& r) {
+    return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom));
+}
+
+class WmfPlayer {
+public:
+    WmfPlayer(Canvas& canvas) : C(canvas) {}
+    void Play(const char* record, std::size_t size);
+
+private:
+    QPolygonF Points(const char* data, std::uint32_t count, const char* end) const;
+    void Create(Object object);
+    void Select(std::uint16_t index);
+
+    Canvas& C;
+    std::vector<Object> Slots;
+    std::vector<bool> Used;
+};
+
+QPolygonF WmfPlayer::Points(const char* data, std::uint32_t count, const char* end) const {
+    if (data > end || std::size_t(end - data) / 4 < count)
+        throw std::runtime_error("metafile points outside their record");
+    QPolygonF points;
+    points.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        U_POINT16 p;
+        std::memcpy(&p, data + std::size_t(i) * 4, 4);
+        points << ToPoint(p);
+    }
+    return points;
+}
+
+void WmfPlayer::Create(Object object) {
+    for (std::size_t i = 0; i < Slots.size(); ++i) {
+        if (!Used[i]) {
+            Slots[i] = std::move(object);
+            Used[i] = true;
+            return;
+        }
+    }
+    Slots.push_back(std::move(object));
+    Used.push_back(true);
+}
+
+void WmfPlayer::Select(std::uint16_t index) {
+    if (index >= Slots.size() || !Used[index])
+        return;
+    if (const auto* pen = std::get_if<Pen>(&Slots[index]))
+        C.S.CurrentPen = *pen;
+    else if (const auto* brush = std::get_if<Brush>(&Slots[index]))
+        C.S.CurrentBrush = *brush;
+}
+
+void WmfPlayer::Play(const char* r, std::size_t size) {
+    const char* end = r + size;
+    U_RECT16 box;
+    U_POINT16 a;
+    U_POINT16 b;
+    std::uint16_t value = 0;
+    switch (static_cast<std::uint8_t>(r[4])) {
+    case U_WMR_SETPOLYFILLMODE:
+        Check(U_WMRSETPOLYFILLMODE_get(r, &value));
+        C.S.FillRule = value == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+        break;
+    case U_WMR_SETWINDOWORG:
+        Check(U_WMRSETWINDOWORG_get(r, &a));
+        C.S.WindowOrg = ToPoint(a);
+        break;
+    case U_WMR_SETWINDOWEXT:
+        Check(U_WMRSETWINDOWEXT_get(r, &a));
+        C.S.WindowExt = ToPoint(a);
+        break;
+    case U_WMR_OFFSETWINDOWORG:
+        Check(U_WMROFFSETWINDOWORG_get(r, &a));
+        C.S.WindowOrg += ToPoint(a);
+        break;
+    case U_WMR_MOVETO:
+        Check(U_WMRMOVETO_get(r, &a));
+        C.S.Position = ToPoint(a);
+        break;
+    case U_WMR_LINETO:
+        Check(U_WMRLINETO_get(r, &a));
+        C.LineTo(ToPoint(a));
+        break;
+    case U_WMR_RECTANGLE:
+        Check(U_WMRRECTANGLE_get(r, &box));
+        C.DrawShape(Shape::Rectangle, ToBox(box));
+        break;
+    case U_WMR_ELLIPSE:
+        Check(U_WMRELLIPSE_get(r, &box));
+        C.DrawShape(Shape::Ellipse, ToBox(box));
+        break;
+    case U_WMR_ROUNDRECT: {
+        std::int16_t w = 0;
+        std::int16_t h = 0;
+        Check(U_WMRROUNDRECT_get(r, &w, &h, &box));
+        C.DrawShape(Shape::RoundRect, ToBox(box), QSizeF(w, h));
+        break;
+    }
+    case U_WMR_ARC:
+        Check(U_WMRARC_get(r, &a, &b, &box));
+        C.DrawArc(Canvas::ArcKind::Arc, ToBox(box), ToPoint(a), ToPoint(b));
+        break;
+    case U_WMR_PIE:
+        Check(U_WMRPIE_get(r, &a, &b, &box));
+        C.DrawArc(Canvas::ArcKind::Pie, ToBox(box), ToPoint(a), ToPoint(b));
+        break;
+    case U_WMR_CHORD:
+        Check(U_WMRCHORD_get(r, &a, &b, &box));
+        C.DrawArc(Canvas::ArcKind::Chord, ToBox(box), ToPoint(a), ToPoint(b));
+        break;
+    case U_WMR_POLYGON:
+    case U_WMR_POLYLINE: {
+        const bool polygon = static_cast<std::uint8_t>(r[4]) == U_WMR_POLYGON;
+        const char* data = nullptr;
+        Check(polygon ? U_WMRPOLYGON_get(r, &value, &data) : U_WMRPOLYLINE_get(r, &value, &data));
+        const QPolygonF points = Points(data, value, end);
+        if (polygon)
+            C.DrawPolygon(points);
+        else
+            C.DrawPolyline(points);
+        break;
+    }
+    case U_WMR_POLYPOLYGON: {
+        const std::uint16_t* counts = nullptr;
+        const char* data = nullptr;
+        Check(U_WMRPOLYPOLYGON_get(r, &value, &counts, &data));
+        const auto* first = reinterpret_cast<const char*>(counts);
+        if (first > end || std::size_t(end - first) / 2 < value)
+            throw std::runtime_error("metafile polygons outside their record");
+        std::vector<QPolygonF> polygons;
+        for (std::uint16_t i = 0; i < value; ++i) {
+            std::uint16_t n = 0;
+            std::memcpy(&n, first + std::size_t(i) * 2, 2);
+            polygons.push_back(Points(data, n, end));
+            data += std::size_t(n) * 4;
+        }
+        C.DrawPolyPolygon(polygons);
+        break;
+    }
+    case U_WMR_SETPIXEL: {
+        U_COLORREF color;
+        Check(U_WMRSETPIXEL_get(r, &color, &a));
+        C.SetPixel(ToPoint(a), ToColor(color));
+        break;
+    }
+    case U_WMR_PATBLT: {
+        std::uint32_t rop = 0;
+        Check(U_WMRPATBLT_get(r, &a, &b, &rop));
+        C.FillWithBrush(QRectF(ToPoint(a), QSizeF(b.x, b.y)));
+        break;
+    }
+    case U_WMR_SAVEDC:
+        C.SaveDC();
+        break;
+    case U_WMR_RESTOREDC: {
+        std::int16_t dc = 0;
+        Check(U_WMRRESTOREDC_get(r, &dc));
+        C.RestoreDC(dc);
+        break;
+    }
+    case U_WMR_SELECTOBJECT:
+        Check(U_WMRSELECTOBJECT_get(r, &value));
+        Select(value);
+        break;
+    case U_WMR_DELETEOBJECT:
+        Check(U_WMRDELETEOBJECT_get(r, &value));
+        if (value < Used.size())
+            Used[value] = false;
+        break;
+    case U_WMR_CREATEPENINDIRECT: {
+        U_PEN pen;
+        Check(U_WMRCREATEPENINDIRECT_get(r, &pen));
+        Create(Pen{(pen.Style & U_PS_STYLE_MASK) == U_PS_NULL, ToColor(pen.Color),
+                   double(static_cast<std::int16_t>(pen.Widthw[0]))});
+        break;
+    }
+    case U_WMR_CREATEBRUSHINDIRECT: {
+        const char* data = nullptr;
+        Check(U_WMRCREATEBRUSHINDIRECT_get(r, &data));
+        if (data > end || end - data < 8)
+            throw std::runtime_error("metafile brush outside its record");
+        U_WLOGBRUSH brush;
+        std::memcpy(&brush, data, sizeof brush);
+        static constexpr Qt::BrushStyle Hatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                     Qt::FDiagPattern, Qt::BDiagPattern,
+                                                     Qt::CrossPattern, Qt::DiagCrossPattern};
+        Brush made{brush.Style == U_BS_NULL, ToColor(brush.Color), {}};
+        if (brush.Style == U_BS_HATCHED && brush.Hatch < 6)
+            made.Hatch = Hatches[brush.Hatch];
+        Create(made);
+        break;
+    }
+    case U_WMR_CREATEPATTERNBRUSH:
+    case U_WMR_DIBCREATEPATTERNBRUSH:
+        // A pattern is drawn as a mid grey: never pure black, never lost.
+        Create(Brush{false, QColor(128, 128, 128), {}});
+        break;
+    case U_WMR_CREATEFONTINDIRECT:
+    case U_WMR_CREATEPALETTE:
+    case U_WMR_CREATEREGION:
+    case U_WMR_CREATEBITMAPINDIRECT:
+    case U_WMR_CREATEBITMAP:
+        Create(std::monostate{});
+        break;
+    default:
+        break;
+    }
+}
+
+/* The first window origin and extent that the records set, for a file without a frame. */
+std::optional<QRectF> WindowOfRecords(const char* at, const char* limit) {
+    QPointF origin(0, 0);
+    while (at < limit) {
+        const std::size_t size = U_WMRRECSAFE_get(at, limit);
+        if (size == 0 || static_cast<std::uint8_t>(at[4]) == U_WMR_EOF)
+            break;
+        U_POINT16 p;
+        if (static_cast<std::uint8_t>(at[4]) == U_WMR_SETWINDOWORG && U_WMRSETWINDOWORG_get(at, &p))
+            origin = ToPoint(p);
+        if (static_cast<std::uint8_t>(at[4]) == U_WMR_SETWINDOWEXT && U_WMRSETWINDOWEXT_get(at, &p))
+            return QRectF(origin, QSizeF(p.x, p.y));
+        at += size;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QImage RenderWmf(const QByteArray& file) {
+    const char* data = file.constData();
+    const char* limit = data + file.size();
+    U_WMRPLACEABLE placeable{};
+    U_WMRHEADER header{};
+    const int headerSize = wmfheader_get(data, limit, &placeable, &header);
+    if (headerSize <= 0 || headerSize > file.size())
+        throw std::runtime_error("no metafile");
+    const char* at = data + headerSize;
+
+    QRectF frame;
+    double width = 0;
+    double height = 0;
+    if (placeable.Key == 0x9AC6CDD7) {
+        if (placeable.Inch == 0)
+            throw std::runtime_error("metafile without units");
+        frame = ToBox(placeable.Dst);
+        width = std::round(std::abs(frame.width()) * ScreenDpi / placeable.Inch);
+        height = std::round(std::abs(frame.height()) * ScreenDpi / placeable.Inch);
+    } else {
+        const auto window = WindowOfRecords(at, limit);
+        if (!window)
+            throw std::runtime_error("metafile without a size");
+        frame = *window;
+        width = std::abs(frame.width());
+        height = std::abs(frame.height());
+    }
+    if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX)
+        throw std::runtime_error("metafile without pixels");
+    // The frame, or the window that replaces it, is laid on the whole picture.
+    Canvas canvas(int(width), int(height), QPointF(0, 0), ScreenDpi / 25.4, ScreenDpi / 25.4);
+    canvas.S.Mode = Canvas::Anisotropic;
+    canvas.S.WindowOrg = frame.topLeft();
+    canvas.S.WindowExt = QPointF(frame.width(), frame.height());
+    canvas.S.ViewportExt = QPointF(width, height);
+    WmfPlayer player(canvas);
+    for (;;) {
+        const std::size_t size = at < limit ? U_WMRRECSAFE_get(at, limit) : 0;
+        if (size == 0)
+            throw std::runtime_error("metafile record outside the file");
+        if (static_cast<std::uint8_t>(at[4]) == U_WMR_EOF)
+            break;
+        player.Play(at, size);
+        at += size;
+    }
+    return canvas.Finish();
+}
+
+QImage Render(const QByteArray& file) {
+    if (file.size() >= 44) {
+        std::uint32_t type = 0;
+        std::uint32_t signature = 0;
+        std::memcpy(&type, file.constData(), 4);
+        std::memcpy(&signature, file.constData() + 40, 4);
+        if (type == U_EMR_HEADER && signature == U_ENHMETA_SIGNATURE)
+            return RenderEmf(file);
+    }
+    return RenderWmf(file);
+}
+
+} // namespace ormasto::metafile

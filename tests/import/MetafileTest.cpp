@@ -1,0 +1,234 @@
+#include "Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace ormasto::test {
+namespace {
+
+/* An enhanced metafile from its records, the header and the end record added. */
+QByteArray Emf(QRect bounds, const std::vector<QByteArray>& records) {
+    QByteArray body;
+    for (const QByteArray& r : records)
+        body += r;
+    const QByteArray end = Bytes().U32(14).U32(20).U32(0).U32(16).U32(20).Data;
+    Bytes header;
+    header.U32(1).U32(108);
+    header.I32s({bounds.left(), bounds.top(), bounds.right(), bounds.bottom()});
+    header.I32s({0, 0, bounds.width() * 26, bounds.height() * 26});
+    header.U32(0x464D4520).U32(0x10000);
+    header.U32(108 + body.size() + end.size()).U32(records.size() + 2).U16(4).U16(0);
+    header.U32(0).U32(0).U32(0);
+    header.I32s({1024, 768, 270, 203, 0, 0, 0, 270000, 203000});
+    return header.Data + body + end;
+}
+
+QByteArray EmfRecord(std::uint32_t type, std::initializer_list<int> values) {
+    Bytes r;
+    r.U32(type).U32(8 + 4 * values.size()).I32s(values);
+    return r.Data;
+}
+
+const QByteArray BlackBrush = EmfRecord(39, {1, 0, 0, 0}) + EmfRecord(37, {1});
+const QByteArray NullPen = EmfRecord(37, {int(0x80000008)});
+QByteArray EmfRectangle(int l, int t, int r, int b) {
+    return EmfRecord(43, {l, t, r, b});
+}
+
+/* An old metafile from its records (each a function and its 16-bit words), optionally behind
+   a placeable header of frame at inch units per inch. */
+QByteArray Wmf(const std::vector<std::pair<int, std::vector<int>>>& records, QRect frame = {},
+               int inch = 0) {
+    QByteArray body;
+    std::uint32_t largest = 3;
+    for (const auto& [function, words] : records) {
+        Bytes r;
+        r.U32(3 + words.size()).U16(function);
+        for (int w : words)
+            r.U16(static_cast<std::uint32_t>(w));
+        body += r.Data;
+        largest = std::max<std::uint32_t>(largest, 3 + words.size());
+    }
+    body += Bytes().U32(3).U16(0).Data;
+    Bytes header;
+    header.U16(1).U16(9).U16(0x300).U32((18 + body.size()) / 2).U16(2).U32(largest).U16(0);
+    if (inch == 0)
+        return header.Data + body;
+    Bytes placeable;
+    placeable.U32(0x9AC6CDD7).U16(0);
+    placeable.I16s({frame.left(), frame.top(), frame.left() + frame.width(),
+                    frame.top() + frame.height(), inch});
+    placeable.U32(0);
+    std::uint16_t sum = 0;
+    for (int i = 0; i < 20; i += 2)
+        sum ^= std::uint16_t(std::uint8_t(placeable.Data[i]) | std::uint8_t(placeable.Data[i + 1])
+                                                                   << 8);
+    placeable.U16(sum);
+    return placeable.Data + header.Data + body;
+}
+
+using WmfRecords = std::vector<std::pair<int, std::vector<int>>>;
+// A black brush and a null pen in slots 0 and 1, both selected; then the rectangle.
+WmfRecords WmfBlackRectangle(int l, int t, int r, int b) {
+    return {{0x02FC, {0, 0, 0, 0}},
+            {0x012D, {0}},
+            {0x02FA, {5, 0, 0, 0, 0}},
+            {0x012D, {1}},
+            {0x041B, {b, r, t, l}}};
+}
+
+struct Drawing {
+    const char* Name;
+    const char* File;
+    QByteArray Content;
+    QSize Size;
+    QRect Black;
+};
+void PrintTo(const Drawing& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class Metafiles : public PictureTest, public testing::TestWithParam<Drawing> {};
+
+TEST_P(Metafiles, BlackShapesLandWhereTheyAreDrawn) {
+    Form.LoadFromFile(Write(QString::fromLatin1(GetParam().File), GetParam().Content));
+    ASSERT_EQ(Form.ImageHighX() + 1, GetParam().Size.width());
+    ASSERT_EQ(Form.ImageHighY() + 1, GetParam().Size.height());
+    EXPECT_TRUE(BlackExactly(Form, GetParam().Black));
+}
+
+WmfRecords WithWindow(QPoint origin, QSize extent, WmfRecords records) {
+    records.insert(records.begin(), {{0x020B, {origin.y(), origin.x()}},
+                                     {0x020C, {extent.height(), extent.width()}}});
+    return records;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, Metafiles,
+    testing::Values(
+        // Bounds are inclusive: 0..19 by 0..14 is 20 x 15 pixels.
+        Drawing{"EmfNullPen",
+                "shape.emf",
+                Emf(QRect(QPoint(0, 0), QPoint(19, 14)),
+                    {BlackBrush, NullPen, EmfRectangle(5, 3, 12, 9)}),
+                {20, 15},
+                QRect(QPoint(5, 3), QPoint(11, 8))},
+        Drawing{"EmfBlackPen",
+                "pen.EMF",
+                Emf(QRect(QPoint(0, 0), QPoint(9, 9)), {BlackBrush, EmfRectangle(2, 2, 6, 7)}),
+                {10, 10},
+                QRect(QPoint(2, 2), QPoint(5, 6))},
+        Drawing{"EmfOutlineOnly",
+                "outline.emf",
+                Emf(QRect(QPoint(0, 0), QPoint(9, 9)),
+                    {EmfRecord(37, {int(0x80000005)}), EmfRectangle(0, 0, 10, 1)}),
+                {10, 10},
+                QRect(0, 0, 10, 1)},
+        Drawing{"EmfBoundsAwayFromTheOrigin",
+                "moved.emf",
+                Emf(QRect(QPoint(10, 5), QPoint(29, 19)),
+                    {BlackBrush, NullPen, EmfRectangle(15, 8, 20, 12)}),
+                {20, 15},
+                QRect(QPoint(5, 3), QPoint(9, 6))},
+        Drawing{"EmfScaledWindow",
+                "scaled.emf",
+                Emf(QRect(QPoint(0, 0), QPoint(19, 19)),
+                    {EmfRecord(17, {8}), EmfRecord(9, {10, 10}), EmfRecord(11, {20, 20}),
+                     BlackBrush, NullPen, EmfRectangle(2, 2, 5, 5)}),
+                {20, 20},
+                QRect(QPoint(4, 4), QPoint(9, 9))},
+        Drawing{"EmfPolygon",
+                "poly.emf",
+                Emf(QRect(QPoint(0, 0), QPoint(9, 9)),
+                    {BlackBrush, NullPen, EmfRecord(3, {0, 0, 0, 0, 4, 2, 2, 6, 2, 6, 5, 2, 5})}),
+                {10, 10},
+                QRect(QPoint(2, 2), QPoint(5, 4))},
+        Drawing{
+            "EmfInAWmfFile",
+            "enhanced.wmf",
+            Emf(QRect(QPoint(0, 0), QPoint(9, 9)), {BlackBrush, NullPen, EmfRectangle(1, 1, 3, 3)}),
+            {10, 10},
+            QRect(1, 1, 2, 2)},
+        // 80 x 60 units at 192 per inch are 40 x 30 pixels at 96 dots per inch.
+        Drawing{"WmfPlaceable",
+                "old.wmf",
+                Wmf(WithWindow({0, 0}, {80, 60}, WmfBlackRectangle(10, 6, 28, 20)),
+                    QRect(0, 0, 80, 60), 192),
+                {40, 30},
+                QRect(QPoint(5, 3), QPoint(13, 9))},
+        Drawing{"WmfPlaceableWithoutWindow",
+                "frame.wmf",
+                Wmf(WmfBlackRectangle(5, 5, 15, 10), QRect(0, 0, 40, 20), 96),
+                {40, 20},
+                QRect(QPoint(5, 5), QPoint(14, 9))},
+        Drawing{"WmfWindowOnly",
+                "window.WMF",
+                Wmf(WithWindow({100, 50}, {30, 20}, WmfBlackRectangle(105, 55, 114, 62))),
+                {30, 20},
+                QRect(QPoint(5, 5), QPoint(13, 11))},
+        Drawing{"WmfInAnEmfFile",
+                "old.emf",
+                Wmf(WithWindow({0, 0}, {8, 8}, WmfBlackRectangle(0, 0, 8, 8))),
+                {8, 8},
+                QRect(0, 0, 8, 8)}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct Broken {
+    const char* Name;
+    QByteArray Content;
+};
+void PrintTo(const Broken& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class BrokenMetafiles : public PictureTest, public testing::TestWithParam<Broken> {};
+
+TEST_P(BrokenMetafiles, FailKeepingTheFormerPicture) {
+    for (const char* name : {"broken.emf", "broken.wmf"}) {
+        EXPECT_THROW(Form.LoadFromFile(Write(QString::fromLatin1(name), GetParam().Content)),
+                     std::runtime_error)
+            << name;
+        EXPECT_EQ(Form.ImageHighX(), 49);
+        EXPECT_EQ(Form.ImageHighY(), 64);
+    }
+}
+
+const QByteArray GoodEmf =
+    Emf(QRect(QPoint(0, 0), QPoint(9, 9)), {BlackBrush, NullPen, EmfRectangle(1, 1, 3, 3)});
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, BrokenMetafiles,
+    testing::Values(Broken{"Empty", {}}, Broken{"Garbage", QByteArray(300, 'x')},
+                    Broken{"EmfWithoutEnd", GoodEmf.chopped(20)},
+                    Broken{"EmfCutInARecord", GoodEmf.chopped(30)},
+                    Broken{"EmfRecordLongerThanTheFile",
+                           GoodEmf.left(108) + Bytes().U32(43).U32(4000).I32s({1, 1, 3, 3}).Data},
+                    Broken{"EmfWithoutPixels",
+                           Emf(QRect(QPoint(5, 5), QPoint(3, 9)), {EmfRectangle(1, 1, 3, 3)})},
+                    Broken{"EmfEnormous", Emf(QRect(QPoint(0, 0), QPoint(2000000, 2000000)), {})},
+                    Broken{"WmfWithoutASize", Wmf(WmfBlackRectangle(1, 1, 3, 3))},
+                    Broken{
+                        "WmfCut",
+                        Wmf(WithWindow({0, 0}, {8, 8}, WmfBlackRectangle(0, 0, 8, 8))).chopped(8)}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+class MetafileHelper : public PictureTest, public testing::Test {};
+
+TEST_F(MetafileHelper, ACrashOfTheHelperIsAnError) {
+    // The shell runs the "metafile" as a script that kills its own process.
+    TImageForm1 form(QStringLiteral("/bin/sh"));
+    const QString path = Write(QStringLiteral("crash.emf"), "kill -SEGV $$\n");
+    EXPECT_THROW(form.LoadFromFile(path), std::runtime_error);
+    EXPECT_EQ(form.ImageHighX(), 49);
+}
+
+TEST_F(MetafileHelper, AMissingHelperIsAnError) {
+    TImageForm1 form(Folder.filePath(QStringLiteral("no-such-helper")));
+    EXPECT_THROW(form.LoadFromFile(Write(QStringLiteral("a.emf"), GoodEmf)), std::runtime_error);
+    EXPECT_EQ(form.ImageHighX(), 49);
+}
+
+} // namespace
+} // namespace ormasto::test
