@@ -1,0 +1,81 @@
+#!/bin/sh
+# Builds the Debian package from a built tree, unpacks it into a temporary root and checks
+# that a desktop finds the program, its menu entry, its icon and its AppStream metadata.
+# Usage: check-package.sh BUILD_DIR
+set -eu
+build_dir=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cpack --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; fail "cpack could not build the package"; }
+set -- "$work"/out/*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single .deb: $*"
+deb=$1
+
+[ "$(dpkg-deb -f "$deb" Package)" = ormasto ] || fail "package name is not ormasto"
+depends=$(dpkg-deb -f "$deb" Depends)
+for dep in libqt6widgets6 fonts-urw-base35; do
+    echo "$depends" | grep -q "$dep" || fail "Depends lacks $dep: $depends"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+usr=$work/root/usr
+[ -x "$usr/bin/ormasto" ] || fail "no program usr/bin/ormasto"
+if ldd "$usr/bin/ormasto" | grep -q 'not found'; then
+    fail "the program links a library that is missing: $(ldd "$usr/bin/ormasto" | grep 'not found')"
+fi
+
+desktop=$usr/share/applications/ormasto.desktop
+[ -f "$desktop" ] || fail "no desktop entry"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+grep -qx 'Exec=ormasto' "$desktop" || fail "the desktop entry does not start ormasto"
+grep -qx 'Icon=ormasto' "$desktop" || fail "the desktop entry does not name the icon ormasto"
+
+icons=$usr/share/icons/hicolor
+[ -f "$icons/scalable/apps/ormasto.svg" ] || fail "no scalable icon"
+for size in 48 64 128 256; do
+    png=$icons/${size}x$size/apps/ormasto.png
+    [ -f "$png" ] || fail "no $size px icon"
+    # The PNG header holds width and height as big-endian 32-bit numbers from byte 16 on.
+    dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{ print $3 * 256 + $4, $7 * 256 + $8 }')
+    [ "$dims" = "$size $size" ] || fail "the $size px icon is $dims pixels"
+done
+
+metainfo=$usr/share/metainfo/ormasto.metainfo.xml
+[ -f "$metainfo" ] || fail "no AppStream metadata"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metadata"
+grep -q '<launchable type="desktop-id">ormasto.desktop</launchable>' "$metainfo" ||
+    fail "the metadata does not launch ormasto.desktop"
+
+# The unpacked program starts on an X display and gives its window the icon.
+cat >"$work/start.sh" <<'SCRIPT'
+set -u
+"$1" >"$2" 2>&1 &
+pid=$!
+window=""
+tries=0
+while [ -z "$window" ] && [ "$tries" -lt 300 ] && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.2
+    window=$(xdotool search --onlyvisible --name '^QIVRA$' 2>/dev/null | head -n 1)
+    tries=$((tries + 1))
+done
+status=0
+if [ -z "$window" ]; then
+    echo "FAIL: the program showed no main window" >&2
+    status=1
+elif ! xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (48 x 48)'; then
+    echo "FAIL: the main window has no 48 px icon" >&2
+    status=1
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+exit "$status"
+SCRIPT
+XDG_RUNTIME_DIR=$work xvfb-run -a sh "$work/start.sh" "$usr/bin/ormasto" "$work/program.log" ||
+    { cat "$work/program.log" >&2; fail "the unpacked program did not start with its icon"; }
