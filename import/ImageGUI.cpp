@@ -3,6 +3,7 @@
 #include "PictureFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -38,10 +39,11 @@ int TImageForm1::PixelToState(int x, int y) const {
 
 QString TImageForm1::MetafileHelperPath() {
     const QString name = QStringLiteral("ormasto-metafile");
-    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString beside = programDir.filePath(name);
     if (QFileInfo(beside).isExecutable())
         return beside;
-    return QStringLiteral(ORMASTO_HELPER_DIR "/") + name;
+    return QDir::cleanPath(programDir.filePath(QStringLiteral(ORMASTO_HELPER_DIR "/") + name));
 }
 
 } // namespace ormasto

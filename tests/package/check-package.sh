@@ -20,16 +20,19 @@ deb=$1
 
 [ "$(dpkg-deb -f "$deb" Package)" = ormasto ] || fail "package name is not ormasto"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 fonts-urw-base35; do
+for dep in libqt6widgets6 libuemf0 qt6-translations-l10n fonts-dejavu-core; do
     echo "$depends" | grep -q "$dep" || fail "Depends lacks $dep: $depends"
 done
 
 dpkg-deb -x "$deb" "$work/root"
 usr=$work/root/usr
-[ -x "$usr/bin/ormasto" ] || fail "no program usr/bin/ormasto"
-if ldd "$usr/bin/ormasto" | grep -q 'not found'; then
-    fail "the program links a library that is missing: $(ldd "$usr/bin/ormasto" | grep 'not found')"
-fi
+# The program looks for the metafile helper in ../libexec/ormasto from its own folder.
+for program in bin/ormasto libexec/ormasto/ormasto-metafile; do
+    [ -x "$usr/$program" ] || fail "no program usr/$program"
+    if ldd "$usr/$program" | grep -q 'not found'; then
+        fail "usr/$program links a library that is missing: $(ldd "$usr/$program" | grep 'not found')"
+    fi
+done
 
 desktop=$usr/share/applications/ormasto.desktop
 [ -f "$desktop" ] || fail "no desktop entry"
