@@ -2,8 +2,12 @@
 BUILD_DIR ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 PREFIX ?= /usr/local
+ASAN_DIR ?= build-asan
+SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps configure build test bench run install package
+.PHONY: deps configure build test test-asan fuzz bench run install package
 
 deps:
 	@sh scripts/install-deps
@@ -16,6 +20,24 @@ build: configure
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $$(nproc)
+
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
+test-asan: deps
+	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORMASTO_FUZZ=OFF \
+		-DCMAKE_CXX_FLAGS="-O1 $(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" \
+		-DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE)"
+	@cmake --build $(ASAN_DIR)
+	@$(ASAN_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j $$(nproc)
+
+# Every fuzz target for FUZZ_SECONDS each; what they find new stays in $(BUILD_DIR)/fuzz-found.
+FUZZ_SECONDS ?= 60
+fuzz: build
+	@for target in $$(ls fuzz/corpus); do \
+		mkdir -p $(BUILD_DIR)/fuzz-found/$$target && \
+		$(BUILD_DIR)/fuzz-clang/fuzz-$$target -max_total_time=$(FUZZ_SECONDS) -timeout=30 \
+			-rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=$(BUILD_DIR)/fuzz-found/ \
+			$(BUILD_DIR)/fuzz-found/$$target fuzz/corpus/$$target || exit 1; \
+	done
 
 bench: build
 	@$(BUILD_DIR)/bench/ormasto-bench

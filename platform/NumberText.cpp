@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <system_error>
@@ -262,8 +263,16 @@ double StrToFloat(std::string_view text) {
             lead != std::string::npos
                 ? static_cast<std::int64_t>(intDigits.size() - lead) + exponent
                 : exponent - static_cast<std::int64_t>(fracDigits.find_first_not_of('0'));
-        if (magnitude > 0)
-            Unreadable(text);
+        if (magnitude > 0) {
+            // The text of the largest double, rounded up to 15 digits, lies just above it and
+            // still reads as that double, so that every shown value can be typed back.
+            long double wide = 0;
+            const auto w = std::from_chars(normal.data(), normal.data() + normal.size(), wide);
+            if (w.ec != std::errc() || std::fabs(wide) > 1.79769313486232e308L)
+                Unreadable(text);
+            return normal[0] == '-' ? -std::numeric_limits<double>::max()
+                                    : std::numeric_limits<double>::max();
+        }
         return normal[0] == '-' ? -0.0 : 0.0;
     }
     if (r.ec != std::errc() || r.ptr != normal.data() + normal.size())

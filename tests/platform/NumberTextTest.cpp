@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RealCase{" -2,5E1 ", -25}, RealCase{"+3", 3}, RealCase{"1e", 1},
                       RealCase{"1E+", 1}, RealCase{"2e-1", 0.2}, RealCase{"0", 0},
                       RealCase{"1e-400", 0}, RealCase{"0e999999999999", 0},
-                      RealCase{"1,7976931348623157e308", std::numeric_limits<double>::max()}));
+                      RealCase{"1,7976931348623157e308", std::numeric_limits<double>::max()},
+                      // the largest double as FloatToStr shows it, a little above the double
+                      RealCase{"-1,79769313486232E308", -std::numeric_limits<double>::max()}));
 
 class StrToFloatRejects : public NumberText, public ::testing::WithParamInterface<const char*> {};
 
@@ -119,7 +121,7 @@ TEST_P(StrToFloatRejects, UnderComma) {
 INSTANTIATE_TEST_SUITE_P(Rules, StrToFloatRejects,
                          ::testing::Values("", "  ", "0.5", ",", "-", "+e1", "e5", "1,5,", "1 5",
                                            "\t1", "1e5x", "1,,5", "--1", "1e309", "$10", "inf",
-                                           "nan", "1,8e308"));
+                                           "nan", "1,8e308", "1,79769313486233E308"));
 
 TEST_F(NumberText, PointIsTheSeparatorUntilSet) {
     EXPECT_EQ(DecimalSeparator(), U'.');
@@ -135,7 +137,9 @@ TEST_F(NumberText, IntToStr) {
 
 TEST_F(NumberText, FloatToStrReadsBackTo15Digits) {
     SetDecimalSeparator(U',');
-    for (double v : {1.0 / 7, -123.456e-7, 6.02214076e23, 4.9e-324, 0.1 + 0.2}) {
+    for (double v : {1.0 / 7, -123.456e-7, 6.02214076e23, 4.9e-324, 0.1 + 0.2,
+                     std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                     std::numeric_limits<double>::min()}) {
         const double back = StrToFloat(FloatToStr(v));
         EXPECT_NEAR(back, v, std::abs(v) * 1e-14) << FloatToStr(v);
     }

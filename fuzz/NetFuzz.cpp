@@ -1,0 +1,364 @@
+// A sequence of network operations with arguments decoded from the bytes, run side by side on
+// Net and on a plain reference written straight from the rules. After every call the two must
+// agree on everything the network shows; a call that throws must have changed nothing, and it
+// must throw exactly when its arguments are outside their ranges.
+#include "model/Netz.h"
+#include "platform/NumberText.h"
+#include "platform/Random.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ormasto;
+
+void Require(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+constexpr int IntMax = std::numeric_limits<int>::max();
+constexpr int IntMin = std::numeric_limits<int>::min();
+
+/* The network as the rules describe it, with nothing clever in it. */
+struct Reference {
+    int X = 0;
+    int Y = 0;
+    std::vector<int> state;                 // x + y * X
+    std::vector<std::vector<int>> patterns; // by pattern, then x + y * X
+    std::vector<double> weights;            // N * N, both triangles
+    std::vector<double> thresholds;
+    int stepFactor = 10;
+
+    Reference(int x, int y)
+        : X(x), Y(y), state(x * y, -1), weights(x * y * x * y, 0.0), thresholds(x * y, 0.0) {}
+
+    int N() const { return X * Y; }
+    bool Cell(int x, int y) const { return x >= 0 && x < X && y >= 0 && y < Y; }
+    bool Index(int i) const { return i >= 0 && i < N(); }
+    bool Pattern(int k) const { return k >= 0 && k < static_cast<int>(patterns.size()); }
+    double W(int i, int j) const { return i == j ? 0.0 : weights[i * N() + j]; }
+
+    std::string Grid(const std::vector<int>& grid) const {
+        std::string text;
+        for (int y = 0; y < Y; ++y) {
+            for (int x = 0; x < X; ++x)
+                text += " " + IntToStr(grid[x + y * X]);
+            text += "\r\n";
+        }
+        return text;
+    }
+
+    std::string WeightText() const {
+        std::string text;
+        for (int i = 0; i < N(); ++i) {
+            for (int j = 0; j < N(); ++j)
+                text += " " + (j < i ? FloatToStr(W(j, i)) : std::string("0"));
+            text += "\r\n";
+        }
+        return text;
+    }
+
+    int Update(int i) {
+        double h = 0;
+        for (int j = 0; j < N(); ++j)
+            h = h + state[j] * W(i, j);
+        const double d = h - thresholds[i];
+        if (d > 0)
+            state[i] = 1;
+        else if (d < 0)
+            state[i] = -1;
+        return state[i];
+    }
+};
+
+bool SameReal(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void RequireAgree(const Net& net, const Reference& ref) {
+    Require(net.HighX() == ref.X - 1 && net.HighY() == ref.Y - 1);
+    Require(net.NeuronCount() == ref.N());
+    Require(net.GetStepFactor() == ref.stepFactor);
+    for (int x = 0; x < ref.X; ++x)
+        for (int y = 0; y < ref.Y; ++y)
+            Require(net.GetNeuron(x, y) == ref.state[x + y * ref.X]);
+    Require(net.PatternHigh() == static_cast<int>(ref.patterns.size()) - 1);
+    for (std::size_t k = 0; k < ref.patterns.size(); ++k)
+        for (int x = 0; x < ref.X; ++x)
+            for (int y = 0; y < ref.Y; ++y)
+                Require(net.PatternValue(static_cast<int>(k), x, y) ==
+                        ref.patterns[k][x + y * ref.X]);
+    for (int i = 0; i < ref.N(); ++i) {
+        Require(SameReal(net.Threshold(i), ref.thresholds[i]));
+        Require(SameReal(net.GetWeight(i, i), 0.0));
+        for (int j = 0; j < ref.N(); ++j)
+            Require(SameReal(net.GetWeight(i, j), ref.W(i, j)));
+    }
+}
+
+/* Mostly values around the valid ranges, now and then any 32-bit value. */
+int Argument(FuzzedDataProvider& in) {
+    const auto b = in.ConsumeIntegral<std::uint8_t>();
+    if (b < 224)
+        return b % 80 - 3;
+    return in.ConsumeIntegral<int>();
+}
+
+/* Small, or one of the edges: a grid side or a pattern count that can never be had (a product
+   beyond 32 bits, or terabytes of weights or patterns), or a negative one. */
+int Size(FuzzedDataProvider& in, std::initializer_list<int> edges) {
+    const auto b = in.ConsumeIntegral<std::uint8_t>();
+    if (b < 240)
+        return b % 8 - 1;
+    return edges.begin()[b % edges.size()];
+}
+
+double Real(FuzzedDataProvider& in) {
+    static constexpr std::array<double, 8> common{0.0, 0.5, -0.5, 1.0 / 3, -1.0, 0.25, 2.0, -0.0};
+    const auto b = in.ConsumeIntegral<std::uint8_t>();
+    if (b < 128)
+        return common[b % common.size()];
+    std::uint64_t bits = in.ConsumeIntegral<std::uint64_t>();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+enum class Outcome { Succeeds, Throws };
+
+template <class Exception, class Call> void Expect(Outcome outcome, Call call) {
+    try {
+        call();
+    } catch (const Exception&) {
+        Require(outcome == Outcome::Throws);
+        return;
+    }
+    Require(outcome == Outcome::Succeeds);
+}
+
+Outcome When(bool valid) {
+    return valid ? Outcome::Succeeds : Outcome::Throws;
+}
+
+/* Creates a network of the sizes read, or checks that the sizes are refused. */
+void Create(FuzzedDataProvider& in, std::unique_ptr<Net>& net, std::optional<Reference>& ref) {
+    const int x = Size(in, {IntMax, IntMin, 65536, 1 << 20});
+    const int y = Size(in, {IntMax, IntMin, 65536, 1 << 20});
+    if (x < 1 || y < 1) {
+        Expect<std::invalid_argument>(Outcome::Throws, [&] { Net(x, y); });
+        return;
+    }
+    if (static_cast<std::int64_t>(x) * y > 36) {
+        Expect<std::bad_alloc>(Outcome::Throws, [&] { Net(x, y); });
+        return;
+    }
+    net = std::make_unique<Net>(x, y);
+    ref.emplace(x, y);
+}
+
+void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
+    switch (in.ConsumeIntegralInRange(0, 19)) {
+    case 0: {
+        const int x = Argument(in), y = Argument(in);
+        Expect<std::out_of_range>(When(ref.Cell(x, y)), [&] {
+            const int s = net.GetNeuron(x, y);
+            Require(ref.Cell(x, y) && s == ref.state[x + y * ref.X]);
+        });
+        break;
+    }
+    case 1: {
+        const int x = Argument(in), y = Argument(in);
+        const int s = in.ConsumeBool() ? Argument(in) : (in.ConsumeBool() ? 1 : -1);
+        Expect<std::out_of_range>(When(ref.Cell(x, y)), [&] { net.SetNeuron(x, y, s); });
+        if (ref.Cell(x, y))
+            ref.state[x + y * ref.X] = s;
+        break;
+    }
+    case 2: {
+        const int column = Argument(in), row = Argument(in);
+        const bool valid = column >= 1 && column <= ref.X && row >= 1 && row <= ref.Y;
+        Expect<std::out_of_range>(When(valid), [&] {
+            const int got = net.ToggleNeuron(column, row);
+            Require(valid);
+            int& s = ref.state[(column - 1) + (row - 1) * ref.X];
+            if (s == 1 || s == -1)
+                s = -s;
+            Require(got == s);
+        });
+        break;
+    }
+    case 3: {
+        const int i = Argument(in);
+        Expect<std::out_of_range>(When(ref.Index(i)),
+                                  [&] { Require(net.IndexToX(i) == i % ref.X); });
+        Expect<std::out_of_range>(When(ref.Index(i)),
+                                  [&] { Require(net.IndexToY(i) == i / ref.X); });
+        break;
+    }
+    case 4: {
+        const int p = Size(in, {IntMax, IntMin});
+        if (p < 0) {
+            Expect<std::invalid_argument>(Outcome::Throws, [&] { net.InitPatterns(p); });
+        } else if (p == IntMax) {
+            Expect<std::bad_alloc>(Outcome::Throws, [&] { net.InitPatterns(p); });
+        } else {
+            net.InitPatterns(p);
+            ref.patterns.assign(p, std::vector<int>(ref.N(), -1));
+        }
+        break;
+    }
+    case 5: {
+        const int k = Argument(in);
+        Expect<std::out_of_range>(When(ref.Pattern(k)), [&] { net.StorePattern(k); });
+        if (ref.Pattern(k))
+            ref.patterns[k] = ref.state;
+        break;
+    }
+    case 6: {
+        const int k = Argument(in);
+        Expect<std::out_of_range>(When(ref.Pattern(k)), [&] { net.RecallPattern(k); });
+        if (ref.Pattern(k))
+            ref.state = ref.patterns[k];
+        break;
+    }
+    case 7: {
+        const int k = Argument(in), x = Argument(in), y = Argument(in);
+        const bool valid = ref.Pattern(k) && ref.Cell(x, y);
+        Expect<std::out_of_range>(When(valid), [&] {
+            const int s = net.PatternValue(k, x, y);
+            Require(valid && s == ref.patterns[k][x + y * ref.X]);
+        });
+        break;
+    }
+    case 8: {
+        const int i = Argument(in), j = Argument(in);
+        const bool valid = ref.Index(i) && ref.Index(j);
+        Expect<std::out_of_range>(When(valid), [&] {
+            const double w = net.GetWeight(i, j);
+            Require(valid && SameReal(w, ref.W(i, j)));
+        });
+        break;
+    }
+    case 9: {
+        const int i = Argument(in), j = Argument(in);
+        const double w = Real(in);
+        const bool valid = ref.Index(i) && ref.Index(j);
+        Expect<std::out_of_range>(When(valid), [&] { net.SetWeight(i, j, w); });
+        if (valid && i != j)
+            ref.weights[i * ref.N() + j] = ref.weights[j * ref.N() + i] = w;
+        break;
+    }
+    case 10: {
+        net.LearnWeights();
+        for (int i = 0; i < ref.N(); ++i)
+            for (int j = 0; j < ref.N(); ++j) {
+                int s = 0;
+                for (const auto& pattern : ref.patterns)
+                    s += pattern[i] * pattern[j];
+                if (i != j)
+                    ref.weights[i * ref.N() + j] = static_cast<double>(s) / ref.N();
+            }
+        break;
+    }
+    case 11: {
+        const int i = Argument(in);
+        const double t = Real(in);
+        Expect<std::out_of_range>(When(ref.Index(i)), [&] { net.SetThreshold(i, t); });
+        if (ref.Index(i))
+            ref.thresholds[i] = t;
+        break;
+    }
+    case 12: {
+        const double t = Real(in);
+        net.SetAllThresholds(t);
+        ref.thresholds.assign(ref.N(), t);
+        break;
+    }
+    case 13: {
+        const int i = Argument(in);
+        Expect<std::out_of_range>(When(ref.Index(i)), [&] {
+            const int s = net.UpdateNeuron(i);
+            Require(ref.Index(i) && s == ref.Update(i));
+        });
+        break;
+    }
+    case 14: {
+        // Both draw the same neuron from the one generator, seeded alike.
+        const auto seed = in.ConsumeIntegral<std::uint64_t>();
+        RandSeed(seed);
+        net.RandomStep();
+        RandSeed(seed);
+        ref.Update(RandomRange(0, ref.N()));
+        break;
+    }
+    case 15: {
+        // A run as long as the step factor asks for can take hours; runs that end in a
+        // moment are checked.
+        const std::int64_t steps = static_cast<std::int64_t>(ref.stepFactor) * ref.N();
+        Require(net.StepCount() == steps);
+        if (steps > 2000)
+            break;
+        const auto seed = in.ConsumeIntegral<std::uint64_t>();
+        RandSeed(seed);
+        net.Propagate();
+        RandSeed(seed);
+        for (std::int64_t n = 0; n < steps; ++n)
+            ref.Update(RandomRange(0, ref.N()));
+        break;
+    }
+    case 16: {
+        const int n = in.ConsumeBool() ? Argument(in) : in.ConsumeIntegral<int>();
+        net.SetStepFactor(n);
+        ref.stepFactor = n;
+        break;
+    }
+    case 17:
+        SetDecimalSeparator(in.ConsumeBool() ? U',' : U'.');
+        Require(net.StateText() == ref.Grid(ref.state));
+        break;
+    case 18: {
+        const int k = Argument(in);
+        Expect<std::out_of_range>(When(ref.Pattern(k)), [&] {
+            const std::string text = net.PatternText(k);
+            Require(ref.Pattern(k) && text == ref.Grid(ref.patterns[k]));
+        });
+        break;
+    }
+    case 19:
+        SetDecimalSeparator(in.ConsumeBool() ? U',' : U'.');
+        Require(net.WeightText() == ref.WeightText());
+        break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    std::unique_ptr<Net> net;
+    std::optional<Reference> ref;
+    int calls = 0;
+    while (in.remaining_bytes() > 0 && ++calls <= 100) {
+        if (!net || in.ConsumeIntegralInRange(0, 15) == 0) {
+            Create(in, net, ref);
+            continue;
+        }
+        Step(in, *net, *ref);
+        RequireAgree(*net, *ref);
+    }
+    return 0;
+}
