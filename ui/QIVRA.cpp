@@ -87,6 +87,18 @@ TZOLTEGUI::~TZOLTEGUI() {
         ZOLTEGUI = nullptr;
 }
 
+template <class... Args> auto TZOLTEGUI::Reported(void (TZOLTEGUI::*handler)(Args...)) {
+    // An error passing through Qt's signal and event dispatch would leak its locals and could
+    // leave a menu half-closed; the report from notify() stays as the last resort.
+    return [this, handler](Args... args) {
+        try {
+            (this->*handler)(args...);
+        } catch (...) {
+            ApplicationEvents1Exception(sender(), std::current_exception());
+        }
+    };
+}
+
 void TZOLTEGUI::CreateImage() {
     auto* client = new QWidget(this);
     client->setObjectName("Client");
@@ -94,7 +106,7 @@ void TZOLTEGUI::CreateImage() {
     Image->setObjectName("Image");
     Image->move(0, 0);
     Image->installEventFilter(this);
-    connect(Image, &GridImage::MouseDown, this, &TZOLTEGUI::ImageMouseDown);
+    connect(Image, &GridImage::MouseDown, this, Reported(&TZOLTEGUI::ImageMouseDown));
     setCentralWidget(client);
 }
 
@@ -103,7 +115,7 @@ QAction* TZOLTEGUI::AddItem(QMenu* menu, const char* name, const QString& captio
     QAction* item = menu->addAction(caption);
     item->setObjectName(name);
     if (handler)
-        connect(item, &QAction::triggered, this, handler);
+        connect(item, &QAction::triggered, this, Reported(handler));
     return item;
 }
 

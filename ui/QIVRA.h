@@ -71,6 +71,9 @@ private:
     void CreateStatusBar();
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
                      void (TZOLTEGUI::*handler)());
+    /* The handler as a slot whose errors go to the error report before they reach Qt's frames,
+       which are not exception-safe. */
+    template <class... Args> auto Reported(void (TZOLTEGUI::*handler)(Args...));
     void FitToGrid(QSize grid);
     void SetPanel(int panel, const QString& text);
     /* The current network; throws while there is none. */
