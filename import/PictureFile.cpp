@@ -12,6 +12,16 @@
 #include <stdexcept>
 #include <sys/resource.h>
 
+// AddressSanitizer reserves terabytes of address space for its shadow, so a sanitized helper
+// cannot start under an address-space limit; there the sanitizer's own checks stand in.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORMASTO_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORMASTO_ADDRESS_SANITIZER
+#endif
+#endif
+
 namespace ormasto {
 namespace {
 
@@ -70,9 +80,11 @@ QImage RenderMetafile(const QString& fileName, const QString& helper) {
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setChildProcessModifier([] {
         const rlimit cpu{HelperCpuSeconds, HelperCpuSeconds};
-        const rlimit memory{HelperMemoryBytes, HelperMemoryBytes};
         setrlimit(RLIMIT_CPU, &cpu);
+#ifndef ORMASTO_ADDRESS_SANITIZER
+        const rlimit memory{HelperMemoryBytes, HelperMemoryBytes};
         setrlimit(RLIMIT_AS, &memory);
+#endif
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
     });
