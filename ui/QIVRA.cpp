@@ -2,7 +2,11 @@
 
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
+#include "platform/Random.h"
+#include "ui/ErstelleHopfieldNetz.h"
 #include "ui/GridImage.h"
+#include "ui/InputBox.h"
+#include "ui/SchwellwertSetzenGUI.h"
 #include "ui/ShowMessage.h"
 
 #include <QHelpEvent>
@@ -14,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 namespace ormasto {
@@ -32,8 +37,18 @@ constexpr int StartHeight = 300;
 // X11 cannot show a window side beyond this, and Qt's raster painting has the same limit.
 constexpr std::int64_t LargestSide = 32767;
 
+const QString InvalidValues = "Es wurden keine gültigen Werte eingetragen!";
+
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
+}
+
+/* The typed answer as UTF-8, as the number readers take it; nothing when the user cancelled. */
+std::optional<std::string> Ask(const QString& prompt, const QString& defaultText) {
+    const std::optional<QString> answer = InputBox("Eingabe", prompt, defaultText);
+    if (!answer)
+        return std::nullopt;
+    return answer->toStdString();
 }
 
 QSize SurfaceSize(int X, int Y, int fs) {
@@ -125,7 +140,53 @@ void TZOLTEGUI::CreateMenu() {
 
     QMenu* DESK1 = MainMenu1->addMenu("DESK");
     DESK1->setObjectName("DESK1");
+    AddItem(DESK1, "ber1", "Über ...", &TZOLTEGUI::ber1Click);
+    DESK1->addSeparator();
+    AddItem(DESK1, "BILD1", "Lade Bild in Matrix ...", nullptr);
+    DESK1->addSeparator();
     AddItem(DESK1, "Ende1", "Ende", &TZOLTEGUI::Ende1Click);
+
+    QMenu* Men1 = MainMenu1->addMenu("Init");
+    Men1->setObjectName("Men1");
+    AddItem(Men1, "ErstelleHopfieldNetz1", "Erstelle Hopfield Netz ...",
+            &TZOLTEGUI::ErstelleHopfieldNetz1Click);
+    AddItem(Men1, "InitialisereFundamentalmuster1", "Initialisere Fundamentalmuster ...",
+            &TZOLTEGUI::InitialisereFundamentalmuster1Click);
+    Men1->addSeparator();
+    AddItem(Men1, "SetzeSchwellwertfralleNeuronen1", "Setze Schwellwert für alle Neuronen ...",
+            &TZOLTEGUI::SetzeSchwellwertfralleNeuronen1Click);
+    AddItem(Men1, "SetzeSchwellwertfreinNeuron1", "Setze Schwellwert für ein Neuron ...",
+            &TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click);
+
+    QMenu* Daten1 = MainMenu1->addMenu("Daten");
+    Daten1->setObjectName("Daten1");
+    AddItem(Daten1, "SetzealsFundamentalmuster1", "Setze als Fundamentalmuster ...",
+            &TZOLTEGUI::SetzealsFundamentalmuster1Click);
+    AddItem(Daten1, "ZeigeMustervonFundamentalmuster1", "Zeige Muster von Fundamentalmuster ...",
+            &TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click);
+    Daten1->addSeparator();
+    AddItem(Daten1, "LerneGewichteausFundamentalmustern1", "Lerne Gewichte aus Fundamentalmustern",
+            &TZOLTEGUI::LerneGewichteausFundamentalmustern1Click);
+    AddItem(Daten1, "Propagiere1", "Propagiere", &TZOLTEGUI::Propagiere1Click);
+    Daten1->addSeparator();
+    AddItem(Daten1, "SetzePropagierungsschrittzahl1", "Setze Propagierungsschrittzahl ...",
+            &TZOLTEGUI::SetzePropagierungsschrittzahl1Click);
+
+    QMenu* Anzeige1 = MainMenu1->addMenu("Matrizen");
+    Anzeige1->setObjectName("Anzeige1");
+    AddItem(Anzeige1, "ZeigeMatrix1", "Zeige Matrix", &TZOLTEGUI::ZeigeMatrix1Click);
+    AddItem(Anzeige1, "ZeigeMatrixvonFundamentalmuster1", "Zeige Matrix von Fundamentalmuster ...",
+            &TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click);
+    Anzeige1->addSeparator();
+    AddItem(Anzeige1, "ZeigeGewichtsmatrixw1", "Zeige Gewichtsmatrix w",
+            &TZOLTEGUI::ZeigeGewichtsmatrixw1Click);
+
+    QAction* N5 = MainMenu1->addAction("----------");
+    N5->setObjectName("N5");
+    N5->setEnabled(false);
+    QAction* N1Schritt1 = MainMenu1->addAction("Ein Schritt");
+    N1Schritt1->setObjectName("N1Schritt1");
+    connect(N1Schritt1, &QAction::triggered, this, &TZOLTEGUI::N1Schritt1Click);
 }
 
 void TZOLTEGUI::CreateStatusBar() {
@@ -253,8 +314,145 @@ void TZOLTEGUI::ApplicationEvents1Exception(QObject*, const std::exception_ptr&)
                 "*danach* Fundamentalmuster initialisiert?");
 }
 
+void TZOLTEGUI::ber1Click() {
+    ShowMessage("Ormasto\n"
+                "Simulation eines diskreten Hopfield-Netzes, dessen Neuronen ein Gitter bilden.\n"
+                "Die Gewichte werden nach der Hebb-Regel aus den Fundamentalmustern gelernt und "
+                "durch die Anzahl der Neuronen geteilt.\n"
+                "Propagiert wird asynchron: Schritt für Schritt wird ein zufällig gewähltes "
+                "Neuron neu berechnet.\n"
+                "Version " ORMASTO_VERSION);
+}
+
 void TZOLTEGUI::Ende1Click() {
     close();
+}
+
+void TZOLTEGUI::ErstelleHopfieldNetz1Click() {
+    int x = 0;
+    int y = 0;
+    // The dialog writes the field size straight into FieldSize; a failed creation restores it.
+    const int fieldSize = FieldSize;
+    try {
+        TErstelleHopfieldNetzGUI dialog(x, y, FieldSize, this);
+        ErstelleHopfieldNetzGUI = &dialog;
+        const int result = dialog.exec();
+        ErstelleHopfieldNetzGUI = nullptr;
+        if (result == QDialog::Accepted)
+            MakeNet(x, y);
+    } catch (...) {
+        ErstelleHopfieldNetzGUI = nullptr;
+        FieldSize = fieldSize;
+        ShowMessage(InvalidValues);
+    }
+}
+
+void TZOLTEGUI::InitialisereFundamentalmuster1Click() {
+    const auto answer = Ask("Wieviele Fundamentalmuster möchten Sie?", "");
+    if (!answer)
+        return;
+    const int count = StrToInt(*answer);
+    Net& net = Network();
+    net.InitPatterns(count);
+    SetPanel(1, "Fund.Muster: 0 - " + Text(IntToStr(net.PatternHigh())));
+}
+
+void TZOLTEGUI::SetzeSchwellwertfralleNeuronen1Click() {
+    const auto answer = Ask("Welchen Schwellwert sollen alle Neuronen annehmen?", "0");
+    if (!answer)
+        return;
+    const double threshold = StrToFloat(*answer);
+    Network().SetAllThresholds(threshold);
+    SetPanel(4, "Schw.f.a.N: " + Text(FloatToStr(threshold)));
+}
+
+void TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click() {
+    int number = 0;
+    double threshold = 0;
+    try {
+        TSchwellwertsetzen dialog(number, threshold, this);
+        Schwellwertsetzen = &dialog;
+        const int result = dialog.exec();
+        Schwellwertsetzen = nullptr;
+        if (result == QDialog::Accepted) {
+            ShowMessage("Neuron Nr.: " + Text(IntToStr(number)) +
+                        " Wert: " + Text(FloatToStr(threshold)));
+            Network().SetThreshold(number, threshold);
+        }
+    } catch (...) {
+        Schwellwertsetzen = nullptr;
+        ShowMessage(InvalidValues);
+    }
+}
+
+void TZOLTEGUI::SetzealsFundamentalmuster1Click() {
+    const auto answer =
+        Ask("Als welches Fundamentalmuster soll das aktuelle Muster gesetzt werden? "
+            "(Fund.Muster werden von 0 an gezählt!)",
+            "");
+    if (!answer)
+        return;
+    const int k = StrToInt(*answer);
+    Network().StorePattern(k);
+}
+
+void TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click() {
+    const auto answer = Ask("Welches Fundamentalmuster möchten Sie sehen? (Fund.Muster werden von "
+                            "0 an gezählt!)",
+                            "");
+    if (!answer)
+        return;
+    const int k = StrToInt(*answer);
+    Net& net = Network();
+    // A pattern number out of range fails at the first cell, before anything is painted.
+    for (int x = 0; x <= net.HighX(); ++x)
+        for (int y = 0; y <= net.HighY(); ++y)
+            setzeFeld(x, y, net.PatternValue(k, x, y));
+    net.RecallPattern(k);
+}
+
+void TZOLTEGUI::LerneGewichteausFundamentalmustern1Click() {
+    Network().LearnWeights();
+}
+
+void TZOLTEGUI::Propagiere1Click() {
+    Net& net = Network();
+    Randomize();
+    net.Propagate();
+    AktMuster();
+}
+
+void TZOLTEGUI::SetzePropagierungsschrittzahl1Click() {
+    const auto answer = Ask("Wie viele Schritte sollen bei der Propagierung durchgeführt werden? "
+                            "(Die Eingabe wird noch mit der Neuronenanzahl multipliziert.",
+                            "10");
+    if (!answer)
+        return;
+    const int factor = StrToInt(*answer);
+    Net& net = Network();
+    net.SetStepFactor(factor);
+    SetPanel(2, "Prop.Schritte: " + Text(IntToStr(net.GetStepFactor())) + " * NA");
+}
+
+void TZOLTEGUI::ZeigeMatrix1Click() {
+    ShowMessage(Text(Network().StateText()));
+}
+
+void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
+    const auto answer = Ask("Welches Fundamentalmuster möchten Sie sehen?", "");
+    if (!answer)
+        return;
+    const int k = StrToInt(*answer);
+    ShowMessage(Text(Network().PatternText(k)));
+}
+
+void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
+    ShowMessage(Text(Network().WeightText()));
+}
+
+void TZOLTEGUI::N1Schritt1Click() {
+    Network().RandomStep();
+    AktMuster();
 }
 
 } // namespace ormasto

@@ -29,10 +29,14 @@ wait_for() {
 
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
-# The program's windows on screen: the main window, and a menu while one is open.
-windows_shown() { xdotool search --onlyvisible --class '^ormasto$' 2>/dev/null | wc -l; }
-menu_open() { [ "$(windows_shown)" -ge 2 ]; }
-menu_closed() { [ "$(windows_shown)" -eq 1 ]; }
+# A drop-down menu of the program is on screen (a tooltip is no menu).
+menu_open() {
+    local w
+    for w in $(xdotool search --onlyvisible --class '^ormasto$' 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q POPUP_MENU && return 0
+    done
+    return 1
+}
 running() { kill -0 "$pid" 2>/dev/null; }
 ended() { ! running; }
 
@@ -49,7 +53,8 @@ pixel() {
 colours_in() { convert "$work/shot.png" -crop "$1" +repage -format '%k' info:; }
 
 # Opens the first menu of the bar, moves right to the menu wanted (0 = "DESK") and presses the
-# keys given there; an open menu has the keyboard.
+# keys given there; an open menu has the keyboard. Moving right makes the first item current;
+# in the first menu nothing is current, and Up goes round to the last item.
 choose() {
     local entry=$1
     shift
@@ -80,8 +85,66 @@ wait_for 60 empty_client || fail "client area not empty or status bar without te
 [ "$background" != "255,255,255" ] || fail "the client area is white, not the window colour"
 echo "client area $background, status bar with text"
 
+# Without a window manager keys go nowhere until the window has the focus.
 xdotool windowfocus --sync "$main"
-choose 0 Up Return
+
+choose 1 Return # "Init", "Erstelle Hopfield Netz ..."
+wait_for 60 has_window '^Erstelle Hopfield Netz$' || fail "the create-network dialog did not open"
+dialog=$(window_named '^Erstelle Hopfield Netz$')
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 50 10
+xdotool key Tab
+xdotool type --delay 50 10
+xdotool key Return
+grid_shown() {
+    geometry "$main"
+    [ "$WIDTH" = 600 ] && [ "$HEIGHT" -gt 517 ]
+}
+wait_for 60 grid_shown || fail "no 10 x 10 grid of 50-pixel cells: window ${WIDTH}x$HEIGHT"
+# The grid of 500 x 500 pixels sits right above the status bar.
+left=$X
+top=$((Y + HEIGHT - 17 - 500))
+
+xdotool windowfocus --sync "$main"
+xdotool mousemove --sync $((left + 25)) $((top + 25)) click 1
+xdotool mousemove --sync $((left + 3 * 50 + 25)) $((top + 2 * 50 + 25)) click 1
+two_blue_cells() {
+    shoot
+    [ "$(pixel $((left + 25)) $((top + 25)))" = "0,0,255" ] &&
+        [ "$(pixel $((left + 3 * 50 + 25)) $((top + 2 * 50 + 25)))" = "0,0,255" ]
+}
+wait_for 60 two_blue_cells || fail "the clicked cells did not turn blue"
+[ "$(pixel $((left + 75)) $((top + 25)))" = "255,255,255" ] || fail "cell (1, 0) is not white"
+[ "$(pixel $((left + 50)) $((top + 25)))" = "0,0,0" ] || fail "no grid line at pixel column 50"
+[ "$(pixel $((left + 3 * 50 + 25)) $((top + 2 * 50)))" = "0,0,0" ] || fail "no grid line at row 100"
+echo "cells (0, 0) and (3, 2) blue, the others white, grid lines black"
+
+xdotool windowfocus --sync "$main"
+choose 3 Return # "Matrizen", "Zeige Matrix"
+wait_for 60 has_window '^Ormasto$' || fail "Zeige Matrix showed no message box"
+box=$(window_named '^Ormasto$')
+xdotool windowfocus --sync "$box"
+xdotool key ctrl+c
+expected=""
+for ((y = 0; y < 10; ++y)); do
+    for ((x = 0; x < 10; ++x)); do
+        if { [ $x = 0 ] && [ $y = 0 ]; } || { [ $x = 3 ] && [ $y = 2 ]; }; then
+            expected+=" 1"
+        else
+            expected+=" -1"
+        fi
+    done
+    expected+=$'\r\n'
+done
+copied() { [ "$(xclip -o -selection clipboard 2>/dev/null | od -c)" = "$(printf '%s' "$expected" | od -c)" ]; }
+wait_for 30 copied || fail "Ctrl+C copied $(xclip -o -selection clipboard 2>&1 | head -c 200)"
+echo "Zeige Matrix copied the state text"
+xdotool key Return
+wait_for 30 sh -c "! xdotool search --onlyvisible --name '^Ormasto$' >/dev/null 2>&1" ||
+    fail "the message box did not close"
+
+xdotool windowfocus --sync "$main"
+choose 0 Up Return # "DESK", "Ende"
 wait_for 60 ended || fail "Ende did not end the program"
 status=0
 wait "$pid" || status=$?

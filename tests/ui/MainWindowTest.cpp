@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include "platform/NumberText.h"
+
 #include <QApplication>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -49,6 +51,13 @@ TEST_F(MainWindow, EveryErrorThatEscapesAHandlerShowsTheReportOnce) {
     EXPECT_TRUE(driver.Done());
     EXPECT_FALSE(driver.TimedOut());
     EXPECT_TRUE(image->Surface().isNull());
+}
+
+TEST_F(MainWindow, AChangeOfTheRegionalSettingsIsReadAgain) {
+    SetDecimalSeparator(U',');
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(window.get(), &change);
+    EXPECT_EQ(DecimalSeparator(), U'.');
 }
 
 TEST_F(MainWindow, EndeClosesTheWindow) {

@@ -1,0 +1,31 @@
+#include "CommandFixture.h"
+
+#include "platform/NumberText.h"
+
+namespace ormasto {
+namespace {
+
+// Run with LC_ALL=de_DE.UTF-8: the decimal separator is the comma.
+using GermanCommands = CommandTest;
+
+TEST_F(GermanCommands, ThresholdsAreReadAndShownWithTheComma) {
+    ASSERT_EQ(DecimalSeparator(), U',');
+    Create(4, 3);
+    Run("SetzeSchwellwertfralleNeuronen1", {Type("0,5")});
+    EXPECT_EQ(Panel(4), "Schw.f.a.N: 0,5");
+    EXPECT_EQ(net()->Threshold(11), 0.5);
+    Run("SetzeSchwellwertfralleNeuronen1", {Type(",25")});
+    EXPECT_EQ(Panel(4), "Schw.f.a.N: 0,25");
+    Run("SetzeSchwellwertfralleNeuronen1", {Type("5,")});
+    EXPECT_EQ(Panel(4), "Schw.f.a.N: 5");
+
+    QStringList messages;
+    Run("SetzeSchwellwertfralleNeuronen1", {Type("0.5"), Note(messages)});
+    Run("SetzeSchwellwertfreinNeuron1", {Fill({"3", "0,5"}), Note(messages)});
+    EXPECT_EQ(messages, (QStringList{ErrorReport, "Neuron Nr.: 3 Wert: 0,5"}));
+    EXPECT_EQ(net()->Threshold(3), 0.5);
+    EXPECT_EQ(net()->Threshold(2), 5.0);
+}
+
+} // namespace
+} // namespace ormasto
