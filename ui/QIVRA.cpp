@@ -186,7 +186,7 @@ void TZOLTEGUI::CreateMenu() {
     N5->setEnabled(false);
     QAction* N1Schritt1 = MainMenu1->addAction("Ein Schritt");
     N1Schritt1->setObjectName("N1Schritt1");
-    connect(N1Schritt1, &QAction::triggered, this, &TZOLTEGUI::N1Schritt1Click);
+    connect(N1Schritt1, &QAction::triggered, this, Reported(&TZOLTEGUI::N1Schritt1Click));
 }
 
 void TZOLTEGUI::CreateStatusBar() {
