@@ -1,0 +1,132 @@
+#include "ui/OpenPictureDialog.h"
+
+#include "import/ImageGUI.h"
+#include "import/PictureFile.h"
+
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSortFilterProxyModel>
+
+#include <exception>
+
+namespace ormasto {
+
+/* Shows folders and the files whose extension is one of the current entry's, compared without
+   regard to case. Qt's own filter takes "*.bmp;*.ico" as one pattern and shows nothing, so it
+   is made to pass every file (as disabled ones) and this model decides. */
+class PictureFilterModel : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void SetExtensions(QStringList extensions) {
+        Extensions = std::move(extensions);
+        invalidateFilter();
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        const Qt::ItemFlags flags = QSortFilterProxyModel::flags(index);
+        return index.isValid() ? flags | Qt::ItemIsEnabled | Qt::ItemIsSelectable : flags;
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files)
+            return true;
+        const QModelIndex index = files->index(row, 0, parent);
+        return files->isDir(index) || Extensions.contains(PictureExtension(files->fileName(index)));
+    }
+
+private:
+    QStringList Extensions;
+};
+
+namespace {
+
+constexpr int PreviewEdge = 160;
+
+/* "Bitmaps (*.bmp)" gives "bmp"; "Alle (*.bmp;*.ico)" gives "bmp" and "ico". */
+QStringList ExtensionsOf(const QString& entry) {
+    const auto open = entry.lastIndexOf(QLatin1Char('('));
+    const auto close = entry.lastIndexOf(QLatin1Char(')'));
+    QStringList extensions;
+    if (open < 0 || close < open)
+        return extensions;
+    for (const QString& pattern : entry.mid(open + 1, close - open - 1).split(QLatin1Char(';')))
+        extensions << pattern.trimmed().remove(QStringLiteral("*.")).toLower();
+    return extensions;
+}
+
+} // namespace
+
+const QStringList& OpenPictureDialog::Entries() {
+    static const QStringList entries = {
+        QStringLiteral("Alle (*.bmp;*.ico;*.emf;*.wmf)"), QStringLiteral("Bitmaps (*.bmp)"),
+        QStringLiteral("Symbole (*.ico)"), QStringLiteral("Erweiterte Metadateien (*.emf)"),
+        QStringLiteral("Metadateien (*.wmf)")};
+    return entries;
+}
+
+OpenPictureDialog::OpenPictureDialog(QWidget* owner) : QFileDialog(owner) {
+    setObjectName(QStringLiteral("OPD"));
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::AnyFile);
+    setAcceptMode(QFileDialog::AcceptOpen);
+
+    Filter = new PictureFilterModel(this);
+    Filter->setObjectName(QStringLiteral("PictureFilter"));
+    setProxyModel(Filter);
+    if (auto* files = findChild<QFileSystemModel*>())
+        files->setNameFilterDisables(true);
+    setNameFilters(Entries());
+    connect(this, &QFileDialog::filterSelected, this, &OpenPictureDialog::UseEntry);
+    UseEntry(Entries().front());
+
+    Preview = new QLabel(this);
+    Preview->setObjectName(QStringLiteral("Preview"));
+    Preview->setAlignment(Qt::AlignCenter);
+    Preview->setMinimumSize(PreviewEdge, PreviewEdge);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(Preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    connect(this, &QFileDialog::currentChanged, this, &OpenPictureDialog::ShowPreview);
+}
+
+bool OpenPictureDialog::Execute() {
+    if (!LastFile.isEmpty()) {
+        selectNameFilter(LastEntry);
+        UseEntry(LastEntry);
+        selectFile(LastFile);
+    }
+    if (exec() != QDialog::Accepted)
+        return false;
+    LastEntry = selectedNameFilter();
+    LastFile = FileName();
+    return true;
+}
+
+QString OpenPictureDialog::FileName() const {
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : files.front();
+}
+
+void OpenPictureDialog::UseEntry(const QString& entry) {
+    Filter->SetExtensions(ExtensionsOf(entry));
+}
+
+void OpenPictureDialog::ShowPreview(const QString& path) {
+    Preview->clear();
+    if (path.isEmpty() || QFileInfo(path).isDir())
+        return;
+    try {
+        const QImage picture = ReadPicture(path, TImageForm1::MetafileHelperPath());
+        const QImage shown = picture.width() > PreviewEdge || picture.height() > PreviewEdge
+                                 ? picture.scaled(PreviewEdge, PreviewEdge, Qt::KeepAspectRatio)
+                                 : picture;
+        Preview->setPixmap(QPixmap::fromImage(shown));
+    } catch (const std::exception&) {
+        Preview->setText(QStringLiteral("kein Bild"));
+    }
+}
+
+} // namespace ormasto
