@@ -1,3 +1,4 @@
+#include "import/ImageGUI.h"
 #include "ui/OrmastoApplication.h"
 #include "ui/QIVRA.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     application.setWindowIcon(ApplicationIcon());
     ormasto::TZOLTEGUI window;
     ormasto::ZOLTEGUI = &window;
+    ormasto::TImageForm1 imageForm;
+    ormasto::ImageForm1 = &imageForm;
     window.show();
     return application.exec();
 }

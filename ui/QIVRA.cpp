@@ -1,11 +1,13 @@
 #include "ui/QIVRA.h"
 
+#include "import/ImageGUI.h"
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
 #include "ui/ErstelleHopfieldNetz.h"
 #include "ui/GridImage.h"
 #include "ui/InputBox.h"
+#include "ui/OpenPictureDialog.h"
 #include "ui/SchwellwertSetzenGUI.h"
 #include "ui/ShowMessage.h"
 
@@ -142,7 +144,7 @@ void TZOLTEGUI::CreateMenu() {
     DESK1->setObjectName("DESK1");
     AddItem(DESK1, "ber1", "Über ...", &TZOLTEGUI::ber1Click);
     DESK1->addSeparator();
-    AddItem(DESK1, "BILD1", "Lade Bild in Matrix ...", nullptr);
+    AddItem(DESK1, "BILD1", "Lade Bild in Matrix ...", &TZOLTEGUI::BILD1Click);
     DESK1->addSeparator();
     AddItem(DESK1, "Ende1", "Ende", &TZOLTEGUI::Ende1Click);
 
@@ -452,6 +454,28 @@ void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
 
 void TZOLTEGUI::N1Schritt1Click() {
     Network().RandomStep();
+    AktMuster();
+}
+
+void TZOLTEGUI::BILD1Click() {
+    if (!OPD)
+        OPD = new OpenPictureDialog(this);
+    if (!OPD->Execute())
+        return;
+    const QString fileName = OPD->FileName();
+    if (fileName.isEmpty())
+        return;
+    if (!ImageForm1)
+        throw std::logic_error("no picture form");
+    ImageForm1->LoadFromFile(fileName);
+    // The network is asked first: without one the picture is loaded and the command fails.
+    const int netHighX = Network().HighX();
+    const int mx = std::min(ImageForm1->ImageHighX(), netHighX);
+    const int netHighY = Network().HighY();
+    const int my = std::min(ImageForm1->ImageHighY(), netHighY);
+    for (int x = 0; x <= mx; ++x)
+        for (int y = 0; y <= my; ++y)
+            CurrentNet->SetNeuron(x, y, ImageForm1->PixelToState(x, y));
     AktMuster();
 }
 

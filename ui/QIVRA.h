@@ -14,6 +14,7 @@ class QMenu;
 namespace ormasto {
 
 class GridImage;
+class OpenPictureDialog;
 
 /* The main window: the grid view of the current network, the status bar, the menu with every
    command, and the error report for what escapes a handler. Cell (x, y) counts from 0; only
@@ -59,6 +60,9 @@ public:
     void ZeigeMatrixvonFundamentalmuster1Click();
     void ZeigeGewichtsmatrixw1Click();
     void N1Schritt1Click();
+    /* Sets the state from the pure-black pixels of a picture file laid on the grid's top-left
+       corner; a failure changes no neuron and no cell. */
+    void BILD1Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +86,7 @@ private:
 
     int FieldSize = 0;
     std::unique_ptr<Net> CurrentNet;
+    OpenPictureDialog* OPD = nullptr; // created on first use, kept for the whole run
     bool NetCreated = false;
 
     GridImage* Image = nullptr;
