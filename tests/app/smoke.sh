@@ -40,6 +40,13 @@ menu_open() {
 running() { kill -0 "$pid" 2>/dev/null; }
 ended() { ! running; }
 
+# Without a window manager keys go nowhere until a window has been given the focus.
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+focus() {
+    xdotool windowfocus "$1"
+    wait_for 30 focused "$1" || fail "window $1 did not take the focus"
+}
+
 # Sets X, Y, WIDTH and HEIGHT of a window.
 geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
 
@@ -59,7 +66,7 @@ choose() {
     local entry=$1
     shift
     geometry "$main"
-    xdotool mousemove --sync $((X + 15)) $((Y + 8)) click 1
+    xdotool mousemove $((X + 15)) $((Y + 8)) click 1
     wait_for 30 menu_open || fail "the menu did not open"
     for ((i = 0; i < entry; ++i)); do xdotool key Right; done
     xdotool key "$@"
@@ -85,13 +92,12 @@ wait_for 60 empty_client || fail "client area not empty or status bar without te
 [ "$background" != "255,255,255" ] || fail "the client area is white, not the window colour"
 echo "client area $background, status bar with text"
 
-# Without a window manager keys go nowhere until the window has the focus.
-xdotool windowfocus --sync "$main"
+focus "$main"
 
 choose 1 Return # "Init", "Erstelle Hopfield Netz ..."
 wait_for 60 has_window '^Erstelle Hopfield Netz$' || fail "the create-network dialog did not open"
 dialog=$(window_named '^Erstelle Hopfield Netz$')
-xdotool windowfocus --sync "$dialog"
+focus "$dialog"
 xdotool type --delay 50 10
 xdotool key Tab
 xdotool type --delay 50 10
@@ -105,9 +111,9 @@ wait_for 60 grid_shown || fail "no 10 x 10 grid of 50-pixel cells: window ${WIDT
 left=$X
 top=$((Y + HEIGHT - 17 - 500))
 
-xdotool windowfocus --sync "$main"
-xdotool mousemove --sync $((left + 25)) $((top + 25)) click 1
-xdotool mousemove --sync $((left + 3 * 50 + 25)) $((top + 2 * 50 + 25)) click 1
+focus "$main"
+xdotool mousemove $((left + 25)) $((top + 25)) click 1
+xdotool mousemove $((left + 3 * 50 + 25)) $((top + 2 * 50 + 25)) click 1
 two_blue_cells() {
     shoot
     [ "$(pixel $((left + 25)) $((top + 25)))" = "0,0,255" ] &&
@@ -119,11 +125,11 @@ wait_for 60 two_blue_cells || fail "the clicked cells did not turn blue"
 [ "$(pixel $((left + 3 * 50 + 25)) $((top + 2 * 50)))" = "0,0,0" ] || fail "no grid line at row 100"
 echo "cells (0, 0) and (3, 2) blue, the others white, grid lines black"
 
-xdotool windowfocus --sync "$main"
+focus "$main"
 choose 3 Return # "Matrizen", "Zeige Matrix"
 wait_for 60 has_window '^Ormasto$' || fail "Zeige Matrix showed no message box"
 box=$(window_named '^Ormasto$')
-xdotool windowfocus --sync "$box"
+focus "$box"
 xdotool key ctrl+c
 expected=""
 for ((y = 0; y < 10; ++y)); do
@@ -143,7 +149,7 @@ xdotool key Return
 wait_for 30 sh -c "! xdotool search --onlyvisible --name '^Ormasto$' >/dev/null 2>&1" ||
     fail "the message box did not close"
 
-xdotool windowfocus --sync "$main"
+focus "$main"
 choose 0 Up Return # "DESK", "Ende"
 wait_for 60 ended || fail "Ende did not end the program"
 status=0
