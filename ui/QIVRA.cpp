@@ -319,9 +319,9 @@ void TZOLTEGUI::ApplicationEvents1Exception(QObject*, const std::exception_ptr&)
 void TZOLTEGUI::ber1Click() {
     ShowMessage("Ormasto\n"
                 "Simulation eines diskreten Hopfield-Netzes, dessen Neuronen ein Gitter bilden.\n"
-                "Die Gewichte werden nach der Hebb-Regel aus den Fundamentalmustern gelernt und "
-                "durch die Anzahl der Neuronen geteilt.\n"
-                "Propagiert wird asynchron: Schritt für Schritt wird ein zufällig gewähltes "
+                "Die Gewichte lernt das Netz nach der Hebb-Regel aus den Fundamentalmustern,\n"
+                "geteilt durch die Anzahl der Neuronen.\n"
+                "Propagiert wird asynchron: Schritt für Schritt wird ein zufällig gewähltes\n"
                 "Neuron neu berechnet.\n"
                 "Version " ORMASTO_VERSION);
 }
