@@ -127,13 +127,11 @@ void TZOLTEGUI::CreateImage() {
     setCentralWidget(client);
 }
 
-QAction* TZOLTEGUI::AddItem(QMenu* menu, const char* name, const QString& caption,
-                            void (TZOLTEGUI::*handler)()) {
+void TZOLTEGUI::AddItem(QMenu* menu, const char* name, const QString& caption,
+                        void (TZOLTEGUI::*handler)()) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(name);
-    if (handler)
-        connect(item, &QAction::triggered, this, Reported(handler));
-    return item;
+    connect(item, &QAction::triggered, this, Reported(handler));
 }
 
 void TZOLTEGUI::CreateMenu() {

@@ -73,8 +73,8 @@ private:
     void CreateImage();
     void CreateMenu();
     void CreateStatusBar();
-    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
-                     void (TZOLTEGUI::*handler)());
+    void AddItem(QMenu* menu, const char* name, const QString& caption,
+                 void (TZOLTEGUI::*handler)());
     /* The handler as a slot whose errors go to the error report before they reach Qt's frames,
        which are not exception-safe. */
     template <class... Args> auto Reported(void (TZOLTEGUI::*handler)(Args...));
