@@ -30,7 +30,9 @@ constexpr qint64 MaxFileBytes = 512LL << 20;
 constexpr int AllocationLimitMegabytes = 256;
 // The metafile helper's share of time and memory; a library fault inside it ends in an error.
 constexpr rlim_t HelperCpuSeconds = 20;
+#ifndef ORMASTO_ADDRESS_SANITIZER
 constexpr rlim_t HelperMemoryBytes = 1ULL << 30;
+#endif
 constexpr int HelperWaitMilliseconds = 60000;
 
 [[noreturn]] void Fail(const QString& fileName, const char* what) {
