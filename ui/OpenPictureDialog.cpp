@@ -3,9 +3,12 @@
 #include "import/ImageGUI.h"
 #include "import/PictureFile.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSortFilterProxyModel>
 
 #include <exception>
@@ -86,10 +89,15 @@ OpenPictureDialog::OpenPictureDialog(QWidget* owner) : QFileDialog(owner) {
     Preview = new QLabel(this);
     Preview->setObjectName(QStringLiteral("Preview"));
     Preview->setAlignment(Qt::AlignCenter);
-    Preview->setMinimumSize(PreviewEdge, PreviewEdge);
+    Preview->setFrameShape(QFrame::StyledPanel);
+    Preview->setFixedSize(PreviewEdge + 2, PreviewEdge + 2);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(Preview, 0, grid->columnCount(), grid->rowCount(), 1);
+        grid->addWidget(Preview, 1, grid->columnCount(), 1, 1, Qt::AlignTop);
     connect(this, &QFileDialog::currentChanged, this, &OpenPictureDialog::ShowPreview);
+    // A typed name selects its file without making it current.
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        connect(name, &QLineEdit::textChanged, this,
+                [this] { ShowPreview(selectedFiles().value(0)); });
 }
 
 bool OpenPictureDialog::Execute() {
@@ -98,7 +106,12 @@ bool OpenPictureDialog::Execute() {
         UseEntry(LastEntry);
         selectFile(LastFile);
     }
-    if (exec() != QDialog::Accepted)
+    const int result = exec();
+    // Confirming with Enter while the name completer is open leaves its list on the screen.
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name && name->completer())
+        name->completer()->popup()->hide();
+    if (result != QDialog::Accepted)
         return false;
     LastEntry = selectedNameFilter();
     LastFile = FileName();
@@ -120,10 +133,9 @@ void OpenPictureDialog::ShowPreview(const QString& path) {
         return;
     try {
         const QImage picture = ReadPicture(path, TImageForm1::MetafileHelperPath());
-        const QImage shown = picture.width() > PreviewEdge || picture.height() > PreviewEdge
-                                 ? picture.scaled(PreviewEdge, PreviewEdge, Qt::KeepAspectRatio)
-                                 : picture;
-        Preview->setPixmap(QPixmap::fromImage(shown));
+        // Pixel by pixel, small pictures enlarged, as the grid will show them.
+        Preview->setPixmap(QPixmap::fromImage(
+            picture.scaled(PreviewEdge, PreviewEdge, Qt::KeepAspectRatio, Qt::FastTransformation)));
     } catch (const std::exception&) {
         Preview->setText(QStringLiteral("kein Bild"));
     }

@@ -127,10 +127,16 @@ TEST_F(OpenPicture, PreviewsTheCurrentFile) {
     };
     select("B.BMP");
     EXPECT_FALSE(preview->pixmap().isNull());
-    EXPECT_EQ(preview->pixmap().size(), QSize(3, 2));
+    EXPECT_EQ(preview->pixmap().size(), QSize(160, 106));
+    EXPECT_EQ(preview->pixmap().toImage().pixel(0, 0), qRgb(0, 0, 0));
     select("broken.bmp");
     EXPECT_TRUE(preview->pixmap().isNull());
     EXPECT_EQ(preview->text(), "kein Bild");
+
+    // A typed name previews its file too.
+    auto* name = Dialog.findChild<QLineEdit*>("fileNameEdit");
+    name->setText("a.bmp");
+    EXPECT_FALSE(preview->pixmap().isNull());
 }
 
 TEST_F(OpenPicture, AcceptsATypedNameAndReopensWithTheLastChoice) {
