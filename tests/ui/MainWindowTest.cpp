@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include <stdexcept>
+
 namespace ormasto {
 namespace {
 
@@ -51,6 +53,22 @@ TEST_F(MainWindow, EveryErrorThatEscapesAHandlerShowsTheReportOnce) {
     EXPECT_TRUE(driver.Done());
     EXPECT_FALSE(driver.TimedOut());
     EXPECT_TRUE(image->Surface().isNull());
+}
+
+TEST_F(MainWindow, AnErrorFromAnyEventHandlerEndsInTheReport) {
+    struct Throwing : QObject {
+        bool event(QEvent*) override { throw std::runtime_error("not shown to the user"); }
+    } receiver;
+    ModalDriver driver(ExpectMessage(ErrorReport));
+    QEvent event(QEvent::User);
+    EXPECT_TRUE(QCoreApplication::sendEvent(&receiver, &event));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_FALSE(driver.TimedOut());
+}
+
+TEST_F(MainWindow, TheToolkitSpeaksGermanWhateverTheLocale) {
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open"), "Öffnen");
 }
 
 TEST_F(MainWindow, AChangeOfTheRegionalSettingsIsReadAgain) {
