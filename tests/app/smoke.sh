@@ -82,15 +82,23 @@ geometry "$main"
 [ "$WIDTH" = 600 ] || fail "window $WIDTH wide"
 
 # The empty client area in one colour, the window's, and the status bar with text at its bottom.
+# The five panels are 100, 120, 160, 80 and 80 pixels wide, a few pixels apart; each begins
+# with text.
+panels_with_text() {
+    local left=$X width
+    for width in 100 120 160 80 80; do
+        [ "$(colours_in 40x17+$((left + 2))+$((Y + HEIGHT - 17)))" -gt 2 ] || return 1
+        left=$((left + width + 6))
+    done
+}
 empty_client() {
     shoot
     background=$(pixel $((X + 300)) $((Y + HEIGHT - 150)))
-    [ "$(colours_in 560x200+$((X + 20))+$((Y + HEIGHT - 17 - 220)))" = 1 ] &&
-        [ "$(colours_in 90x17+$((X + 2))+$((Y + HEIGHT - 17)))" -gt 2 ]
+    [ "$(colours_in 560x200+$((X + 20))+$((Y + HEIGHT - 17 - 220)))" = 1 ] && panels_with_text
 }
-wait_for 60 empty_client || fail "client area not empty or status bar without text"
+wait_for 60 empty_client || fail "client area not empty or a status panel without text"
 [ "$background" != "255,255,255" ] || fail "the client area is white, not the window colour"
-echo "client area $background, status bar with text"
+echo "client area $background, five status panels with text"
 
 focus "$main"
 
