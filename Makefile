@@ -8,7 +8,7 @@ ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps configure build test test-asan fuzz bench run install package
+.PHONY: deps configure build test test-asan fuzz bench run install package screenshot
 
 deps:
 	@sh scripts/install-deps
@@ -53,3 +53,7 @@ install: build
 
 package: build
 	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)
+
+# Remakes docs/screenshot.png from the real program under xvfb-run.
+screenshot: build
+	@sh scripts/screenshot.sh $(BUILD_DIR)/app/ormasto docs/screenshot.png
