@@ -143,6 +143,23 @@ read_grid() {
                         END { for (y = 0; y < 10; y++) print row[y] }'
 }
 
+# Prints the 10 x 10 rows of "#" and "." for the "x y" cells read from standard input.
+rows() {
+    awk '{ on[$1 " " $2] = 1 }
+         END { for (y = 0; y < 10; y++) { r = ""; for (x = 0; x < 10; x++) r = r (on[x " " y] ? "#" : "."); print r } }'
+}
+
+# Waits up to 30 seconds until the grid shows the rows $1 (what is shown is described by $2).
+wait_grid() {
+    tries=0
+    until [ "$(read_grid)" = "$1" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le 60 ] || fail "the grid does not show $2 but:
+$(read_grid)"
+        sleep 0.5
+    done
+}
+
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
 main=$(wait_window QIVRA)
@@ -190,13 +207,11 @@ menu 2 2
 menu 2 1
 answer 0
 echo "$NOISE" | xargs -n 2 | click_all
+wait_grid "$({ cells "$H"; echo "$NOISE" | xargs -n 2; } | sort | uniq -u | rows)" "the distorted H"
 
 # Daten > "Propagiere".
 menu 2 3
-shown=$(read_grid)
-expected=$(echo "$H" | sed '/^$/d')
-[ "$shown" = "$expected" ] || fail "the grid does not show the recalled H:
-$shown"
+wait_grid "$(cells "$H" | rows)" "the recalled H"
 
 xdotool mousemove --window "$main" $((10 * FIELD + 40)) $((grid_top + 5 * FIELD))
 settle
