@@ -1,6 +1,9 @@
 #include "Canvas.h"
 
+#include <QFontMetricsF>
 #include <QtMath>
+
+#include <algorithm>
 
 #include <cmath>
 #include <stdexcept>
@@ -260,6 +263,54 @@ void Canvas::DrawImage(QRectF target, const QImage& image, QRect source) {
     Painter.setTransform(QTransform::fromTranslate(target.x(), target.y()) * t);
     Painter.drawImage(QRectF(0, 0, target.width(), target.height()), image, source);
     Painter.restore();
+}
+
+void Canvas::DrawText(QPointF reference, const QString& text) {
+    if (text.isEmpty())
+        return;
+    const QTransform t = ToPixels();
+    const bool fromPosition = S.TextAlign & 1;
+    const QPointF at = t.map(fromPosition ? S.Position : reference);
+    const Font& logical = S.CurrentFont;
+    QFont font(logical.Face.isEmpty() ? QStringLiteral("Sans Serif") : logical.Face);
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setWeight(QFont::Weight(std::clamp(logical.Weight == 0 ? 400 : logical.Weight, 1, 1000)));
+    font.setItalic(logical.Italic);
+    const double scale = std::abs(t.m22()) > 0 ? std::abs(t.m22()) : 1;
+    double pixels = std::abs(logical.Height) * scale;
+    if (pixels < 1)
+        pixels = 12;
+    font.setPixelSize(std::max(1, qRound(pixels)));
+    if (logical.Height > 0) {
+        // A positive height is the whole cell, ascent and descent together.
+        const double cell = QFontMetricsF(font).height();
+        if (cell > 0)
+            font.setPixelSize(std::max(1, qRound(pixels * pixels / cell)));
+    }
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(text);
+    double dx = 0;
+    if ((S.TextAlign & 6) == 6)
+        dx = -width / 2;
+    else if (S.TextAlign & 2)
+        dx = -width;
+    double dy = metrics.ascent();
+    if ((S.TextAlign & 24) == 24)
+        dy = 0;
+    else if (S.TextAlign & 8)
+        dy = -metrics.descent();
+    Painter.save();
+    Painter.translate(at);
+    Painter.rotate(-logical.Escapement / 10);
+    if (S.OpaqueBackground)
+        Painter.fillRect(QRectF(dx, dy - metrics.ascent(), width, metrics.height()),
+                         S.BackgroundColor);
+    Painter.setFont(font);
+    Painter.setPen(S.TextColor);
+    Painter.drawText(QPointF(dx, dy), text);
+    Painter.restore();
+    if (fromPosition)
+        S.Position = t.inverted().map(at + QPointF(width, 0));
 }
 
 void Canvas::BeginPath() {

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,14 @@ struct Brush {
     bool Null = false;
     QColor Color = Qt::white;
     std::optional<Qt::BrushStyle> Hatch;
+};
+
+struct Font {
+    QString Face;
+    double Height = 0; // logical units; below 0 the em height, above 0 the cell height
+    int Weight = 400;
+    bool Italic = false;
+    double Escapement = 0; // tenths of a degree, counterclockwise
 };
 
 enum class Shape { Rectangle, Ellipse, RoundRect };
@@ -61,6 +70,11 @@ public:
         QPointF ViewportExt{1, 1};
         QTransform World;
         QPointF Position{0, 0};
+        Font CurrentFont;
+        QColor TextColor = Qt::black;
+        QColor BackgroundColor = Qt::white;
+        bool OpaqueBackground = true;
+        std::uint32_t TextAlign = 0;
     };
     State S;
 
@@ -81,6 +95,9 @@ public:
     /* Fills the logical rectangle with the brush, as a pattern block transfer does. */
     void FillWithBrush(QRectF box);
     void DrawImage(QRectF target, const QImage& image, QRect source);
+    /* Text at the logical reference point, placed by the text alignment, drawn without
+       anti-aliasing so that black text stays pure black. */
+    void DrawText(QPointF reference, const QString& text);
 
     void BeginPath();
     void EndPath() { InPath = false; }

@@ -11,7 +11,7 @@
 namespace ormasto::metafile {
 namespace {
 
-using Object = std::variant<Pen, Brush>;
+using Object = std::variant<Pen, Brush, Font>;
 
 class EmfPlayer {
 public:
@@ -28,6 +28,8 @@ private:
     QPolygonF Points(const Record& r, std::size_t at, std::uint32_t count, bool small) const;
     void PolyPoly(const Record& r, bool small, bool polygons);
     void Select(std::uint32_t index);
+    void Text(const Record& r, bool wide);
+    static Font MakeFont(const Record& r);
     static QTransform Xform(const Record& r, std::size_t at) {
         return QTransform(r.F32(at), r.F32(at + 4), r.F32(at + 8), r.F32(at + 12), r.F32(at + 16),
                           r.F32(at + 20));
@@ -110,8 +112,10 @@ void EmfPlayer::Select(std::uint32_t index) {
         return;
     if (const auto* pen = std::get_if<Pen>(&found->second))
         C.S.CurrentPen = *pen;
+    else if (const auto* brush = std::get_if<Brush>(&found->second))
+        C.S.CurrentBrush = *brush;
     else
-        C.S.CurrentBrush = std::get<Brush>(found->second);
+        C.S.CurrentFont = std::get<Font>(found->second);
 }
 
 std::optional<Qt::BrushStyle> HatchStyle(std::uint32_t hatch) {
@@ -127,6 +131,30 @@ Brush MakeBrush(std::uint32_t style, QColor color, std::uint32_t hatch) {
     if (style == U_BS_HATCHED)
         return Brush{false, color, HatchStyle(hatch)};
     return Brush{false, color, {}};
+}
+
+Font EmfPlayer::MakeFont(const Record& r) {
+    QString face;
+    for (std::size_t i = 0; i < 32; ++i) {
+        const auto c = r.At<char16_t>(40 + 2 * i);
+        if (c == 0)
+            break;
+        face += QChar(c);
+    }
+    return Font{face, double(r.I32(12)), r.I32(28), r.At<std::uint8_t>(32) != 0, double(r.I32(20))};
+}
+
+void EmfPlayer::Text(const Record& r, bool wide) {
+    const std::uint32_t count = r.U32(44);
+    const std::uint32_t offset = r.U32(48);
+    const std::size_t each = wide ? 2 : 1;
+    if (offset > r.Size || count > (r.Size - offset) / each)
+        throw std::runtime_error("metafile text outside its record");
+    QString text;
+    for (std::uint32_t i = 0; i < count; ++i)
+        text += wide ? QChar(r.At<char16_t>(offset + 2 * i))
+                     : QChar::fromLatin1(r.At<char>(offset + i));
+    C.DrawText(Point(r, 36), text);
 }
 
 void EmfPlayer::Play(const Record& r) {
@@ -243,6 +271,27 @@ void EmfPlayer::Play(const Record& r) {
     case U_EMR_CREATEDIBPATTERNBRUSHPT:
         // A pattern is drawn as a mid grey: never pure black, never lost.
         Objects[r.U32(8)] = Brush{false, QColor(128, 128, 128), {}};
+        break;
+    case U_EMR_EXTCREATEFONTINDIRECTW:
+        Objects[r.U32(8)] = MakeFont(r);
+        break;
+    case U_EMR_SETTEXTCOLOR:
+        C.S.TextColor = r.Color(8);
+        break;
+    case U_EMR_SETBKCOLOR:
+        C.S.BackgroundColor = r.Color(8);
+        break;
+    case U_EMR_SETBKMODE:
+        C.S.OpaqueBackground = r.U32(8) == U_OPAQUE;
+        break;
+    case U_EMR_SETTEXTALIGN:
+        C.S.TextAlign = r.U32(8);
+        break;
+    case U_EMR_EXTTEXTOUTW:
+        Text(r, true);
+        break;
+    case U_EMR_EXTTEXTOUTA:
+        Text(r, false);
         break;
     case U_EMR_RECTANGLE:
         C.DrawShape(Shape::Rectangle, Box(r, 8));

@@ -10,8 +10,8 @@
 namespace ormasto::metafile {
 namespace {
 
-// A slot holds a pen, a brush, or an object that draws nothing here (font, palette, region).
-using Object = std::variant<std::monostate, Pen, Brush>;
+// A slot holds a pen, a brush, a font, or an object that draws nothing here (palette, region).
+using Object = std::variant<std::monostate, Pen, Brush, Font>;
 
 constexpr double ScreenDpi = 96;
 
@@ -77,6 +77,8 @@ void WmfPlayer::Select(std::uint16_t index) {
         C.S.CurrentPen = *pen;
     else if (const auto* brush = std::get_if<Brush>(&Slots[index]))
         C.S.CurrentBrush = *brush;
+    else if (const auto* font = std::get_if<Font>(&Slots[index]))
+        C.S.CurrentFont = *font;
 }
 
 void WmfPlayer::Play(const char* r, std::size_t size) {
@@ -224,7 +226,56 @@ void WmfPlayer::Play(const char* r, std::size_t size) {
         // A pattern is drawn as a mid grey: never pure black, never lost.
         Create(Brush{false, QColor(128, 128, 128), {}});
         break;
-    case U_WMR_CREATEFONTINDIRECT:
+    case U_WMR_CREATEFONTINDIRECT: {
+        const char* data = nullptr;
+        Check(U_WMRCREATEFONTINDIRECT_get(r, &data));
+        if (data > end || end - data < 18)
+            throw std::runtime_error("metafile font outside its record");
+        U_FONT font;
+        std::memcpy(&font, data, 18);
+        QString face;
+        for (const char* c = data + 18; c < end && c < data + 18 + 32 && *c; ++c)
+            face += QChar::fromLatin1(*c);
+        Create(Font{face, double(font.Height), font.Weight, font.Italic != 0,
+                    double(font.Escapement)});
+        break;
+    }
+    case U_WMR_SETTEXTCOLOR: {
+        U_COLORREF color;
+        Check(U_WMRSETTEXTCOLOR_get(r, &color));
+        C.S.TextColor = ToColor(color);
+        break;
+    }
+    case U_WMR_SETBKCOLOR: {
+        U_COLORREF color;
+        Check(U_WMRSETBKCOLOR_get(r, &color));
+        C.S.BackgroundColor = ToColor(color);
+        break;
+    }
+    case U_WMR_SETBKMODE:
+        Check(U_WMRSETBKMODE_get(r, &value));
+        C.S.OpaqueBackground = value == U_OPAQUE;
+        break;
+    case U_WMR_SETTEXTALIGN:
+        Check(U_WMRSETTEXTALIGN_get(r, &value));
+        C.S.TextAlign = value;
+        break;
+    case U_WMR_TEXTOUT:
+    case U_WMR_EXTTEXTOUT: {
+        std::int16_t length = 0;
+        const char* text = nullptr;
+        if (static_cast<std::uint8_t>(r[4]) == U_WMR_TEXTOUT) {
+            Check(U_WMRTEXTOUT_get(r, &a, &length, &text));
+        } else {
+            std::uint16_t options = 0;
+            const std::int16_t* dx = nullptr;
+            Check(U_WMREXTTEXTOUT_get(r, &a, &length, &options, &text, &dx, &box));
+        }
+        if (length < 0 || text < r || text > end || end - text < length)
+            throw std::runtime_error("metafile text outside its record");
+        C.DrawText(ToPoint(a), QString::fromLatin1(text, length));
+        break;
+    }
     case U_WMR_CREATEPALETTE:
     case U_WMR_CREATEREGION:
     case U_WMR_CREATEBITMAPINDIRECT:

@@ -3,6 +3,7 @@
 #include "Metafile.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageWriter>
 
 #include <cstdio>
@@ -11,8 +12,15 @@
 int main(int argc, char** argv) {
     if (argc != 2)
         return 2;
+    const QString fileName = QFile::decodeName(argv[1]);
+    // Text needs the fonts, and they need an application; no window is ever shown.
+    char platform[] = "-platform";
+    char offscreen[] = "offscreen";
+    char* arguments[] = {argv[0], platform, offscreen, nullptr};
+    int count = 3;
+    QGuiApplication application(count, arguments);
     try {
-        QFile file(QFile::decodeName(argv[1]));
+        QFile file(fileName);
         constexpr qint64 MaxBytes = 64LL << 20;
         if (!file.open(QIODevice::ReadOnly) || file.size() > MaxBytes)
             return 1;

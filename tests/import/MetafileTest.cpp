@@ -214,6 +214,90 @@ INSTANTIATE_TEST_SUITE_P(
                         Wmf(WithWindow({0, 0}, {8, 8}, WmfBlackRectangle(0, 0, 8, 8))).chopped(8)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+/* An enhanced metafile's text record for a string of Latin letters. */
+QByteArray EmfText(int x, int y, const QString& text) {
+    Bytes chars;
+    for (QChar c : text)
+        chars.U16(c.unicode());
+    while (chars.Data.size() % 4 != 0)
+        chars.U8(0);
+    const auto n = std::uint32_t(text.size());
+    const std::uint32_t offString = 76;
+    const std::uint32_t offDx = offString + std::uint32_t(chars.Data.size());
+    Bytes r;
+    r.U32(84).U32(offDx + 4 * n).I32s({0, 0, -1, -1}).U32(1).U32(0).U32(0);
+    r.I32s({x, y}).U32(n).U32(offString).U32(0).I32s({0, 0, -1, -1}).U32(offDx);
+    r.Raw(chars.Data);
+    for (std::uint32_t i = 0; i < n; ++i)
+        r.U32(10);
+    return r.Data;
+}
+
+/* A font of em height pixels, by the name the system resolves. */
+QByteArray EmfFont(int em) {
+    Bytes r;
+    r.U32(82).U32(104).U32(2).I32s({-em, 0, 0, 0, 700}).U32(0).U32(0);
+    for (int i = 0; i < 32; ++i)
+        r.U16(0);
+    return r.Data;
+}
+
+/* The smallest rectangle around the pure-black pixels, and their number. */
+std::pair<QRect, int> BlackPixels(const TImageForm1& form) {
+    QRect box;
+    int count = 0;
+    for (int y = 0; y <= form.ImageHighY(); ++y)
+        for (int x = 0; x <= form.ImageHighX(); ++x)
+            if (form.PixelToState(x, y) == 1) {
+                box |= QRect(x, y, 1, 1);
+                ++count;
+            }
+    return {box, count};
+}
+
+struct Lettering {
+    const char* Name;
+    const char* File;
+    QByteArray Content;
+    QRect Within; // where the letters may lie
+};
+void PrintTo(const Lettering& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class MetafileText : public PictureTest, public testing::TestWithParam<Lettering> {};
+
+TEST_P(MetafileText, IsDrawnInPureBlackAtItsPlace) {
+    Form.LoadFromFile(Write(QString::fromLatin1(GetParam().File), GetParam().Content));
+    const auto [box, count] = BlackPixels(Form);
+    EXPECT_GT(count, 40);
+    EXPECT_TRUE(GetParam().Within.contains(box))
+        << box.x() << ", " << box.y() << ", " << box.width() << " x " << box.height();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, MetafileText,
+    testing::Values(
+        // Top-left alignment: the letters start at the reference point (10, 5).
+        Lettering{"EmfTopLeft", "text.emf",
+                  Emf(QRect(QPoint(0, 0), QPoint(79, 59)),
+                      {EmfFont(30), EmfRecord(37, {2}), EmfRecord(18, {1}), EmfText(10, 5, "HI")}),
+                  QRect(10, 5, 50, 40)},
+        // Baseline alignment: the capitals stand above the reference point (20, 40).
+        Lettering{
+            "EmfBaseline", "base.emf",
+            Emf(QRect(QPoint(0, 0), QPoint(79, 59)),
+                {EmfFont(30), EmfRecord(37, {2}), EmfRecord(22, {24}), EmfText(20, 40, "HI")}),
+            QRect(20, 10, 50, 31)},
+        Lettering{"Wmf", "text.wmf",
+                  Wmf(WithWindow({0, 0}, {80, 60},
+                                 {{0x02FB, {-30, 0, 0, 0, 700, 0, 0, 0, 0, 0}},
+                                  {0x012D, {0}},
+                                  {0x0102, {1}},
+                                  {0x0521, {2, 'H' | 'I' << 8, 5, 10}}})),
+                  QRect(10, 5, 50, 40)}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 class MetafileHelper : public PictureTest, public testing::Test {};
 
 TEST_F(MetafileHelper, ACrashOfTheHelperIsAnError) {
