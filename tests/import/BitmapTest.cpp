@@ -268,7 +268,17 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         Unreadable{"ZeroWidth", "w0.bmp", [] { return Sized(0, 3); }},
         Unreadable{"ZeroHeight", "h0.bmp", [] { return Sized(4, 0); }},
-        Unreadable{"GarbageIcon", "garbage.ico", [] { return QByteArray("no icon at all"); }}),
+        Unreadable{"GarbageIcon", "garbage.ico", [] { return QByteArray("no icon at all"); }},
+        Unreadable{"TruncatedIcon", "cut.ico",
+                   [] {
+                       QImage icon(16, 16, QImage::Format_ARGB32);
+                       icon.fill(Qt::black);
+                       QByteArray bytes;
+                       QBuffer buffer(&bytes);
+                       buffer.open(QIODevice::WriteOnly);
+                       icon.save(&buffer, "ICO");
+                       return bytes.chopped(100);
+                   }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -69,6 +69,18 @@ QByteArray Wmf(const std::vector<std::pair<int, std::vector<int>>>& records, QRe
     return placeable.Data + header.Data + body;
 }
 
+/* A 2 x 2 bitmap, only its top-left pixel black, stretched onto the 4 x 4 pixels at (x, y). */
+QByteArray EmfStretchedBitmap(int x, int y) {
+    Bytes bits;
+    bits.U8(255).U8(255).U8(255).U8(255).U8(255).U8(255).U16(0); // bottom row first
+    bits.U8(0).U8(0).U8(0).U8(255).U8(255).U8(255).U16(0);
+    Bytes r;
+    r.U32(81).U32(80 + 40 + 16).I32s({x, y, x + 3, y + 3, x, y, 0, 0, 2, 2});
+    r.U32(80).U32(40).U32(120).U32(16).U32(0).U32(0x00CC0020).I32s({4, 4});
+    r.U32(40).I32s({2, 2}).U16(1).U16(24).U32(0).U32(16).I32s({2835, 2835}).U32(0).U32(0);
+    return r.Raw(bits.Data).Data;
+}
+
 using WmfRecords = std::vector<std::pair<int, std::vector<int>>>;
 // A black brush and a null pen in slots 0 and 1, both selected; then the rectangle.
 WmfRecords WmfBlackRectangle(int l, int t, int r, int b) {
@@ -145,6 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {BlackBrush, NullPen, EmfRecord(3, {0, 0, 0, 0, 4, 2, 2, 6, 2, 6, 5, 2, 5})}),
                 {10, 10},
                 QRect(QPoint(2, 2), QPoint(5, 4))},
+        Drawing{"EmfBitmap",
+                "bitmap.emf",
+                Emf(QRect(QPoint(0, 0), QPoint(9, 9)), {EmfStretchedBitmap(4, 3)}),
+                {10, 10},
+                QRect(4, 3, 2, 2)},
         Drawing{
             "EmfInAWmfFile",
             "enhanced.wmf",
