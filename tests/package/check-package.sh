@@ -20,7 +20,7 @@ deb=$1
 
 [ "$(dpkg-deb -f "$deb" Package)" = ormasto ] || fail "package name is not ormasto"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 libuemf0 qt6-translations-l10n fonts-dejavu-core; do
+for dep in libqt6widgets6 libuemf0 qt6-translations-l10n fonts-dejavu-core fonts-urw-base35; do
     echo "$depends" | grep -q "$dep" || fail "Depends lacks $dep: $depends"
 done
 
