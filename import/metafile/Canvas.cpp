@@ -100,7 +100,8 @@ QPen Canvas::DevicePen() const {
     const QTransform t = ToPixels();
     const double width = S.CurrentPen.Width * std::sqrt(std::abs(t.determinant()));
     QPen pen(S.CurrentPen.Color);
-    pen.setWidthF(width < 1.5 ? 0 : width);
+    // Wider than the picture covers it all the same, and a wilder width only costs time.
+    pen.setWidthF(width < 1.5 ? 0 : std::min(width, 2.0 * (Picture.width() + Picture.height())));
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
@@ -280,12 +281,15 @@ void Canvas::DrawText(QPointF reference, const QString& text) {
     double pixels = std::abs(logical.Height) * scale;
     if (pixels < 1)
         pixels = 12;
+    // Letters taller than the picture show nothing more, and rendering them only costs time.
+    const double tallest = 2.0 * std::max(Picture.width(), Picture.height());
+    pixels = std::min(pixels, tallest);
     font.setPixelSize(std::max(1, qRound(pixels)));
     if (logical.Height > 0) {
         // A positive height is the whole cell, ascent and descent together.
         const double cell = QFontMetricsF(font).height();
         if (cell > 0)
-            font.setPixelSize(std::max(1, qRound(pixels * pixels / cell)));
+            font.setPixelSize(std::max(1, qRound(std::min(pixels * pixels / cell, tallest))));
     }
     const QFontMetricsF metrics(font);
     const double width = metrics.horizontalAdvance(text);

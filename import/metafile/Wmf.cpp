@@ -39,6 +39,7 @@ private:
     QPolygonF Points(const char* data, std::uint32_t count, const char* end) const;
     void Create(Object object);
     void Select(std::uint16_t index);
+    void Text(const char* r, std::size_t size, bool extended);
 
     Canvas& C;
     std::vector<Object> Slots;
@@ -79,6 +80,36 @@ void WmfPlayer::Select(std::uint16_t index) {
         C.S.CurrentBrush = *brush;
     else if (const auto* font = std::get_if<Font>(&Slots[index]))
         C.S.CurrentFont = *font;
+}
+
+void WmfPlayer::Text(const char* r, std::size_t size, bool extended) {
+    auto word = [&](std::size_t at) {
+        if (at + 2 > size)
+            throw std::runtime_error("metafile text outside its record");
+        std::int16_t w;
+        std::memcpy(&w, r + at, 2);
+        return w;
+    };
+    std::size_t at = 6;
+    QPointF reference;
+    std::int16_t length = 0;
+    if (extended) {
+        reference = QPointF(word(8), word(6));
+        length = word(10);
+        const auto options = static_cast<std::uint16_t>(word(12));
+        at = 14 + ((options & (U_ETO_OPAQUE | U_ETO_CLIPPED)) ? 8 : 0);
+    } else {
+        length = word(6);
+        at = 8;
+    }
+    if (length < 0 || at + std::size_t(length) > size)
+        throw std::runtime_error("metafile text outside its record");
+    const QString text = QString::fromLatin1(r + at, length);
+    if (!extended) {
+        const std::size_t after = at + (std::size_t(length) + 1) / 2 * 2;
+        reference = QPointF(word(after + 2), word(after));
+    }
+    C.DrawText(reference, text);
 }
 
 void WmfPlayer::Play(const char* r, std::size_t size) {
@@ -261,21 +292,10 @@ void WmfPlayer::Play(const char* r, std::size_t size) {
         C.S.TextAlign = value;
         break;
     case U_WMR_TEXTOUT:
-    case U_WMR_EXTTEXTOUT: {
-        std::int16_t length = 0;
-        const char* text = nullptr;
-        if (static_cast<std::uint8_t>(r[4]) == U_WMR_TEXTOUT) {
-            Check(U_WMRTEXTOUT_get(r, &a, &length, &text));
-        } else {
-            std::uint16_t options = 0;
-            const std::int16_t* dx = nullptr;
-            Check(U_WMREXTTEXTOUT_get(r, &a, &length, &options, &text, &dx, &box));
-        }
-        if (length < 0 || text < r || text > end || end - text < length)
-            throw std::runtime_error("metafile text outside its record");
-        C.DrawText(ToPoint(a), QString::fromLatin1(text, length));
+    case U_WMR_EXTTEXTOUT:
+        // Read here: libuemf's readers trust the text length and read outside the record.
+        Text(r, size, static_cast<std::uint8_t>(r[4]) == U_WMR_EXTTEXTOUT);
         break;
-    }
     case U_WMR_CREATEPALETTE:
     case U_WMR_CREATEREGION:
     case U_WMR_CREATEBITMAPINDIRECT:
