@@ -171,6 +171,21 @@ TEST_F(Bitmaps, OnlyPureBlackIsActive) {
         EXPECT_EQ(Form.PixelToState(int(i), 0), colours[i].second) << i;
 }
 
+TEST_F(Bitmaps, TransparencyPlaysNoPart) {
+    // 32 bits with an alpha mask in the version 5 header; both pixels fully transparent.
+    Bytes info;
+    info.U32(124).I32s({2, 1}).U16(1).U16(32).U32(BitFields).U32(8).I32s({2835, 2835});
+    info.U32(0).U32(0).U32(0xFF0000).U32(0xFF00).U32(0xFF).U32(0xFF000000).U32(0x73524742);
+    while (info.Data.size() < 124)
+        info.U8(0);
+    Bytes file;
+    file.U8('B').U8('M').U32(14 + 124 + 8).U32(0).U32(14 + 124).Raw(info.Data);
+    file.U32(0x00FFFFFF).U32(0x00000000);
+    Form.LoadFromFile(Write(QStringLiteral("alpha.bmp"), file.Data));
+    EXPECT_EQ(Form.PixelToState(0, 0), -1);
+    EXPECT_EQ(Form.PixelToState(1, 0), 1);
+}
+
 TEST_F(Bitmaps, TopRowOfAFourByFourPicture) {
     QImage image(4, 4, QImage::Format_Mono);
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
