@@ -1,0 +1,311 @@
+#!/bin/bash
+# The typical use of the program in a real X window, driven only as a user would (xdotool keys
+# and clicks) and read back only from screenshots and from message texts copied with Ctrl+C:
+# the first errors a user meets, a 10 x 10 network made with the dialog, two letters painted and
+# stored, learned, the first recalled, distorted by three clicks and propagated back.
+# Usage: typical-use.sh PROGRAM   (under xvfb-run, with a screen of 24-bit colour)
+set -euo pipefail
+
+program=$1
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    import -window root "${E2E_FAILURE_SHOT:-/tmp/ormasto-e2e-failure.png}" 2>/dev/null || true
+    exit 1
+}
+
+# Runs the command until it succeeds, every 0.2 s, for at most the given seconds.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+no_window() { ! has_window "$1"; }
+# The program's visible windows of one kind (POPUP_MENU, TOOLTIP, ...).
+shown_of_type() {
+    local w
+    for w in $(xdotool search --onlyvisible --class '^ormasto$' 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "$1" && return 0
+    done
+    return 1
+}
+menu_open() { shown_of_type POPUP_MENU; }
+no_tooltip() { ! shown_of_type TOOLTIP; }
+running() { kill -0 "$pid" 2>/dev/null; }
+ended() { ! running; }
+
+# Without a window manager keys go nowhere until a window has been given the focus.
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+focus() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    wait_for 30 focused "$1" || fail "window $1 did not take the focus"
+}
+
+# Sets X, Y, WIDTH and HEIGHT of a window.
+geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
+
+shoot() { import -window root "$work/shot.png"; }
+# The colour of a screen pixel of the last shot, as r,g,b.
+pixel() {
+    local p="p{$1,$2}"
+    convert "$work/shot.png" -format "%[fx:int(255*$p.r)],%[fx:int(255*$p.g)],%[fx:int(255*$p.b)]" info:
+}
+# A rectangle WxH+X+Y of the last shot, kept under a name to compare later.
+keep() { convert "$work/shot.png" -crop "$2" +repage "$work/$1.png"; }
+same_as() {
+    convert "$work/shot.png" -crop "$2" +repage "$work/now.png"
+    [ "$(compare -metric AE "$work/$1.png" "$work/now.png" null: 2>&1)" = 0 ]
+}
+
+# Opens the first menu of the bar by a click, moves right to the menu wanted (0 = "DESK") and
+# presses the keys given there. Moving right makes the first item current; in the first menu
+# nothing is current yet.
+choose() {
+    local entry=$1
+    shift
+    focus "$main"
+    geometry "$main"
+    xdotool mousemove $((X + 15)) $((Y + 8)) click 1
+    wait_for 30 menu_open || fail "the menu did not open"
+    for ((i = 0; i < entry; ++i)); do xdotool key Right; done
+    xdotool key "$@"
+}
+
+# The text of the open message box as Ctrl+C copies it, compared byte for byte; then "OK".
+expect_message() {
+    local expected=$1 what=$2
+    wait_for 60 has_window '^Ormasto$' || fail "$what: no message box"
+    local box
+    box=$(window_named '^Ormasto$')
+    focus "$box"
+    xdotool key ctrl+c
+    copied() { [ "$(xclip -o -selection clipboard 2>/dev/null | od -c)" = "$(printf '%s' "$expected" | od -c)" ]; }
+    wait_for 30 copied || fail "$what: the box says $(xclip -o -selection clipboard 2>&1 | head -c 300)"
+    xdotool key Return
+    wait_for 30 no_window '^Ormasto$' || fail "$what: the message box did not close"
+}
+
+# Answers the input box "Eingabe" with the text given, or cancels it with Escape.
+answer() {
+    wait_for 60 has_window '^Eingabe$' || fail "no input box"
+    focus "$(window_named '^Eingabe$')"
+    if [ "$1" = "--cancel" ]; then
+        xdotool key Escape
+    else
+        xdotool type --delay 50 "$1"
+        xdotool key Return
+    fi
+    wait_for 30 no_window '^Eingabe$' || fail "the input box did not close"
+}
+
+# Nothing on screen for a moment but the main window: no box opened by the last command.
+quiet() {
+    sleep 1
+    has_window '^Ormasto$' && fail "$1: a message box opened"
+    has_window '^Eingabe$' && fail "$1: an input box is still open"
+    return 0
+}
+
+ErrorReport='Es ist ein Fehler aufgetreten: Haben Sie ein Netz initialisiert? Haben Sie *danach* Fundamentalmuster initialisiert?'
+Invalid='Es wurden keine gültigen Werte eingetragen!'
+
+# Two letters on the 10 x 10 grid, row by row: "#" active (blue), "." inactive (white).
+T=(
+    "##########"
+    "##########"
+    "....##...."
+    "....##...."
+    "....##...."
+    "....##...."
+    "....##...."
+    "....##...."
+    "....##...."
+    "....##....")
+L=(
+    "##........"
+    "##........"
+    "##........"
+    "##........"
+    "##........"
+    "##........"
+    "##........"
+    "##........"
+    "##########"
+    "##########")
+
+cell_x() { echo $((left + $1 * 50 + 25)); }
+cell_y() { echo $((top + $1 * 50 + 25)); }
+click_cell() { xdotool mousemove "$(cell_x "$1")" "$(cell_y "$2")" click 1; }
+# The pointer off the grid, so that no cell's tooltip lies over the grid in a shot.
+pointer_away() {
+    xdotool mousemove 1270 1010
+    wait_for 30 no_tooltip || fail "a tooltip stays on screen"
+}
+# Clicks every cell where the grid showing letter $1 differs from letter $2.
+paint() {
+    local -n from=$1 to=$2
+    focus "$main"
+    for ((y = 0; y < 10; ++y)); do
+        for ((x = 0; x < 10; ++x)); do
+            [ "${from[y]:x:1}" = "${to[y]:x:1}" ] || click_cell $x $y
+        done
+    done
+    pointer_away
+}
+# Every cell's colour in a shot against a letter: blue (0, 0, 255) or white (255, 255, 255).
+grid_shows() {
+    local -n letter=$1
+    shoot
+    local format="" x y
+    for ((y = 0; y < 10; ++y)); do
+        for ((x = 0; x < 10; ++x)); do
+            local px=$(($(cell_x $x))) py=$(($(cell_y $y)))
+            format+="%[fx:int(255*p{$px,$py}.r)],%[fx:int(255*p{$px,$py}.g)],%[fx:int(255*p{$px,$py}.b)] "
+        done
+    done
+    local colours expected=""
+    colours=$(convert "$work/shot.png" -format "$format" info:)
+    for ((y = 0; y < 10; ++y)); do
+        for ((x = 0; x < 10; ++x)); do
+            [ "${letter[y]:x:1}" = "#" ] && expected+="0,0,255 " || expected+="255,255,255 "
+        done
+    done
+    [ "$colours" = "$expected" ]
+}
+state_text() {
+    local -n letter=$1
+    local text="" x y
+    for ((y = 0; y < 10; ++y)); do
+        for ((x = 0; x < 10; ++x)); do
+            [ "${letter[y]:x:1}" = "#" ] && text+=" 1" || text+=" -1"
+        done
+        text+=$'\r\n'
+    done
+    printf '%s' "$text"
+}
+
+"$program" &
+pid=$!
+wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA"
+main=$(window_named '^QIVRA$')
+
+# --- The errors a user meets first ---
+choose 3 Return # "Matrizen", "Zeige Matrix" with no network yet
+expect_message "$ErrorReport" "Zeige Matrix before any network"
+echo "Zeige Matrix before any network: the error report"
+
+geometry "$main"
+shoot
+keep start_window "${WIDTH}x${HEIGHT}+$X+$Y"
+choose 1 Down Return # "Init", "Initialisere Fundamentalmuster ..."
+answer --cancel
+quiet "cancelled pattern prompt"
+choose 1 Down Down Return # "Init", "Setze Schwellwert für alle Neuronen ..."
+answer --cancel
+quiet "cancelled threshold prompt"
+shoot
+same_as start_window "${WIDTH}x${HEIGHT}+$X+$Y" || fail "a cancelled prompt changed the window"
+echo "cancelled prompts: no message, the window as before"
+
+# --- A 10 x 10 network with the dialog, the first try with a wrong x ---
+choose 1 Return # "Init", "Erstelle Hopfield Netz ..."
+wait_for 60 has_window '^Erstelle Hopfield Netz$' || fail "the create-network dialog did not open"
+dialog=$(window_named '^Erstelle Hopfield Netz$')
+focus "$dialog"
+xdotool type --delay 50 zehn
+xdotool key Tab
+xdotool type --delay 50 10
+xdotool key Return
+expect_message "$Invalid" "a wrong x in the create dialog"
+has_window '^Erstelle Hopfield Netz$' || fail "the dialog closed after a wrong field"
+echo "a wrong x: the message, and the dialog stays open"
+focus "$dialog"
+geometry "$dialog"
+xdotool mousemove $((X + 52)) $((Y + 50)) click 1 # into xEdit
+xdotool key ctrl+a
+xdotool type --delay 50 10
+xdotool key Return
+wait_for 60 no_window '^Erstelle Hopfield Netz$' || fail "the dialog did not close"
+grid_shown() {
+    geometry "$main"
+    [ "$WIDTH" = 600 ] && [ "$HEIGHT" -gt 517 ]
+}
+wait_for 60 grid_shown || fail "no 10 x 10 grid of 50-pixel cells: window ${WIDTH}x$HEIGHT"
+left=$X
+top=$((Y + HEIGHT - 17 - 500))
+EMPTY=(".........." ".........." ".........." ".........." ".........." \
+    ".........." ".........." ".........." ".........." "..........")
+pointer_away
+wait_for 30 grid_shows EMPTY || fail "the new grid is not all white"
+echo "10 x 10 network made, all cells white"
+
+# --- Two patterns, the letters T and L stored as 0 and 1 ---
+choose 1 Down Return # "Init", "Initialisere Fundamentalmuster ..."
+answer 2
+quiet "two patterns"
+paint EMPTY T
+wait_for 30 grid_shows T || fail "the painted T is not on the grid"
+choose 2 Return # "Daten", "Setze als Fundamentalmuster ..."
+answer 0
+quiet "store pattern 0"
+paint T L
+wait_for 30 grid_shows L || fail "the painted L is not on the grid"
+choose 2 Return
+answer 1
+quiet "store pattern 1"
+echo "T stored as pattern 0, L as pattern 1"
+
+# A cancelled step-factor prompt keeps the status bar as it is.
+shoot
+keep status_bar "600x17+$left+$((top + 500))"
+choose 2 Down Down Down Down Return # "Daten", "Setze Propagierungsschrittzahl ..."
+answer --cancel
+quiet "cancelled step factor"
+shoot
+same_as status_bar "600x17+$left+$((top + 500))" || fail "a cancelled step factor changed the status bar"
+
+choose 2 Down Down Return # "Daten", "Lerne Gewichte aus Fundamentalmustern"
+quiet "learning"
+
+# --- Recall T, distort it by three clicks, propagate ---
+choose 2 Down Return # "Daten", "Zeige Muster von Fundamentalmuster ..."
+answer 0
+wait_for 30 grid_shows T || fail "pattern 0 recalled is not the T"
+DISTORTED=("#########." "##########" "....##...." "....##...." "....##...." \
+    "....#....." "....##...." "....##...." "....##...." "....##...#")
+paint T DISTORTED
+wait_for 30 grid_shows DISTORTED || fail "the three clicks did not distort the T"
+echo "T recalled and distorted at (9, 0), (5, 5) and (9, 9)"
+# A run updates 10 x 100 neurons drawn at random; a distorted cell missed by all of them (odds
+# of about 1 in 7000) is caught by running again, as a user would.
+for run in 1 2 3; do
+    choose 2 Down Down Down Return # "Daten", "Propagiere"
+    pointer_away
+    wait_for 30 grid_shows T && break
+    [ $run -lt 3 ] || fail "three runs of Propagiere did not bring back the T"
+done
+echo "Propagiere: every cell shows the T again (run $run)"
+
+choose 3 Return # "Matrizen", "Zeige Matrix"
+text=$(state_text T; printf .) # the dot keeps the last line end from $(...)
+expect_message "${text%.}" "Zeige Matrix after the recall"
+echo "Zeige Matrix shows the T"
+
+choose 0 Up Return # "DESK", "Ende"
+wait_for 60 ended || fail "Ende did not end the program"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+echo "ended cleanly"
