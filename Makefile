@@ -35,6 +35,7 @@ FUZZ_SECONDS ?= 60
 fuzz: build
 	@for target in $$(ls fuzz/corpus); do \
 		mkdir -p $(BUILD_DIR)/fuzz-found/$$target && \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt \
 		$(BUILD_DIR)/fuzz-clang/fuzz-$$target -max_total_time=$(FUZZ_SECONDS) -timeout=30 \
 			-rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=$(BUILD_DIR)/fuzz-found/ \
 			$(BUILD_DIR)/fuzz-found/$$target fuzz/corpus/$$target || exit 1; \
