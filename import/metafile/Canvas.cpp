@@ -250,12 +250,18 @@ void Canvas::SetPixel(QPointF at, QColor color) {
     Painter.fillRect(QRectF(std::floor(p.x()), std::floor(p.y()), 1, 1), color);
 }
 
-void Canvas::FillWithBrush(QRectF box) {
-    if (S.CurrentBrush.Null)
-        return;
+void Canvas::FillBlock(QRectF box, std::uint32_t rop) {
+    constexpr std::uint32_t PatCopy = 0x00F00021;
+    constexpr std::uint32_t Blackness = 0x00000042;
+    constexpr std::uint32_t Whiteness = 0x00FF0062;
     QPainterPath p;
     p.addPolygon(ToPixels().map(QPolygonF(box.normalized())));
-    Painter.fillPath(p, DeviceBrush());
+    if (rop == PatCopy && !S.CurrentBrush.Null)
+        Painter.fillPath(p, DeviceBrush());
+    else if (rop == Blackness)
+        Painter.fillPath(p, Qt::black);
+    else if (rop == Whiteness)
+        Painter.fillPath(p, Qt::white);
 }
 
 void Canvas::DrawImage(QRectF target, const QImage& image, QRect source) {

@@ -92,8 +92,9 @@ public:
     enum class ArcKind { Arc, Chord, Pie, ArcTo };
     void DrawArc(ArcKind kind, QRectF box, QPointF start, QPointF end);
     void SetPixel(QPointF at, QColor color);
-    /* Fills the logical rectangle with the brush, as a pattern block transfer does. */
-    void FillWithBrush(QRectF box);
+    /* A block transfer without a source: the brush (PATCOPY), black (BLACKNESS) or white
+       (WHITENESS) over the logical rectangle; other raster operations draw nothing. */
+    void FillBlock(QRectF box, std::uint32_t rop);
     void DrawImage(QRectF target, const QImage& image, QRect source);
     /* Text at the logical reference point, placed by the text alignment, drawn without
        anti-aliasing so that black text stays pure black. */

@@ -341,17 +341,19 @@ void EmfPlayer::Play(const Record& r) {
     case U_EMR_BITBLT: {
         const QRectF target(r.I32(24), r.I32(28), r.I32(32), r.I32(36));
         if (r.U32(88) == 0)
-            C.FillWithBrush(target);
+            C.FillBlock(target, r.U32(40));
         else
             C.DrawImage(target, r.Dib(r.U32(84), r.U32(88), r.U32(92), r.U32(96)),
                         QRect(r.I32(44), r.I32(48), r.I32(32), r.I32(36)));
         break;
     }
     case U_EMR_STRETCHDIBITS:
-        if (r.U32(52) != 0)
-            C.DrawImage(QRectF(r.I32(24), r.I32(28), r.I32(72), r.I32(76)),
-                        r.Dib(r.U32(48), r.U32(52), r.U32(56), r.U32(60)),
-                        QRect(r.I32(32), r.I32(36), r.I32(40), r.I32(44)));
+        if (r.U32(52) != 0) {
+            const QImage image = r.Dib(r.U32(48), r.U32(52), r.U32(56), r.U32(60));
+            C.DrawImage(
+                QRectF(r.I32(24), r.I32(28), r.I32(72), r.I32(76)), image,
+                r.DibSource(r.U32(48), image, QRect(r.I32(32), r.I32(36), r.I32(40), r.I32(44))));
+        }
         break;
     default:
         break;

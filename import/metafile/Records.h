@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QRect>
 
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,11 @@ public:
     /* A packed device-independent bitmap inside the record, decoded by Qt's bitmap reader. */
     QImage Dib(std::size_t infoOffset, std::size_t infoSize, std::size_t bitsOffset,
                std::size_t bitsSize) const;
+    /* A bitmap whose header, colours and pixels run from offset to the end of the record. */
+    QImage PackedDib(std::size_t offset) const;
+    /* A source rectangle given from the bottom-left corner, as for a bottom-up bitmap (a
+       positive height in its header at infoOffset), turned into one from the top-left. */
+    QRect DibSource(std::size_t infoOffset, const QImage& image, QRect source) const;
 
     const char* Data;
     std::size_t Size;

@@ -1,5 +1,6 @@
 #include "Canvas.h"
 #include "Metafile.h"
+#include "Records.h"
 
 #include <uwmf.h>
 
@@ -40,6 +41,7 @@ private:
     void Create(Object object);
     void Select(std::uint16_t index);
     void Text(const char* r, std::size_t size, bool extended);
+    void Bitmap(const Record& r);
 
     Canvas& C;
     std::vector<Object> Slots;
@@ -110,6 +112,34 @@ void WmfPlayer::Text(const char* r, std::size_t size, bool extended) {
         reference = QPointF(word(after + 2), word(after));
     }
     C.DrawText(reference, text);
+}
+
+void WmfPlayer::Bitmap(const Record& r) {
+    // The words after the raster operation, last argument first, then the bitmap.
+    const auto type = r.At<std::uint8_t>(4);
+    const std::size_t first = type == U_WMR_STRETCHDIB ? 12 : 10;
+    const std::size_t count = type == U_WMR_DIBBITBLT ? 6 : 8;
+    const std::size_t dib = first + 2 * count;
+    auto word = [&](std::size_t i) { return double(r.I16(first + 2 * (count - 1 - i))); };
+    constexpr std::size_t SmallestHeader = 12;
+    if (r.Size < dib + SmallestHeader) {
+        // Without a bitmap a reserved word comes in, and the target is the last four words.
+        const std::size_t end = r.Size;
+        if (end >= 16)
+            C.FillBlock(QRectF(r.I16(end - 2), r.I16(end - 4), r.I16(end - 6), r.I16(end - 8)),
+                        r.U32(6));
+        return;
+    }
+    const QImage image = r.PackedDib(dib);
+    if (type == U_WMR_DIBBITBLT) {
+        // x, y, width, height of the target, then x, y of the source.
+        C.DrawImage(QRectF(word(0), word(1), word(2), word(3)), image,
+                    QRect(int(word(4)), int(word(5)), int(word(2)), int(word(3))));
+        return;
+    }
+    // x, y, width, height of the target, then of the source, from the bitmap's bottom row.
+    const QRect source(int(word(4)), int(word(5)), int(word(6)), int(word(7)));
+    C.DrawImage(QRectF(word(0), word(1), word(2), word(3)), image, r.DibSource(dib, image, source));
 }
 
 void WmfPlayer::Play(const char* r, std::size_t size) {
@@ -208,9 +238,14 @@ void WmfPlayer::Play(const char* r, std::size_t size) {
     case U_WMR_PATBLT: {
         std::uint32_t rop = 0;
         Check(U_WMRPATBLT_get(r, &a, &b, &rop));
-        C.FillWithBrush(QRectF(ToPoint(a), QSizeF(b.x, b.y)));
+        C.FillBlock(QRectF(ToPoint(a), QSizeF(b.x, b.y)), rop);
         break;
     }
+    case U_WMR_STRETCHDIB:
+    case U_WMR_DIBSTRETCHBLT:
+    case U_WMR_DIBBITBLT:
+        Bitmap(Record(r, size));
+        break;
     case U_WMR_SAVEDC:
         C.SaveDC();
         break;

@@ -69,16 +69,21 @@ QByteArray Wmf(const std::vector<std::pair<int, std::vector<int>>>& records, QRe
     return placeable.Data + header.Data + body;
 }
 
-/* A 2 x 2 bitmap, only its top-left pixel black, stretched onto the 4 x 4 pixels at (x, y). */
+/* A packed 2 x 2 bitmap of 24 bits, rows bottom-up, only its top-left pixel black. */
+QByteArray TwoByTwo() {
+    Bytes dib;
+    dib.U32(40).I32s({2, 2}).U16(1).U16(24).U32(0).U32(16).I32s({2835, 2835}).U32(0).U32(0);
+    dib.U8(255).U8(255).U8(255).U8(255).U8(255).U8(255).U16(0);
+    dib.U8(0).U8(0).U8(0).U8(255).U8(255).U8(255).U16(0);
+    return dib.Data;
+}
+
+/* The bitmap stretched onto the 4 x 4 pixels at (x, y). */
 QByteArray EmfStretchedBitmap(int x, int y) {
-    Bytes bits;
-    bits.U8(255).U8(255).U8(255).U8(255).U8(255).U8(255).U16(0); // bottom row first
-    bits.U8(0).U8(0).U8(0).U8(255).U8(255).U8(255).U16(0);
     Bytes r;
     r.U32(81).U32(80 + 40 + 16).I32s({x, y, x + 3, y + 3, x, y, 0, 0, 2, 2});
     r.U32(80).U32(40).U32(120).U32(16).U32(0).U32(0x00CC0020).I32s({4, 4});
-    r.U32(40).I32s({2, 2}).U16(1).U16(24).U32(0).U32(16).I32s({2835, 2835}).U32(0).U32(0);
-    return r.Raw(bits.Data).Data;
+    return r.Raw(TwoByTwo()).Data;
 }
 
 using WmfRecords = std::vector<std::pair<int, std::vector<int>>>;
@@ -109,6 +114,17 @@ TEST_P(Metafiles, BlackShapesLandWhereTheyAreDrawn) {
     ASSERT_EQ(Form.ImageHighX() + 1, GetParam().Size.width());
     ASSERT_EQ(Form.ImageHighY() + 1, GetParam().Size.height());
     EXPECT_TRUE(BlackExactly(Form, GetParam().Black));
+}
+
+/* The same for an old metafile: raster operation, colour use, source and target (last
+   argument first), then the bitmap's 16-bit words. */
+std::pair<int, std::vector<int>> WmfStretchedBitmap(int x, int y, QRect source = {0, 0, 2, 2}) {
+    std::vector<int> words = {
+        0x0020, 0x00CC, 0, source.height(), source.width(), source.y(), source.x(), 4, 4, y, x};
+    const QByteArray dib = TwoByTwo();
+    for (qsizetype i = 0; i < dib.size(); i += 2)
+        words.push_back(std::uint8_t(dib[i]) | std::uint8_t(dib[i + 1]) << 8);
+    return {0x0F43, words};
 }
 
 WmfRecords WithWindow(QPoint origin, QSize extent, WmfRecords records) {
@@ -185,6 +201,22 @@ INSTANTIATE_TEST_SUITE_P(
                 Wmf(WithWindow({100, 50}, {30, 20}, WmfBlackRectangle(105, 55, 114, 62))),
                 {30, 20},
                 QRect(QPoint(5, 5), QPoint(13, 11))},
+        Drawing{"WmfBitmap",
+                "bitmap.wmf",
+                Wmf(WithWindow({0, 0}, {10, 10}, {WmfStretchedBitmap(4, 3)})),
+                {10, 10},
+                QRect(4, 3, 2, 2)},
+        // The source's row is counted from the bottom: row 1 of 2 is the top row.
+        Drawing{"WmfBitmapPart",
+                "part.wmf",
+                Wmf(WithWindow({0, 0}, {10, 10}, {WmfStretchedBitmap(4, 3, {0, 1, 1, 1})})),
+                {10, 10},
+                QRect(4, 3, 4, 4)},
+        Drawing{"WmfBlackness",
+                "black.wmf",
+                Wmf(WithWindow({0, 0}, {10, 10}, {{0x061D, {0x0042, 0, 3, 5, 2, 1}}})),
+                {10, 10},
+                QRect(1, 2, 5, 3)},
         Drawing{"WmfInAnEmfFile",
                 "old.emf",
                 Wmf(WithWindow({0, 0}, {8, 8}, WmfBlackRectangle(0, 0, 8, 8))),
