@@ -1,9 +1,11 @@
 #include "model/Netz.h"
 
-#include "platform/Memory.h"
+#include "model/Threads.h"
+
 #include "platform/NumberText.h"
 #include "platform/Random.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -13,12 +15,8 @@ namespace ormasto {
 
 namespace {
 
-/* Linux grants a large allocation and kills the process later when its pages are touched, so a
-   request beyond the memory that is actually available fails before anything is allocated. */
-void RequireMemory(std::uint64_t bytes) {
-    if (bytes > AvailableMemory())
-        throw std::bad_alloc();
-}
+/* Threads pay off only where a run or a learning pass has this much work to split. */
+constexpr std::int64_t WorkPerThread = 2500;
 
 int CheckedCount(int x, int y) {
     if (x < 1 || y < 1)
@@ -27,15 +25,32 @@ int CheckedCount(int x, int y) {
     if (n > std::numeric_limits<int>::max())
         throw std::bad_alloc();
     const auto u = static_cast<std::uint64_t>(n);
-    RequireMemory(u * u * sizeof(double) + u * (sizeof(double) + sizeof(int)));
+    RequireMemory(WeightMatrix::BytesFor(static_cast<int>(n)) +
+                  u * (2 * sizeof(double) + sizeof(int)));
     return static_cast<int>(n);
 }
 
 } // namespace
 
 Net::Net(int x, int y)
-    : X(x), Y(y), N(CheckedCount(x, y)), State(N, -1),
-      Weights(static_cast<std::size_t>(N) * static_cast<std::size_t>(N), 0.0), Thresholds(N, 0.0) {}
+    : X(x), Y(y), N(CheckedCount(x, y)), State(N, -1), StateValues(N, -1.0), Weights(N),
+      Thresholds(N, 0.0) {}
+
+void Net::SetState(int i, int s) {
+    State[i] = s;
+    StateValues[i] = s;
+}
+
+int Net::Threads(std::int64_t work) const {
+    if (work < WorkPerThread)
+        return 1;
+    const int cores = UsableCores();
+    return ThreadLimit > 0 ? std::min(ThreadLimit, cores) : cores;
+}
+
+Neurons Net::Cells() {
+    return Neurons{State, StateValues, Thresholds, Observer};
+}
 
 void Net::CheckCell(int x, int y) const {
     if (x < 0 || x >= X || y < 0 || y >= Y)
@@ -59,15 +74,15 @@ int Net::GetNeuron(int x, int y) const {
 
 void Net::SetNeuron(int x, int y, int s) {
     CheckCell(x, y);
-    State[x + y * X] = s;
+    SetState(x + y * X, s);
 }
 
 int Net::ToggleNeuron(int column, int row) {
     CheckCell(column - 1, row - 1);
-    int& s = State[(column - 1) + (row - 1) * X];
-    if (s == -1 || s == 1)
-        s = -s;
-    return s;
+    const int i = (column - 1) + (row - 1) * X;
+    if (State[i] == -1 || State[i] == 1)
+        SetState(i, -State[i]);
+    return State[i];
 }
 
 int Net::IndexToX(int i) const {
@@ -95,7 +110,8 @@ void Net::StorePattern(int k) {
 
 void Net::RecallPattern(int k) {
     CheckPattern(k);
-    State = Patterns[k];
+    for (int i = 0; i < N; ++i)
+        SetState(i, Patterns[k][i]);
 }
 
 int Net::PatternValue(int k, int x, int y) const {
@@ -107,39 +123,19 @@ int Net::PatternValue(int k, int x, int y) const {
 double Net::GetWeight(int i, int j) const {
     CheckIndex(i);
     CheckIndex(j);
-    return Weights[static_cast<std::size_t>(i) * N + j];
+    return i == j ? 0.0 : Weights.Get(i, j);
 }
 
 void Net::SetWeight(int i, int j, double w) {
     CheckIndex(i);
     CheckIndex(j);
-    if (i == j)
-        return;
-    Weights[static_cast<std::size_t>(i) * N + j] = w;
-    Weights[static_cast<std::size_t>(j) * N + i] = w;
+    if (i != j)
+        Weights.Set(i, j, w);
 }
 
 void Net::LearnWeights() {
-    // Patterns side by side per neuron, so that each pair's sum runs over contiguous values.
-    const std::size_t P = Patterns.size();
-    std::vector<int> byNeuron(static_cast<std::size_t>(N) * P);
-    for (std::size_t k = 0; k < P; ++k)
-        for (int i = 0; i < N; ++i)
-            byNeuron[i * P + k] = Patterns[k][i];
-
-    for (int i = 0; i < N; ++i) {
-        const int* pi = byNeuron.data() + i * P;
-        double* row = Weights.data() + static_cast<std::size_t>(i) * N;
-        for (int j = i + 1; j < N; ++j) {
-            const int* pj = byNeuron.data() + j * P;
-            int s = 0;
-            for (std::size_t k = 0; k < P; ++k)
-                s += pi[k] * pj[k];
-            const double w = static_cast<double>(s) / N;
-            row[j] = w;
-            Weights[static_cast<std::size_t>(j) * N + i] = w;
-        }
-    }
+    const std::int64_t rows = N;
+    Weights.Learn(Patterns, Threads(rows * rows / 1000));
 }
 
 void Net::SetThreshold(int i, double t) {
@@ -158,15 +154,7 @@ void Net::SetAllThresholds(double t) {
 
 int Net::UpdateNeuron(int i) {
     CheckIndex(i);
-    const double* row = Weights.data() + static_cast<std::size_t>(i) * N;
-    double h = 0;
-    for (int j = 0; j < N; ++j)
-        h += State[j] * row[j];
-    const double d = h - Thresholds[i];
-    if (d > 0)
-        State[i] = 1;
-    else if (d < 0)
-        State[i] = -1;
+    Cells().Apply(i, FieldOf(Weights, StateValues, i));
     return State[i];
 }
 
@@ -176,8 +164,10 @@ void Net::RandomStep() {
 
 void Net::Propagate() {
     const std::int64_t steps = StepCount();
-    for (std::int64_t n = 0; n < steps; ++n)
-        RandomStep();
+    if (steps <= 0)
+        return;
+    Neurons cells = Cells();
+    RunUpdates(Weights, cells, steps, Threads(N));
 }
 
 std::string Net::GridText(const std::vector<int>& grid) const {
@@ -203,8 +193,7 @@ std::string Net::WeightText() const {
     std::string text;
     for (int i = 0; i < N; ++i) {
         for (int j = 0; j < N; ++j)
-            text.append(" ").append(j < i ? FloatToStr(Weights[static_cast<std::size_t>(j) * N + i])
-                                          : "0");
+            text.append(" ").append(j < i ? FloatToStr(Weights.Get(j, i)) : "0");
         text += "\r\n";
     }
     return text;

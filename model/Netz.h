@@ -1,8 +1,12 @@
 #pragma once
 
+#include "model/Propagation.h"
+#include "model/WeightMatrix.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ormasto {
@@ -62,6 +66,13 @@ public:
     int GetStepFactor() const { return StepFactor; }
     void SetStepFactor(int n) { StepFactor = n; }
 
+    /* At most n threads for learning and propagation; 0 or below: every core this process may
+       use. Large networks only use more than one. */
+    void SetThreadLimit(int n) { ThreadLimit = n; }
+    /* Told every h that an update applies, in order; for looking into runs. An empty function
+       turns it off. */
+    void SetFieldObserver(FieldObserver observer) { Observer = std::move(observer); }
+
     /* Lines of items " <number>", each line ended by "\r\n". */
     std::string StateText() const;
     std::string PatternText(int k) const;
@@ -73,15 +84,21 @@ private:
     void CheckIndex(int i) const;
     void CheckPattern(int k) const;
     std::string GridText(const std::vector<int>& grid) const;
+    void SetState(int i, int s);
+    int Threads(std::int64_t work) const;
+    Neurons Cells();
 
     int X;
     int Y;
     int N;
     std::vector<int> State;                 // by neuron index
+    std::vector<double> StateValues;        // State as doubles, the factors of every sum
     std::vector<std::vector<int>> Patterns; // by pattern, then neuron index
-    std::vector<double> Weights;            // N rows of N, both triangles kept
+    WeightMatrix Weights;
     std::vector<double> Thresholds;
     int StepFactor = 10;
+    int ThreadLimit = 0;
+    FieldObserver Observer;
 };
 
 } // namespace ormasto

@@ -35,8 +35,8 @@ TEST(Create, RejectsSizesBelowOne) {
 TEST(Create, TooLargeFailsAtOnce) {
     EXPECT_THROW(Net(65536, 65536), std::bad_alloc); // beyond 32 bits
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(Net(1000, 1000), std::bad_alloc); // 8 TB of weights
-    EXPECT_THROW(Net(300, 300), std::bad_alloc);   // 65 GB
+    EXPECT_THROW(Net(1000, 1000), std::bad_alloc); // 1 TB of weights at one byte each
+    EXPECT_THROW(Net(4000, 4000), std::bad_alloc); // 256 TB
     // Failing must not have touched the memory: the process goes on, and quickly.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     const Net small(2, 2);

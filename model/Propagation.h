@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/WeightMatrix.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace ormasto {
+
+/* Told every local field h as it is applied to neuron i, in the order of the updates. */
+using FieldObserver = std::function<void(int i, double h)>;
+
+/* The neurons as updates read and write them. */
+struct Neurons {
+    std::vector<int>& State;
+    std::vector<double>& Values; // State as doubles, the factors of every sum
+    const std::vector<double>& Thresholds;
+    const FieldObserver& Observer;
+
+    /* Sets neuron i from the sign of h - threshold, a tie keeping it; true when it changed. */
+    bool Apply(int i, double h);
+};
+
+/* h of neuron i: the sum over j = 0..N-1, in this order, of s(j) * w(i, j). */
+double FieldOf(const WeightMatrix& weights, const std::vector<double>& values, int i);
+
+/* `steps` updates of neurons drawn one by one by RandomRange(0, N), on up to `threads` threads,
+   every applied h exactly the sum that FieldOf gives for the state at that update. */
+void RunUpdates(const WeightMatrix& weights, Neurons& neurons, std::int64_t steps, int threads);
+
+} // namespace ormasto

@@ -1,0 +1,173 @@
+#include "model/WeightMatrix.h"
+
+#include "model/Threads.h"
+#include "platform/Memory.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace ormasto {
+
+namespace {
+
+/* Hebb learning can use codes when every sum s lies in -127..127 and so fits a byte. */
+bool FitsCodes(const std::vector<std::vector<int>>& patterns) {
+    if (patterns.size() > 127)
+        return false;
+    for (const auto& pattern : patterns)
+        for (const int v : pattern)
+            if (v != 1 && v != -1)
+                return false;
+    return true;
+}
+
+/* row := row + q or row - q, byte by byte modulo 256. The arguments are locals that no store
+   through a byte pointer (which may alias anything) can change, so the loop vectorises. */
+void AddBytes(std::uint8_t* row, const std::uint8_t* q, int n, bool add) {
+    if (add)
+        for (int j = 0; j < n; ++j)
+            row[j] = static_cast<std::uint8_t>(row[j] + q[j]);
+    else
+        for (int j = 0; j < n; ++j)
+            row[j] = static_cast<std::uint8_t>(row[j] - q[j]);
+}
+
+} // namespace
+
+void RequireMemory(std::uint64_t bytes) {
+    if (bytes > AvailableMemory())
+        throw std::bad_alloc();
+}
+
+std::uint64_t WeightMatrix::BytesFor(int n) {
+    const auto u = static_cast<std::uint64_t>(n);
+    return u * u + 256 * sizeof(double);
+}
+
+template <class T> WeightMatrix::Buffer<T> WeightMatrix::Allocate(std::size_t count) {
+    void* p = std::calloc(count, sizeof(T));
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return Buffer<T>(static_cast<T*>(p));
+}
+
+WeightMatrix::WeightMatrix(int n) : N(n), Codes(Allocate<std::uint8_t>(Count())) {
+    MakeTable(0);
+}
+
+WeightMatrix::WeightMatrix(const WeightMatrix& other)
+    : N(other.N), Table(other.Table), Zero(other.Zero) {
+    if (other.Coded()) {
+        Codes = Allocate<std::uint8_t>(Count());
+        std::memcpy(Codes.get(), other.Codes.get(), Count());
+    } else {
+        Values = Allocate<double>(Count());
+        std::memcpy(Values.get(), other.Values.get(), Count() * sizeof(double));
+    }
+}
+
+WeightMatrix& WeightMatrix::operator=(const WeightMatrix& other) {
+    if (this != &other)
+        *this = WeightMatrix(other);
+    return *this;
+}
+
+void WeightMatrix::MakeTable(int p) {
+    Table.resize(2 * static_cast<std::size_t>(p) + 1);
+    for (int c = 0; c <= 2 * p; ++c)
+        Table[c] = static_cast<double>(c - p) / N;
+    Zero = p;
+}
+
+void WeightMatrix::Set(int i, int j, double w) {
+    if (Coded()) {
+        // Only a value equal to a table entry in every bit (so not -0 for 0) keeps the codes.
+        if (std::fabs(w) <= 128) {
+            const long c = std::lround(w * N) + Zero;
+            if (c >= 0 && c < static_cast<long>(Table.size()) &&
+                std::bit_cast<std::uint64_t>(Table[c]) == std::bit_cast<std::uint64_t>(w)) {
+                Codes[Offset(i) + j] = static_cast<std::uint8_t>(c);
+                Codes[Offset(j) + i] = static_cast<std::uint8_t>(c);
+                return;
+            }
+        }
+        ToValues();
+    }
+    Values[Offset(i) + j] = w;
+    Values[Offset(j) + i] = w;
+}
+
+void WeightMatrix::ToValues() {
+    RequireMemory(Count() * sizeof(double));
+    Buffer<double> values = Allocate<double>(Count());
+    const std::uint8_t* const codes = Codes.get();
+    const double* const table = Table.data();
+    double* const out = values.get();
+    for (std::size_t at = 0, count = Count(); at < count; ++at)
+        out[at] = table[codes[at]];
+    Values = std::move(values);
+    Codes.reset();
+}
+
+void WeightMatrix::Learn(const std::vector<std::vector<int>>& patterns, int threads) {
+    if (FitsCodes(patterns))
+        LearnCodes(patterns, threads);
+    else
+        LearnValues(patterns, threads);
+}
+
+void WeightMatrix::LearnCodes(const std::vector<std::vector<int>>& patterns, int threads) {
+    const int p = static_cast<int>(patterns.size());
+    // Pattern k as the bytes 1 and 255, so that adding a byte adds p_k(j) modulo 256; a code
+    // s + P then lies in 0..254 and comes out exact.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(p) * N);
+    for (int k = 0; k < p; ++k)
+        for (int j = 0; j < N; ++j)
+            bytes[static_cast<std::size_t>(k) * N + j] = static_cast<std::uint8_t>(patterns[k][j]);
+    Buffer<std::uint8_t> codes = Coded() ? std::move(Codes) : Allocate<std::uint8_t>(Count());
+
+    const int n = N;
+    SplitRange(n, threads, [&patterns, &bytes, base = codes.get(), n, p](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            std::uint8_t* const row = base + static_cast<std::size_t>(i) * n;
+            std::fill(row, row + n, static_cast<std::uint8_t>(p));
+            for (int k = 0; k < p; ++k)
+                AddBytes(row, bytes.data() + static_cast<std::size_t>(k) * n, n,
+                         patterns[k][i] == 1);
+            row[i] = static_cast<std::uint8_t>(p);
+        }
+    });
+    Codes = std::move(codes);
+    Values.reset();
+    MakeTable(p);
+}
+
+void WeightMatrix::LearnValues(const std::vector<std::vector<int>>& patterns, int threads) {
+    if (Coded())
+        RequireMemory(Count() * sizeof(double));
+    Buffer<double> values = Coded() ? Allocate<double>(Count()) : std::move(Values);
+
+    SplitRange(N, threads, [&](int begin, int end) {
+        std::vector<std::int64_t> sums(N);
+        for (int i = begin; i < end; ++i) {
+            std::fill(sums.begin(), sums.end(), 0);
+            for (const auto& pattern : patterns) {
+                const std::int64_t pi = pattern[i];
+                for (int j = 0; j < N; ++j)
+                    sums[j] += pi * pattern[j];
+            }
+            double* row = values.get() + Offset(i);
+            for (int j = 0; j < N; ++j)
+                row[j] = static_cast<double>(sums[j]) / N;
+            row[i] = 0;
+        }
+    });
+    Values = std::move(values);
+    Codes.reset();
+    MakeTable(0);
+}
+
+} // namespace ormasto

@@ -1,0 +1,251 @@
+// A run of the network against the literal rules, update by update: the same neurons drawn, the
+// same h applied (every bit of it), the same states. Sizes on both sides of the point where runs
+// use threads, none a multiple of the sums' chunk or batch sizes.
+#include "Literal.h"
+#include "model/Netz.h"
+#include "platform/Memory.h"
+#include "platform/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <ostream>
+#include <random>
+#include <vector>
+
+namespace ormasto {
+namespace {
+
+/* Folds the neuron and every bit of its h into a running hash. */
+std::uint64_t Mix(std::uint64_t hash, int i, double h) {
+    hash ^= std::bit_cast<std::uint64_t>(h) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+    hash ^= static_cast<std::uint64_t>(i) * 0xbf58476d1ce4e5b9ULL;
+    return hash * 0x94d049bb133111ebULL;
+}
+
+enum class Kind {
+    Random,  // full doubles of widely varied magnitude through SetWeight, some odd states
+    Learned, // Hebb learning from random patterns
+};
+
+struct Case {
+    int X, Y;
+    Kind Weights;
+    int Patterns; // for learning
+    int Factor;   // step factor
+    int Threads;  // thread limit, 0 for every core
+    unsigned Seed;
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) {
+    return out << c.X << "x" << c.Y << (c.Weights == Kind::Random ? " random" : " learned P=")
+               << (c.Weights == Kind::Random ? "" : std::to_string(c.Patterns)) << " threads "
+               << c.Threads << " seed " << c.Seed;
+}
+
+/* A network and the literal rules with the same weights, thresholds and start. A third of the
+   neurons get the threshold that ties with their field at the start. */
+struct Pair {
+    Net net;
+    Literal literal;
+
+    explicit Pair(const Case& c) : net(c.X, c.Y), literal(c.X, c.Y) {
+        std::mt19937_64 gen(c.Seed);
+        if (c.Weights == Kind::Random)
+            RandomWeights(gen);
+        else
+            Learn(gen, c.Patterns);
+        for (int i = 0; i < literal.N; i += 3) {
+            const double tie = literal.Field(i);
+            net.SetThreshold(i, tie);
+            literal.Thresholds[i] = tie;
+        }
+        net.SetThreadLimit(c.Threads);
+    }
+
+    void SetNeuron(int i, int s) {
+        net.SetNeuron(i % literal.X, i / literal.X, s);
+        literal.State[i % literal.X][i / literal.X] = s;
+    }
+
+    void RandomWeights(std::mt19937_64& gen) {
+        std::uniform_real_distribution<double> mantissa(-1, 1);
+        std::uniform_int_distribution<int> exponent(-30, 30);
+        const int n = literal.N;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                const double w = std::ldexp(mantissa(gen), exponent(gen));
+                net.SetWeight(i, j, w);
+                literal.Weights[i][j] = w;
+            }
+        for (int i = 0; i < n; ++i)
+            SetNeuron(i, i % 7 == 3 ? 2 : gen() % 2 ? 1 : -1); // the picture import's only
+    }
+
+    void Learn(std::mt19937_64& gen, int p) {
+        const int n = literal.N;
+        std::vector<std::vector<int>> patterns(p, std::vector<int>(n));
+        net.InitPatterns(p);
+        for (int k = 0; k < p; ++k) {
+            for (int i = 0; i < n; ++i)
+                SetNeuron(i, patterns[k][i] = gen() % 2 ? 1 : -1);
+            net.StorePattern(k);
+        }
+        net.LearnWeights();
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                int s = 0;
+                for (int k = 0; k < p; ++k)
+                    s += patterns[k][i] * patterns[k][j];
+                literal.Weights[i][j] = static_cast<double>(s) / n;
+            }
+        std::bernoulli_distribution flip(0.2);
+        for (int i = 0; i < n; ++i)
+            SetNeuron(i, flip(gen) ? -patterns[0][i] : patterns[0][i]);
+    }
+};
+
+class Exact : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Exact, LearnedWeightsAreTheLiteralQuotients) {
+    const Case& c = GetParam();
+    if (c.Weights != Kind::Learned)
+        GTEST_SKIP() << "weights set directly";
+    const Pair pair(c);
+    for (int i = 0; i < pair.literal.N; ++i)
+        for (int j = 0; j < pair.literal.N; ++j)
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(pair.net.GetWeight(i, j)),
+                      std::bit_cast<std::uint64_t>(pair.literal.GetWeight(i, j)))
+                << i << ", " << j;
+}
+
+TEST_P(Exact, PropagateAppliesEveryLiteralSum) {
+    const Case& c = GetParam();
+    Pair pair(c);
+    const int n = pair.literal.N;
+    std::uint64_t netHash = 0;
+    std::int64_t netCount = 0;
+    pair.net.SetFieldObserver([&](int i, double h) {
+        netHash = Mix(netHash, i, h);
+        ++netCount;
+    });
+    pair.net.SetStepFactor(c.Factor);
+    RandSeed(c.Seed);
+    pair.net.Propagate();
+    const int netNext = RandomRange(0, 1 << 30);
+
+    std::uint64_t hash = 0;
+    std::int64_t count = 0, changes = 0, ties = 0;
+    RandSeed(c.Seed);
+    for (std::int64_t step = 0; step < static_cast<std::int64_t>(c.Factor) * n; ++step) {
+        const int i = RandomRange(0, n);
+        const double h = pair.literal.Field(i);
+        hash = Mix(hash, i, h);
+        ++count;
+        const int before = pair.literal.State[i % pair.literal.X][i / pair.literal.X];
+        changes += pair.literal.Apply(i, h) != before;
+        ties += h - pair.literal.Thresholds[i] == 0;
+    }
+    EXPECT_EQ(netCount, count);
+    EXPECT_EQ(netHash, hash);
+    EXPECT_EQ(netNext, RandomRange(0, 1 << 30)) << "the run drew a different number of neurons";
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(pair.net.GetNeuron(i % pair.literal.X, i / pair.literal.X),
+                  pair.literal.State[i % pair.literal.X][i / pair.literal.X])
+            << "neuron " << i;
+    // The run must have had something to get wrong. Random weights move every field at the first
+    // change, so only learned ones are sure to meet the tied thresholds.
+    if (n > 1) {
+        EXPECT_GT(changes, 0);
+    }
+    if (c.Weights == Kind::Learned) {
+        EXPECT_GT(ties, 0);
+    }
+}
+
+constexpr Kind R = Kind::Random;
+constexpr Kind L = Kind::Learned;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Exact,
+    ::testing::Values(
+        Case{1, 1, R, 0, 10, 0, 1}, Case{7, 5, R, 0, 10, 0, 2}, Case{7, 5, L, 2, 10, 0, 3},
+        Case{1, 37, L, 1, 10, 0, 4}, Case{13, 11, R, 0, 10, 0, 5}, Case{13, 11, L, 3, 10, 0, 6},
+        Case{257, 1, R, 0, 6, 0, 7}, Case{30, 30, L, 5, 10, 0, 8}, Case{33, 31, R, 0, 4, 0, 9},
+        Case{33, 31, L, 4, 6, 0, 10}, Case{20, 20, L, 130, 6, 0, 11}, Case{46, 47, L, 5, 3, 0, 12},
+        Case{51, 50, L, 5, 3, 0, 13}, Case{51, 50, L, 2, 3, 3, 14}, Case{53, 49, R, 0, 2, 0, 15},
+        Case{53, 49, R, 0, 2, 2, 16}, Case{61, 43, L, 7, 2, 0, 21}));
+
+TEST(Weights, AnUnlearnedValueKeepsEveryOtherWeight) {
+    Net net(6, 5);
+    std::mt19937 gen(3);
+    net.InitPatterns(3);
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 30; ++i)
+            net.SetNeuron(i % 6, i / 6, gen() % 2 ? 1 : -1);
+        net.StorePattern(k);
+    }
+    net.LearnWeights();
+    std::vector<double> before;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j)
+            before.push_back(net.GetWeight(i, j));
+
+    net.SetWeight(2, 3, 1.0 / 30); // a learned value
+    net.SetWeight(4, 17, 0.1);     // none
+    before[2 * 30 + 3] = before[3 * 30 + 2] = 1.0 / 30;
+    before[4 * 30 + 17] = before[17 * 30 + 4] = 0.1;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j)
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(net.GetWeight(i, j)),
+                      std::bit_cast<std::uint64_t>(before[i * 30 + j]))
+                << i << ", " << j;
+}
+
+TEST(Weights, NegativeZeroIsNotTheLearnedZero) {
+    Net net(2, 2);
+    net.InitPatterns(2); // all -1: every weight 2/4
+    net.LearnWeights();
+    net.SetWeight(0, 3, 0.0);
+    net.SetWeight(1, 2, -0.0);
+    EXPECT_FALSE(std::signbit(net.GetWeight(3, 0)));
+    EXPECT_TRUE(std::signbit(net.GetWeight(2, 1)));
+    EXPECT_EQ(net.GetWeight(0, 1), 0.5);
+}
+
+/* One byte a weight fits, eight do not: the conversion fails before it changes anything. */
+TEST(Weights, ConversionBeyondMemoryChangesNothing) {
+    const std::uint64_t available = AvailableMemory();
+    if (available > (std::uint64_t{1} << 42))
+        GTEST_SKIP() << "the system tells no figure of its memory";
+    const int n = static_cast<int>(std::sqrt(static_cast<double>(available) / 4));
+    Net net(n, 1);
+    net.SetWeight(0, 1, 0.0);
+    EXPECT_THROW(net.SetWeight(0, 1, 0.3), std::bad_alloc);
+    EXPECT_EQ(net.GetWeight(1, 0), 0.0);
+    EXPECT_EQ(net.GetWeight(n - 1, n - 2), 0.0);
+}
+
+TEST(Run, ObserverSeesEveryUpdateAndNothingElse) {
+    for (auto [x, factor, updates] : {std::tuple{1, 10, 10}, {1, 0, 0}, {1, -4, 0}, {3, 2, 6}}) {
+        Net net(x, 1);
+        int seen = 0;
+        net.SetFieldObserver([&](int i, double h) {
+            EXPECT_LT(i, x);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(h), 0u) << "h of zero weights is +0";
+            ++seen;
+        });
+        net.SetStepFactor(factor);
+        net.Propagate();
+        EXPECT_EQ(seen, updates) << x << " neurons, step factor " << factor;
+        net.UpdateNeuron(0);
+        EXPECT_EQ(seen, updates + 1);
+        EXPECT_EQ(net.GetNeuron(0, 0), -1);
+    }
+}
+
+} // namespace
+} // namespace ormasto
