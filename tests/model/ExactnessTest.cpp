@@ -110,11 +110,8 @@ struct Pair {
 
 class Exact : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Exact, LearnedWeightsAreTheLiteralQuotients) {
-    const Case& c = GetParam();
-    if (c.Weights != Kind::Learned)
-        GTEST_SKIP() << "weights set directly";
-    const Pair pair(c);
+/* Learning gave the literal quotients s/N, every bit of them. */
+void ExpectLiteralWeights(const Pair& pair) {
     for (int i = 0; i < pair.literal.N; ++i)
         for (int j = 0; j < pair.literal.N; ++j)
             ASSERT_EQ(std::bit_cast<std::uint64_t>(pair.net.GetWeight(i, j)),
@@ -125,6 +122,8 @@ TEST_P(Exact, LearnedWeightsAreTheLiteralQuotients) {
 TEST_P(Exact, PropagateAppliesEveryLiteralSum) {
     const Case& c = GetParam();
     Pair pair(c);
+    if (c.Weights == Kind::Learned)
+        ExpectLiteralWeights(pair);
     const int n = pair.literal.N;
     std::uint64_t netHash = 0;
     std::int64_t netCount = 0;
