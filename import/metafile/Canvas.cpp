@@ -60,6 +60,58 @@ void Canvas::RestoreDC(int relative) {
         return;
     S = Saved[static_cast<std::size_t>(level)];
     Saved.resize(static_cast<std::size_t>(level));
+    ApplyClip();
+}
+
+QRegion Canvas::DeviceRect(QRectF box) const {
+    const QRectF r = ToPixels().mapRect(box.normalized());
+    return QRegion(QRect(QPoint(qRound(r.left()), qRound(r.top())),
+                         QPoint(qRound(r.right()) - 1, qRound(r.bottom()) - 1)));
+}
+
+void Canvas::ApplyClip() {
+    if (S.Clip)
+        Painter.setClipRegion(*S.Clip);
+    else
+        Painter.setClipping(false);
+}
+
+void Canvas::ResetClip() {
+    S.Clip.reset();
+    ApplyClip();
+}
+
+void Canvas::SetClip(const QRegion& region, Combine mode) {
+    const QRegion current = S.Clip.value_or(QRegion(Picture.rect()));
+    switch (mode) {
+    case Combine::And:
+        S.Clip = current.intersected(region);
+        break;
+    case Combine::Or:
+        S.Clip = current.united(region);
+        break;
+    case Combine::Xor:
+        S.Clip = current.xored(region);
+        break;
+    case Combine::Diff:
+        S.Clip = current.subtracted(region);
+        break;
+    case Combine::Copy:
+        S.Clip = region;
+        break;
+    }
+    ApplyClip();
+}
+
+void Canvas::ClipToPath(Combine mode) {
+    QPainterPath path = Path;
+    path.setFillRule(S.FillRule);
+    InPath = false;
+    Path = QPainterPath();
+    QRegion region;
+    for (const QPolygonF& polygon : path.toFillPolygons())
+        region = region.xored(QRegion(polygon.toPolygon(), S.FillRule));
+    SetClip(region, mode);
 }
 
 QTransform Canvas::ToPixels() const {

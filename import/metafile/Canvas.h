@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
+#include <QRegion>
 #include <QTransform>
 
 #include <cstdint>
@@ -75,6 +76,7 @@ public:
         QColor BackgroundColor = Qt::white;
         bool OpaqueBackground = true;
         std::uint32_t TextAlign = 0;
+        std::optional<QRegion> Clip; // pixels; none: the whole picture
     };
     State S;
 
@@ -100,6 +102,15 @@ public:
        anti-aliasing so that black text stays pure black. */
     void DrawText(QPointF reference, const QString& text);
 
+    enum class Combine { And = 1, Or, Xor, Diff, Copy };
+    void IntersectClip(QRectF box) { SetClip(DeviceRect(box), Combine::And); }
+    void ExcludeClip(QRectF box) { SetClip(DeviceRect(box), Combine::Diff); }
+    void ResetClip();
+    /* region in the pixels of the reference device */
+    void SetClip(const QRegion& region, Combine mode);
+    void ClipToPath(Combine mode);
+    QPointF PictureOrigin() const { return Origin; }
+
     void BeginPath();
     void EndPath() { InPath = false; }
     void AbortPath();
@@ -110,6 +121,9 @@ public:
 
 private:
     QTransform ToPixels() const;
+    /* The pixels that a fill of the logical rectangle covers. */
+    QRegion DeviceRect(QRectF box) const;
+    void ApplyClip();
     bool PenVisible() const { return !S.CurrentPen.Null; }
     QPen DevicePen() const;
     QBrush DeviceBrush() const;

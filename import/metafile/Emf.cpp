@@ -29,6 +29,7 @@ private:
     void PolyPoly(const Record& r, bool small, bool polygons);
     void Select(std::uint32_t index);
     void Text(const Record& r, bool wide);
+    void ClipRegion(const Record& r);
     static Font MakeFont(const Record& r);
     static QTransform Xform(const Record& r, std::size_t at) {
         return QTransform(r.F32(at), r.F32(at + 4), r.F32(at + 8), r.F32(at + 12), r.F32(at + 16),
@@ -155,6 +156,29 @@ void EmfPlayer::Text(const Record& r, bool wide) {
         text += wide ? QChar(r.At<char16_t>(offset + 2 * i))
                      : QChar::fromLatin1(r.At<char>(offset + i));
     C.DrawText(Point(r, 36), text);
+}
+
+void EmfPlayer::ClipRegion(const Record& r) {
+    const std::uint32_t size = r.U32(8);
+    const std::uint32_t mode = r.U32(12);
+    if (mode < 1 || mode > 5)
+        return;
+    if (size == 0) {
+        if (mode == 5)
+            C.ResetClip();
+        return;
+    }
+    // The region's header, then its rectangles in the reference device's pixels.
+    const std::uint32_t count = r.U32(16 + 8);
+    if (count > (r.Size - std::min<std::size_t>(r.Size, 48)) / 16)
+        throw std::runtime_error("metafile region outside its record");
+    QRegion region;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t at = 48 + std::size_t(i) * 16;
+        region |=
+            QRect(QPoint(r.I32(at), r.I32(at + 4)), QPoint(r.I32(at + 8) - 1, r.I32(at + 12) - 1));
+    }
+    C.SetClip(region.translated(-C.PictureOrigin().toPoint()), Canvas::Combine(mode));
 }
 
 void EmfPlayer::Play(const Record& r) {
@@ -316,6 +340,19 @@ void EmfPlayer::Play(const Record& r) {
         break;
     case U_EMR_SETPIXELV:
         C.SetPixel(Point(r, 8), r.Color(16));
+        break;
+    case U_EMR_INTERSECTCLIPRECT:
+        C.IntersectClip(Box(r, 8));
+        break;
+    case U_EMR_EXCLUDECLIPRECT:
+        C.ExcludeClip(Box(r, 8));
+        break;
+    case U_EMR_EXTSELECTCLIPRGN:
+        ClipRegion(r);
+        break;
+    case U_EMR_SELECTCLIPPATH:
+        if (r.U32(8) >= 1 && r.U32(8) <= 5)
+            C.ClipToPath(Canvas::Combine(r.U32(8)));
         break;
     case U_EMR_BEGINPATH:
         C.BeginPath();

@@ -246,6 +246,14 @@ void WmfPlayer::Play(const char* r, std::size_t size) {
     case U_WMR_DIBBITBLT:
         Bitmap(Record(r, size));
         break;
+    case U_WMR_INTERSECTCLIPRECT:
+        Check(U_WMRINTERSECTCLIPRECT_get(r, &box));
+        C.IntersectClip(ToBox(box));
+        break;
+    case U_WMR_EXCLUDECLIPRECT:
+        Check(U_WMREXCLUDECLIPRECT_get(r, &box));
+        C.ExcludeClip(ToBox(box));
+        break;
     case U_WMR_SAVEDC:
         C.SaveDC();
         break;
