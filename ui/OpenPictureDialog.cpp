@@ -78,7 +78,7 @@ OpenPictureDialog::OpenPictureDialog(QWidget* owner) : QFileDialog(owner) {
     setAcceptMode(QFileDialog::AcceptOpen);
 
     Filter = new PictureFilterModel(this);
-    Filter->setObjectName(QStringLiteral("PictureFilter"));
+    Filter->setObjectName(QStringLiteral("Filter"));
     setProxyModel(Filter);
     if (auto* files = findChild<QFileSystemModel*>())
         files->setNameFilterDisables(true);
