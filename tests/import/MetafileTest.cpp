@@ -390,6 +390,20 @@ TEST_F(MetafileHelper, ACrashOfTheHelperIsAnError) {
     EXPECT_EQ(form.ImageHighX(), 49);
 }
 
+TEST_F(MetafileHelper, RunsWithLimitedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs the address space that the limit would take";
+#endif
+    TImageForm1 form(QStringLiteral(GREEDY_HELPER));
+    const QString path = Write(QStringLiteral("a.emf"), GoodEmf);
+    qputenv("GREEDY_BYTES", "1000000");
+    EXPECT_NO_THROW(form.LoadFromFile(path));
+    EXPECT_EQ(form.ImageHighX(), 9);
+    qputenv("GREEDY_BYTES", "3000000000");
+    EXPECT_THROW(form.LoadFromFile(Write(QStringLiteral("b.emf"), GoodEmf)), std::runtime_error);
+    qunsetenv("GREEDY_BYTES");
+}
+
 TEST_F(MetafileHelper, AMissingHelperIsAnError) {
     TImageForm1 form(Folder.filePath(QStringLiteral("no-such-helper")));
     EXPECT_THROW(form.LoadFromFile(Write(QStringLiteral("a.emf"), GoodEmf)), std::runtime_error);
