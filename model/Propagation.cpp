@@ -171,7 +171,7 @@ public:
         : Rows_(rows), Cells(neurons), N(static_cast<int>(neurons.State.size())),
           Chunks((N + Chunk - 1) / Chunk), Threads(threads), Capacity(Batch * threads),
           Items(Capacity), Partials(static_cast<std::size_t>(Capacity) * (Chunks + 1)),
-          Wanted(threads == 1 ? Capacity : threads) {
+          Wanted(std::max(threads, Batch)) {
         for (int slot = Capacity - 1; slot >= 0; --slot)
             Free.push_back(slot);
     }
@@ -218,7 +218,8 @@ private:
        complete, dealt round-robin into at most one group per thread, so that the sums of new
        draws, which need whole rows, are spread over the threads. */
     void PlanWork() {
-        std::vector<int> open;
+        std::vector<int>& open = Open;
+        open.clear();
         const std::size_t wanted = std::min<std::size_t>(Wanted, Pending.size());
         for (std::size_t k = 0; k < wanted; ++k)
             if (Items[Pending[k]].Done < Chunks)
@@ -290,7 +291,7 @@ private:
             }
         }
         const int next = changed ? 2 * static_cast<int>(applied) : 2 * Wanted;
-        Wanted = std::clamp(next, Threads == 1 ? Capacity : Threads, Capacity);
+        Wanted = std::clamp(next, std::max(Threads, Batch), Capacity);
         Free.insert(Free.end(), Pending.begin(), Pending.begin() + applied);
         Pending.erase(Pending.begin(), Pending.begin() + applied);
     }
@@ -306,7 +307,8 @@ private:
     std::vector<int> Free;        // slots not in use
     std::vector<int> Pending;     // slots drawn and not yet applied, in the order of the draws
     int Wanted;                   // pending sums to bring to an end in this round
-    std::vector<int> Work;        // slots whose sum is continued in this round, group by group
+    std::vector<int> Open;        // slots whose sum is continued in this round, in draw order
+    std::vector<int> Work;        // the same, group by group
     std::vector<int> GroupStart;  // where each group begins in Work, and the end
     int Groups = 0;
 };

@@ -13,9 +13,13 @@ namespace ormasto {
 
 namespace {
 
+/* Up to this many neurons the weights stay full doubles: the caches hold all 8 MB of them, and
+   there a table lookup per weight costs more time than the bytes it saves. */
+constexpr int SmallNetwork = 1024;
+
 /* Hebb learning can use codes when every sum s lies in -127..127 and so fits a byte. */
-bool FitsCodes(const std::vector<std::vector<int>>& patterns) {
-    if (patterns.size() > 127)
+bool FitsCodes(int n, const std::vector<std::vector<int>>& patterns) {
+    if (n <= SmallNetwork || patterns.size() > 127)
         return false;
     for (const auto& pattern : patterns)
         for (const int v : pattern)
@@ -44,7 +48,7 @@ void RequireMemory(std::uint64_t bytes) {
 
 std::uint64_t WeightMatrix::BytesFor(int n) {
     const auto u = static_cast<std::uint64_t>(n);
-    return u * u + 256 * sizeof(double);
+    return u * u * (n <= SmallNetwork ? sizeof(double) : 1) + 256 * sizeof(double);
 }
 
 template <class T> WeightMatrix::Buffer<T> WeightMatrix::Allocate(std::size_t count) {
@@ -54,7 +58,11 @@ template <class T> WeightMatrix::Buffer<T> WeightMatrix::Allocate(std::size_t co
     return Buffer<T>(static_cast<T*>(p));
 }
 
-WeightMatrix::WeightMatrix(int n) : N(n), Codes(Allocate<std::uint8_t>(Count())) {
+WeightMatrix::WeightMatrix(int n) : N(n) {
+    if (n <= SmallNetwork)
+        Values = Allocate<double>(Count());
+    else
+        Codes = Allocate<std::uint8_t>(Count());
     MakeTable(0);
 }
 
@@ -113,7 +121,7 @@ void WeightMatrix::ToValues() {
 }
 
 void WeightMatrix::Learn(const std::vector<std::vector<int>>& patterns, int threads) {
-    if (FitsCodes(patterns))
+    if (FitsCodes(N, patterns))
         LearnCodes(patterns, threads);
     else
         LearnValues(patterns, threads);

@@ -18,7 +18,7 @@ void RequireMemory(std::uint64_t bytes);
    While every weight comes from Hebb learning it can only be s/N for s in -P..P, so each weight
    is held as a one-byte code into a table of those exact doubles: one eighth of the memory and
    of the bytes an update reads. The first weight set to any other value turns the storage into
-   full doubles. */
+   full doubles. Small networks, whose doubles the caches hold, keep doubles throughout. */
 class WeightMatrix {
 public:
     /* The bytes that a new matrix of n neurons takes. */

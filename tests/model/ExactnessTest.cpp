@@ -178,44 +178,51 @@ INSTANTIATE_TEST_SUITE_P(
         Case{51, 50, L, 5, 3, 0, 13}, Case{51, 50, L, 2, 3, 3, 14}, Case{53, 49, R, 0, 2, 0, 15},
         Case{53, 49, R, 0, 2, 2, 16}, Case{61, 43, L, 7, 2, 0, 21}));
 
+/* Large enough to keep learned weights as one-byte codes. */
+constexpr int CodedX = 35, CodedY = 33;
+
 TEST(Weights, AnUnlearnedValueKeepsEveryOtherWeight) {
-    Net net(6, 5);
+    constexpr int n = CodedX * CodedY;
+    Net net(CodedX, CodedY);
     std::mt19937 gen(3);
     net.InitPatterns(3);
     for (int k = 0; k < 3; ++k) {
-        for (int i = 0; i < 30; ++i)
-            net.SetNeuron(i % 6, i / 6, gen() % 2 ? 1 : -1);
+        for (int i = 0; i < n; ++i)
+            net.SetNeuron(i % CodedX, i / CodedX, gen() % 2 ? 1 : -1);
         net.StorePattern(k);
     }
     net.LearnWeights();
     std::vector<double> before;
-    for (int i = 0; i < 30; ++i)
-        for (int j = 0; j < 30; ++j)
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
             before.push_back(net.GetWeight(i, j));
 
-    net.SetWeight(2, 3, 1.0 / 30); // a learned value
-    net.SetWeight(4, 17, 0.1);     // none
-    before[2 * 30 + 3] = before[3 * 30 + 2] = 1.0 / 30;
-    before[4 * 30 + 17] = before[17 * 30 + 4] = 0.1;
-    for (int i = 0; i < 30; ++i)
-        for (int j = 0; j < 30; ++j)
+    net.SetWeight(2, 3, 1.0 / n); // a learned value
+    net.SetWeight(4, 17, 0.1);    // none
+    before[2 * n + 3] = before[3 * n + 2] = 1.0 / n;
+    before[4 * n + 17] = before[17 * n + 4] = 0.1;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
             ASSERT_EQ(std::bit_cast<std::uint64_t>(net.GetWeight(i, j)),
-                      std::bit_cast<std::uint64_t>(before[i * 30 + j]))
+                      std::bit_cast<std::uint64_t>(before[i * n + j]))
                 << i << ", " << j;
 }
 
 TEST(Weights, NegativeZeroIsNotTheLearnedZero) {
-    Net net(2, 2);
-    net.InitPatterns(2); // all -1: every weight 2/4
-    net.LearnWeights();
-    net.SetWeight(0, 3, 0.0);
-    net.SetWeight(1, 2, -0.0);
-    EXPECT_FALSE(std::signbit(net.GetWeight(3, 0)));
-    EXPECT_TRUE(std::signbit(net.GetWeight(2, 1)));
-    EXPECT_EQ(net.GetWeight(0, 1), 0.5);
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{CodedX, CodedY}}) {
+        Net net(x, y);
+        net.InitPatterns(2); // all -1: every weight 2/N
+        net.LearnWeights();
+        net.SetWeight(0, 3, 0.0);
+        net.SetWeight(1, 2, -0.0);
+        EXPECT_FALSE(std::signbit(net.GetWeight(3, 0)));
+        EXPECT_TRUE(std::signbit(net.GetWeight(2, 1)));
+        EXPECT_EQ(net.GetWeight(0, 1), 2.0 / (x * y));
+    }
 }
 
-/* One byte a weight fits, eight do not: the conversion fails before it changes anything. */
+/* One byte a weight fits, eight do not: the conversion fails before it changes anything. The
+   network is never written, so its pages cost nothing. */
 TEST(Weights, ConversionBeyondMemoryChangesNothing) {
     const std::uint64_t available = AvailableMemory();
     if (available > (std::uint64_t{1} << 42))
