@@ -15,7 +15,7 @@ using Object = std::variant<Pen, Brush, Font>;
 
 class EmfPlayer {
 public:
-    EmfPlayer(Canvas& canvas) : C(canvas) {}
+    explicit EmfPlayer(Canvas& canvas) : C(canvas) {}
     void Play(const Record& r);
 
 private:

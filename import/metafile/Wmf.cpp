@@ -33,7 +33,7 @@ QRectF ToBox(const U_RECT16& r) {
 
 class WmfPlayer {
 public:
-    WmfPlayer(Canvas& canvas) : C(canvas) {}
+    explicit WmfPlayer(Canvas& canvas) : C(canvas) {}
     void Play(const char* record, std::size_t size);
 
 private:
