@@ -30,6 +30,13 @@ double AngleOn(const QRectF& box, QPointF p) {
 
 } // namespace
 
+Pen MakePen(std::uint32_t style, QColor color, double width) {
+    static constexpr Qt::PenStyle Styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                              Qt::DashDotLine, Qt::DashDotDotLine};
+    const std::uint32_t kind = style & 0xF;
+    return Pen{kind == 5, color, width, kind < 5 ? Styles[kind] : Qt::SolidLine};
+}
+
 Canvas::Canvas(int width, int height, QPointF origin, double pixelsPerMmX, double pixelsPerMmY)
     : Origin(origin), PixelsPerMmX(pixelsPerMmX), PixelsPerMmY(pixelsPerMmY) {
     if (width <= 0 || height <= 0 || width > MaxEdge || height > MaxEdge ||
@@ -154,6 +161,7 @@ QPen Canvas::DevicePen() const {
     QPen pen(S.CurrentPen.Color);
     // Wider than the picture covers it all the same, and a wilder width only costs time.
     pen.setWidthF(width < 1.5 ? 0 : std::min(width, 2.0 * (Picture.width() + Picture.height())));
+    pen.setStyle(S.CurrentPen.Style);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;

@@ -20,7 +20,11 @@ struct Pen {
     bool Null = false;
     QColor Color = Qt::black;
     double Width = 0; // logical units; 0 is one pixel
+    Qt::PenStyle Style = Qt::SolidLine;
 };
+
+/* A pen of the style bits of a metafile pen (solid, dashes and dots, or none). */
+Pen MakePen(std::uint32_t style, QColor color, double width);
 
 struct Brush {
     bool Null = false;

@@ -281,12 +281,10 @@ void EmfPlayer::Play(const Record& r) {
         Objects.erase(r.U32(8));
         break;
     case U_EMR_CREATEPEN:
-        Objects[r.U32(8)] =
-            Pen{(r.U32(12) & U_PS_STYLE_MASK) == U_PS_NULL, r.Color(24), double(r.I32(16))};
+        Objects[r.U32(8)] = MakePen(r.U32(12), r.Color(24), double(r.I32(16)));
         break;
     case U_EMR_EXTCREATEPEN:
-        Objects[r.U32(8)] =
-            Pen{(r.U32(28) & U_PS_STYLE_MASK) == U_PS_NULL, r.Color(40), double(r.U32(32))};
+        Objects[r.U32(8)] = MakePen(r.U32(28), r.Color(40), double(r.U32(32)));
         break;
     case U_EMR_CREATEBRUSHINDIRECT:
         Objects[r.U32(8)] = MakeBrush(r.U32(12), r.Color(16), r.U32(20));

@@ -275,8 +275,8 @@ void WmfPlayer::Play(const char* r, std::size_t size) {
     case U_WMR_CREATEPENINDIRECT: {
         U_PEN pen;
         Check(U_WMRCREATEPENINDIRECT_get(r, &pen));
-        Create(Pen{(pen.Style & U_PS_STYLE_MASK) == U_PS_NULL, ToColor(pen.Color),
-                   double(static_cast<std::int16_t>(pen.Widthw[0]))});
+        Create(MakePen(pen.Style, ToColor(pen.Color),
+                       double(static_cast<std::int16_t>(pen.Widthw[0]))));
         break;
     }
     case U_WMR_CREATEBRUSHINDIRECT: {

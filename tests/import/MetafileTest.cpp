@@ -380,6 +380,20 @@ INSTANTIATE_TEST_SUITE_P(
                   QRect(10, 5, 50, 40)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+class MetafileLines : public PictureTest, public testing::Test {};
+
+TEST_F(MetafileLines, ADashedPenLeavesGapsOnItsLine) {
+    const QByteArray dashed = EmfRecord(38, {1, 1, 0, 0, 0}) + EmfRecord(37, {1});
+    Form.LoadFromFile(Write(QStringLiteral("dash.emf"),
+                            Emf(QRect(QPoint(0, 0), QPoint(39, 9)),
+                                {dashed, EmfRecord(4, {0, 0, 0, 0, 2, 0, 5, 39, 5})})));
+    const auto [box, count] = BlackPixels(Form);
+    EXPECT_EQ(box.top(), 5);
+    EXPECT_EQ(box.bottom(), 5);
+    EXPECT_GT(count, 10);
+    EXPECT_LT(count, 35);
+}
+
 class MetafileHelper : public PictureTest, public testing::Test {};
 
 TEST_F(MetafileHelper, ACrashOfTheHelperIsAnError) {
