@@ -15,8 +15,9 @@ namespace ormasto {
 
 namespace {
 
-/* Threads pay off only where a run or a learning pass has this much work to split. */
-constexpr std::int64_t WorkPerThread = 2500;
+/* Threads pay off from about this many neurons on; in smaller networks a round of sums is over
+   before the threads would have taken their share. */
+constexpr int ThreadedFrom = 2500;
 
 int CheckedCount(int x, int y) {
     if (x < 1 || y < 1)
@@ -41,8 +42,8 @@ void Net::SetState(int i, int s) {
     StateValues[i] = s;
 }
 
-int Net::Threads(std::int64_t work) const {
-    if (work < WorkPerThread)
+int Net::Threads() const {
+    if (N < ThreadedFrom)
         return 1;
     const int cores = UsableCores();
     return ThreadLimit > 0 ? std::min(ThreadLimit, cores) : cores;
@@ -134,8 +135,7 @@ void Net::SetWeight(int i, int j, double w) {
 }
 
 void Net::LearnWeights() {
-    const std::int64_t rows = N;
-    Weights.Learn(Patterns, Threads(rows * rows / 1000));
+    Weights.Learn(Patterns, Threads());
 }
 
 void Net::SetThreshold(int i, double t) {
@@ -167,7 +167,7 @@ void Net::Propagate() {
     if (steps <= 0)
         return;
     Neurons cells = Cells();
-    RunUpdates(Weights, cells, steps, Threads(N));
+    RunUpdates(Weights, cells, steps, Threads());
 }
 
 std::string Net::GridText(const std::vector<int>& grid) const {

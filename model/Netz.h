@@ -85,7 +85,7 @@ private:
     void CheckPattern(int k) const;
     std::string GridText(const std::vector<int>& grid) const;
     void SetState(int i, int s);
-    int Threads(std::int64_t work) const;
+    int Threads() const;
     Neurons Cells();
 
     int X;

@@ -17,6 +17,9 @@ constexpr int Batch = 8;
 /* Columns between the partial sums kept, so that a flip of neuron q rewinds a later sum only to
    the last boundary at or below q. */
 constexpr int Chunk = 256;
+/* More threads than this would only wait for each other; a round also counts its groups in 16
+   bits. */
+constexpr int MaxThreads = 256;
 /* The fewest sums that a round puts into one thread's group. */
 constexpr int MinGroup = 4;
 
@@ -339,6 +342,7 @@ double FieldOf(const WeightMatrix& weights, const std::vector<double>& values, i
 }
 
 void RunUpdates(const WeightMatrix& weights, Neurons& neurons, std::int64_t steps, int threads) {
+    threads = std::clamp(threads, 1, MaxThreads);
     if (weights.Coded()) {
         const CodedRows rows{weights};
         Run<CodedRows>(rows, neurons, threads).Go(steps);

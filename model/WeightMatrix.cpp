@@ -135,6 +135,8 @@ void WeightMatrix::LearnCodes(const std::vector<std::vector<int>>& patterns, int
     for (int k = 0; k < p; ++k)
         for (int j = 0; j < N; ++j)
             bytes[static_cast<std::size_t>(k) * N + j] = static_cast<std::uint8_t>(patterns[k][j]);
+    if (!Coded())
+        RequireMemory(Count());
     Buffer<std::uint8_t> codes = Coded() ? std::move(Codes) : Allocate<std::uint8_t>(Count());
 
     const int n = N;
