@@ -20,7 +20,8 @@ constexpr int Chunk = 256;
 /* More threads than this would only wait for each other; a round also counts its groups in 16
    bits. */
 constexpr int MaxThreads = 256;
-/* The fewest sums that a round puts into one thread's group. */
+/* The sums that a round puts into one group: a pass over four rows takes hardly longer than over
+   one, since one sum alone waits for each of its additions. */
 constexpr int MinGroup = 4;
 
 /* Reads the weights of learning: one byte a weight, a code into the table of exact values. */
@@ -218,8 +219,9 @@ private:
     }
 
     /* The sums to continue in this round: those among the first Wanted pending ones that are not
-       complete, dealt round-robin into at most one group per thread, so that the sums of new
-       draws, which need whole rows, are spread over the threads. */
+       complete, dealt round-robin into groups of about MinGroup, so that the sums of new draws,
+       which need whole rows, are spread over the threads, and a thread that is quicker than the
+       others, or the only one the system runs, takes more groups. */
     void PlanWork() {
         std::vector<int>& open = Open;
         open.clear();
@@ -228,7 +230,7 @@ private:
             if (Items[Pending[k]].Done < Chunks)
                 open.push_back(Pending[k]);
         const int count = static_cast<int>(open.size());
-        Groups = std::min(Threads, (count + MinGroup - 1) / MinGroup);
+        Groups = (count + MinGroup - 1) / MinGroup;
         Work.assign(open.size(), 0);
         GroupStart.assign(Groups + 1, 0);
         for (int g = 0, at = 0; g < Groups; ++g) {
