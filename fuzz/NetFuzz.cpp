@@ -42,6 +42,7 @@ struct Reference {
     std::vector<double> weights;            // N * N, both triangles
     std::vector<double> thresholds;
     int stepFactor = 10;
+    bool onlyLearned = true; // no weight set but by learning
 
     Reference(int x, int y)
         : X(x), Y(y), state(x * y, -1), weights(x * y * x * y, 0.0), thresholds(x * y, 0.0) {}
@@ -156,8 +157,8 @@ Outcome When(bool valid) {
 
 /* Creates a network of the sizes read, or checks that the sizes are refused. */
 void Create(FuzzedDataProvider& in, std::unique_ptr<Net>& net, std::optional<Reference>& ref) {
-    const int x = Size(in, {IntMax, IntMin, 65536, 1 << 20});
-    const int y = Size(in, {IntMax, IntMin, 65536, 1 << 20});
+    const int x = Size(in, {IntMax, IntMin, 1 << 18, 1 << 20});
+    const int y = Size(in, {IntMax, IntMin, 1 << 18, 1 << 20});
     if (x < 1 || y < 1) {
         Expect<std::invalid_argument>(Outcome::Throws, [&] { Net(x, y); });
         return;
@@ -258,8 +259,10 @@ void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
         const double w = Real(in);
         const bool valid = ref.Index(i) && ref.Index(j);
         Expect<std::out_of_range>(When(valid), [&] { net.SetWeight(i, j, w); });
-        if (valid && i != j)
+        if (valid && i != j) {
             ref.weights[i * ref.N() + j] = ref.weights[j * ref.N() + i] = w;
+            ref.onlyLearned = false;
+        }
         break;
     }
     case 10: {
@@ -338,10 +341,15 @@ void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
         });
         break;
     }
-    case 19:
+    case 19: {
         SetDecimalSeparator(in.ConsumeBool() ? U',' : U'.');
-        Require(net.WeightText() == ref.WeightText());
+        const std::string text = net.WeightText();
+        Require(text == ref.WeightText());
+        // Exact while only learning has set weights, else a bound.
+        Require(ref.onlyLearned ? net.WeightTextSize() == text.size()
+                                : net.WeightTextSize() >= text.size());
         break;
+    }
     }
 }
 

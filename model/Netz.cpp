@@ -6,6 +6,7 @@
 #include "platform/Random.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -14,6 +15,41 @@
 namespace ormasto {
 
 namespace {
+
+/* The longest real-number text: a sign, 15 digits, the separator (up to four bytes of UTF-8),
+   "E", the exponent's sign and three digits. */
+constexpr std::uint64_t LongestRealText = 1 + 15 + 4 + 1 + 1 + 3;
+
+/* The part of the weight text of n neurons that does not depend on the weights: " 0" on and
+   right of the diagonal, "\r\n" at every line's end. */
+std::uint64_t FixedTextSize(int n) {
+    const auto u = static_cast<std::uint64_t>(n);
+    return u * (u + 1) + 2 * u;
+}
+
+/* Learned weights take few values, so the weight text is made from one text per code. Both
+   triangles are kept alike, so the items w(j, i), j < i, of line i are read along row i. */
+struct CodedText {
+    std::array<std::string, 256> items; // a blank and the text, for the codes below the diagonal
+    std::uint64_t size = 0;             // of the whole text
+};
+
+CodedText CodedItems(const WeightMatrix& weights, int n) {
+    std::array<std::uint64_t, 256> count{};
+    for (int i = 1; i < n; ++i) {
+        const std::uint8_t* row = weights.CodeRow(i);
+        for (int j = 0; j < i; ++j)
+            ++count[row[j]];
+    }
+    CodedText coded;
+    coded.size = FixedTextSize(n);
+    for (std::size_t c = 0; c < count.size(); ++c)
+        if (count[c] > 0) {
+            coded.items[c].append(" ").append(FloatToStr(weights.CodeTable()[c]));
+            coded.size += count[c] * coded.items[c].size();
+        }
+    return coded;
+}
 
 /* Threads pay off from about this many neurons on; in smaller networks a round of sums is over
    before the threads would have taken their share. */
@@ -79,6 +115,9 @@ void Net::SetNeuron(int x, int y, int s) {
 }
 
 int Net::ToggleNeuron(int column, int row) {
+    // Checked before the shift to 0-based, which would overflow for the smallest int.
+    if (column < 1 || row < 1)
+        throw std::out_of_range("Net: cell outside the grid");
     CheckCell(column - 1, row - 1);
     const int i = (column - 1) + (row - 1) * X;
     if (State[i] == -1 || State[i] == 1)
@@ -99,7 +138,11 @@ int Net::IndexToY(int i) const {
 void Net::InitPatterns(int p) {
     if (p < 0)
         throw std::invalid_argument("Net: negative pattern count");
-    RequireMemory(static_cast<std::uint64_t>(p) * static_cast<std::uint64_t>(N) * sizeof(int));
+    // Each pattern is an allocation of its own: count its bookkeeping, which outweighs the
+    // states of a small grid.
+    constexpr std::uint64_t perPattern = sizeof(std::vector<int>) + 2 * sizeof(void*);
+    RequireMemory(static_cast<std::uint64_t>(p) *
+                  (static_cast<std::uint64_t>(N) * sizeof(int) + perPattern));
     std::vector<std::vector<int>> fresh(p, std::vector<int>(N, -1));
     Patterns.swap(fresh);
 }
@@ -190,13 +233,38 @@ std::string Net::PatternText(int k) const {
 }
 
 std::string Net::WeightText() const {
+    if (!Weights.Coded()) {
+        const std::uint64_t size = WeightTextSize();
+        RequireMemory(size);
+        std::string text;
+        text.reserve(size);
+        for (int i = 0; i < N; ++i) {
+            for (int j = 0; j < N; ++j)
+                text.append(" ").append(j < i ? FloatToStr(Weights.Get(i, j)) : "0");
+            text += "\r\n";
+        }
+        return text;
+    }
+    const CodedText coded = CodedItems(Weights, N);
+    RequireMemory(coded.size);
     std::string text;
+    text.reserve(coded.size);
     for (int i = 0; i < N; ++i) {
-        for (int j = 0; j < N; ++j)
-            text.append(" ").append(j < i ? FloatToStr(Weights.Get(j, i)) : "0");
+        const std::uint8_t* row = Weights.CodeRow(i);
+        for (int j = 0; j < i; ++j)
+            text += coded.items[row[j]];
+        for (int j = i; j < N; ++j)
+            text += " 0";
         text += "\r\n";
     }
     return text;
+}
+
+std::uint64_t Net::WeightTextSize() const {
+    if (Weights.Coded())
+        return CodedItems(Weights, N).size;
+    const auto n = static_cast<std::uint64_t>(N);
+    return FixedTextSize(N) + n * (n - 1) / 2 * (1 + LongestRealText);
 }
 
 } // namespace ormasto

@@ -76,8 +76,12 @@ public:
     /* Lines of items " <number>", each line ended by "\r\n". */
     std::string StateText() const;
     std::string PatternText(int k) const;
-    /* Line i shows w(j, i) for j < i and 0 from j = i on: the strictly lower triangle. */
+    /* Line i shows w(j, i) for j < i and 0 from j = i on: the strictly lower triangle. Throws
+       std::bad_alloc, before building anything, where the memory for the text cannot be had. */
     std::string WeightText() const;
+    /* The length of WeightText() in bytes, without building it: exact while every weight is a
+       learned one, an upper bound once another value has been set. */
+    std::uint64_t WeightTextSize() const;
 
 private:
     void CheckCell(int x, int y) const;

@@ -447,7 +447,15 @@ void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
 }
 
 void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
-    ShowMessage(Text(Network().WeightText()));
+    const Net& net = Network();
+    // While the box opens the text is held as built, as a QString (two bytes a character) and
+    // in the box's document (two more); a text beyond the memory fails here, not in an
+    // out-of-memory kill.
+    constexpr std::uint64_t BytesPerCharacter = 6;
+    if (net.WeightTextSize() > AvailableMemory() / BytesPerCharacter)
+        throw std::bad_alloc();
+    const QString text = Text(net.WeightText());
+    ShowMessage(text);
 }
 
 void TZOLTEGUI::N1Schritt1Click() {

@@ -60,5 +60,32 @@ TEST_F(Texts, WeightsOfAThird) {
     EXPECT_EQ(text.substr(0, 20), " 0 0 0 0 0 0 0 0 0\r\n");
 }
 
+/* Learned weights under separators of one and of two bytes: the size is the text's, exactly. */
+TEST_F(Texts, WeightTextSizeOfLearnedWeightsIsExact) {
+    Net net(7, 5);
+    net.InitPatterns(3);
+    for (int i = 0; i < net.NeuronCount(); i += 3)
+        net.SetNeuron(net.IndexToX(i), net.IndexToY(i), 1);
+    net.StorePattern(1);
+    net.LearnWeights();
+    for (char32_t separator : {U'.', U'\u066B'}) {
+        SetDecimalSeparator(separator);
+        EXPECT_EQ(net.WeightTextSize(), net.WeightText().size());
+    }
+    EXPECT_EQ(Net(1, 1).WeightTextSize(), Net(1, 1).WeightText().size());
+}
+
+/* Any other weight makes the size an upper bound; the longest texts must still fit in it. */
+TEST_F(Texts, WeightTextSizeBoundsAnyWeight) {
+    SetDecimalSeparator(U'\U0001D7D8'); // four bytes of UTF-8
+    Net net(2, 2);
+    for (int j = 1; j < 4; ++j)
+        net.SetWeight(0, j, -1.23456789012345e-300);
+    net.SetWeight(2, 3, -0.000123456789012345);
+    const std::string text = net.WeightText();
+    EXPECT_NE(text.find("-1\xF0\x9D\x9F\x98" "23456789012345E-300"), std::string::npos);
+    EXPECT_GE(net.WeightTextSize(), text.size());
+}
+
 } // namespace
 } // namespace ormasto

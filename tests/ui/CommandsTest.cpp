@@ -1,5 +1,6 @@
 #include "CommandFixture.h"
 
+#include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
 #include "ui/ErstelleHopfieldNetz.h"
@@ -7,6 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+
+#include <cmath>
 
 namespace ormasto {
 namespace {
@@ -348,6 +351,18 @@ TEST_F(Commands, LearnedWeightsAreShownAsText) {
     Run("ZeigeGewichtsmatrixw1", {Note(messages)});
     EXPECT_DOUBLE_EQ(net()->GetWeight(0, 3), 0.25);
     EXPECT_EQ(messages, QStringList{Shown(net()->WeightText())});
+}
+
+TEST_F(Commands, AWeightTextBeyondTheMemoryEndsInTheErrorReport) {
+    // With every weight 0 an item is two characters, and a row of n neurons has n * n items:
+    // n is chosen so that the text alone takes a sixth of the memory there is. The weights
+    // themselves are pages nobody writes.
+    const int n = int(std::sqrt(double(AvailableMemory()) / 12)) + 1000;
+    Make(n, 1, 0);
+    QStringList messages;
+    Run("ZeigeGewichtsmatrixw1", {Note(messages)});
+    EXPECT_EQ(messages, QStringList{ErrorReport});
+    EXPECT_EQ(net()->NeuronCount(), n);
 }
 
 TEST_F(Commands, CreateBuildsTheNetworkOfTheDialog) {
