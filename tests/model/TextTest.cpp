@@ -83,7 +83,9 @@ TEST_F(Texts, WeightTextSizeBoundsAnyWeight) {
         net.SetWeight(0, j, -1.23456789012345e-300);
     net.SetWeight(2, 3, -0.000123456789012345);
     const std::string text = net.WeightText();
-    EXPECT_NE(text.find("-1\xF0\x9D\x9F\x98" "23456789012345E-300"), std::string::npos);
+    EXPECT_NE(text.find("-1\xF0\x9D\x9F\x98"
+                        "23456789012345E-300"),
+              std::string::npos);
     EXPECT_GE(net.WeightTextSize(), text.size());
 }
 
