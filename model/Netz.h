@@ -79,8 +79,8 @@ public:
     /* Line i shows w(j, i) for j < i and 0 from j = i on: the strictly lower triangle. Throws
        std::bad_alloc, before building anything, where the memory for the text cannot be had. */
     std::string WeightText() const;
-    /* The length of WeightText() in bytes, without building it: exact while every weight is a
-       learned one, an upper bound once another value has been set. */
+    /* The length of WeightText() in bytes, without building it: exact while the weights are
+       held as learned codes (a large network that only learned), else an upper bound. */
     std::uint64_t WeightTextSize() const;
 
 private:

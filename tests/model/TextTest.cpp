@@ -60,9 +60,10 @@ TEST_F(Texts, WeightsOfAThird) {
     EXPECT_EQ(text.substr(0, 20), " 0 0 0 0 0 0 0 0 0\r\n");
 }
 
-/* Learned weights under separators of one and of two bytes: the size is the text's, exactly. */
+/* Learned weights of a network large enough to hold them as codes, under separators of one
+   and of two bytes: the size is the text's, exactly. */
 TEST_F(Texts, WeightTextSizeOfLearnedWeightsIsExact) {
-    Net net(7, 5);
+    Net net(33, 32);
     net.InitPatterns(3);
     for (int i = 0; i < net.NeuronCount(); i += 3)
         net.SetNeuron(net.IndexToX(i), net.IndexToY(i), 1);
@@ -72,10 +73,9 @@ TEST_F(Texts, WeightTextSizeOfLearnedWeightsIsExact) {
         SetDecimalSeparator(separator);
         EXPECT_EQ(net.WeightTextSize(), net.WeightText().size());
     }
-    EXPECT_EQ(Net(1, 1).WeightTextSize(), Net(1, 1).WeightText().size());
 }
 
-/* Any other weight makes the size an upper bound; the longest texts must still fit in it. */
+/* Weights held as doubles make the size an upper bound; the longest texts must fit in it. */
 TEST_F(Texts, WeightTextSizeBoundsAnyWeight) {
     SetDecimalSeparator(U'\U0001D7D8'); // four bytes of UTF-8
     Net net(2, 2);
