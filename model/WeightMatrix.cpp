@@ -17,15 +17,28 @@ namespace {
    there a table lookup per weight costs more time than the bytes it saves. */
 constexpr int SmallNetwork = 1024;
 
-/* Hebb learning can use codes when every sum s lies in -127..127 and so fits a byte. */
-bool FitsCodes(int n, const std::vector<std::vector<int>>& patterns) {
-    if (n <= SmallNetwork || patterns.size() > 127)
+using Patterns = std::vector<std::vector<int>>;
+
+/* Every Hebb sum s lies in -127..127, so that s + P fits a byte, when there are at most 127
+   patterns of the values +1 and -1. */
+bool ByteSums(const Patterns& patterns) {
+    if (patterns.size() > 127)
         return false;
     for (const auto& pattern : patterns)
         for (const int v : pattern)
             if (v != 1 && v != -1)
                 return false;
     return true;
+}
+
+/* The patterns one after the other as the bytes 1 and 255: adding such a byte adds p_k(j)
+   modulo 256, and the code s + P, in 0..254, comes out exact. */
+std::vector<std::uint8_t> PatternBytes(const Patterns& patterns, int n) {
+    std::vector<std::uint8_t> bytes(patterns.size() * n);
+    for (std::size_t k = 0; k < patterns.size(); ++k)
+        for (int j = 0; j < n; ++j)
+            bytes[k * n + j] = static_cast<std::uint8_t>(patterns[k][j]);
+    return bytes;
 }
 
 /* row := row + q or row - q, byte by byte modulo 256. The arguments are locals that no store
@@ -37,6 +50,17 @@ void AddBytes(std::uint8_t* row, const std::uint8_t* q, int n, bool add) {
     else
         for (int j = 0; j < n; ++j)
             row[j] = static_cast<std::uint8_t>(row[j] - q[j]);
+}
+
+/* Row i of the codes s(i, j) + P, one pass over the n bytes of every pattern; the diagonal gets
+   the code of 0. */
+void SumRow(std::uint8_t* row, const std::vector<std::uint8_t>& bytes, const Patterns& patterns,
+            int i, int n) {
+    const int p = static_cast<int>(patterns.size());
+    std::fill(row, row + n, static_cast<std::uint8_t>(p));
+    for (int k = 0; k < p; ++k)
+        AddBytes(row, bytes.data() + static_cast<std::size_t>(k) * n, n, patterns[k][i] == 1);
+    row[i] = static_cast<std::uint8_t>(p);
 }
 
 } // namespace
@@ -121,57 +145,53 @@ void WeightMatrix::ToValues() {
 }
 
 void WeightMatrix::Learn(const std::vector<std::vector<int>>& patterns, int threads) {
-    if (FitsCodes(N, patterns))
+    if (N > SmallNetwork && ByteSums(patterns))
         LearnCodes(patterns, threads);
     else
         LearnValues(patterns, threads);
 }
 
 void WeightMatrix::LearnCodes(const std::vector<std::vector<int>>& patterns, int threads) {
-    const int p = static_cast<int>(patterns.size());
-    // Pattern k as the bytes 1 and 255, so that adding a byte adds p_k(j) modulo 256; a code
-    // s + P then lies in 0..254 and comes out exact.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(p) * N);
-    for (int k = 0; k < p; ++k)
-        for (int j = 0; j < N; ++j)
-            bytes[static_cast<std::size_t>(k) * N + j] = static_cast<std::uint8_t>(patterns[k][j]);
+    const std::vector<std::uint8_t> bytes = PatternBytes(patterns, N);
     if (!Coded())
         RequireMemory(Count());
     Buffer<std::uint8_t> codes = Coded() ? std::move(Codes) : Allocate<std::uint8_t>(Count());
-
-    const int n = N;
-    SplitRange(n, threads, [&patterns, &bytes, base = codes.get(), n, p](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            std::uint8_t* const row = base + static_cast<std::size_t>(i) * n;
-            std::fill(row, row + n, static_cast<std::uint8_t>(p));
-            for (int k = 0; k < p; ++k)
-                AddBytes(row, bytes.data() + static_cast<std::size_t>(k) * n, n,
-                         patterns[k][i] == 1);
-            row[i] = static_cast<std::uint8_t>(p);
-        }
+    SplitRange(N, threads, [&, n = N](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            SumRow(codes.get() + static_cast<std::size_t>(i) * n, bytes, patterns, i, n);
     });
     Codes = std::move(codes);
     Values.reset();
-    MakeTable(p);
+    MakeTable(static_cast<int>(patterns.size()));
 }
 
 void WeightMatrix::LearnValues(const std::vector<std::vector<int>>& patterns, int threads) {
     if (Coded())
         RequireMemory(Count() * sizeof(double));
     Buffer<double> values = Coded() ? Allocate<double>(Count()) : std::move(Values);
+    const bool bytewise = ByteSums(patterns);
+    const std::vector<std::uint8_t> bytes =
+        bytewise ? PatternBytes(patterns, N) : std::vector<std::uint8_t>();
+    MakeTable(bytewise ? static_cast<int>(patterns.size()) : 0);
 
-    SplitRange(N, threads, [&](int begin, int end) {
-        std::vector<std::int64_t> sums(N);
+    SplitRange(N, threads, [&, n = N](int begin, int end) {
+        std::vector<std::uint8_t> codes(bytewise ? n : 0);
+        std::vector<std::int64_t> sums(bytewise ? 0 : n);
         for (int i = begin; i < end; ++i) {
-            std::fill(sums.begin(), sums.end(), 0);
-            for (const auto& pattern : patterns) {
-                const std::int64_t pi = pattern[i];
-                for (int j = 0; j < N; ++j)
-                    sums[j] += pi * pattern[j];
+            double* const row = values.get() + static_cast<std::size_t>(i) * n;
+            if (bytewise) {
+                SumRow(codes.data(), bytes, patterns, i, n);
+                for (int j = 0; j < n; ++j)
+                    row[j] = Table[codes[j]];
+            } else {
+                // Pattern values other than +1 and -1 come only from SetNeuron; summed wide.
+                std::fill(sums.begin(), sums.end(), 0);
+                for (const auto& pattern : patterns)
+                    for (int j = 0; j < n; ++j)
+                        sums[j] += static_cast<std::int64_t>(pattern[i]) * pattern[j];
+                for (int j = 0; j < n; ++j)
+                    row[j] = static_cast<double>(sums[j]) / n;
             }
-            double* row = values.get() + Offset(i);
-            for (int j = 0; j < N; ++j)
-                row[j] = static_cast<double>(sums[j]) / N;
             row[i] = 0;
         }
     });
