@@ -3,9 +3,11 @@
 #include "platform/Random.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <utility>
 
 namespace ormasto {
 
@@ -60,27 +62,17 @@ void SumColumns(const Rows& rows, const int* neurons, const double* s, int from,
         sums[k] = acc[k];
 }
 
+template <class Rows, std::size_t... K>
+constexpr auto SumColumnsByCount(std::index_sequence<K...>) {
+    return std::array{&SumColumns<static_cast<int>(K) + 1, Rows>...};
+}
+
+/* SumColumns for 1 <= count <= Batch sums. */
 template <class Rows>
 void SumColumns(int count, const Rows& rows, const int* neurons, const double* s, int from, int to,
                 double* sums) {
-    switch (count) {
-    case 1:
-        return SumColumns<1>(rows, neurons, s, from, to, sums);
-    case 2:
-        return SumColumns<2>(rows, neurons, s, from, to, sums);
-    case 3:
-        return SumColumns<3>(rows, neurons, s, from, to, sums);
-    case 4:
-        return SumColumns<4>(rows, neurons, s, from, to, sums);
-    case 5:
-        return SumColumns<5>(rows, neurons, s, from, to, sums);
-    case 6:
-        return SumColumns<6>(rows, neurons, s, from, to, sums);
-    case 7:
-        return SumColumns<7>(rows, neurons, s, from, to, sums);
-    default:
-        return SumColumns<8>(rows, neurons, s, from, to, sums);
-    }
+    static constexpr auto byCount = SumColumnsByCount<Rows>(std::make_index_sequence<Batch>());
+    byCount[count - 1](rows, neurons, s, from, to, sums);
 }
 
 /* Threads that wait spinning between rounds: a round lasts microseconds, far less than waking a
@@ -219,9 +211,10 @@ private:
     }
 
     /* The sums to continue in this round: those among the first Wanted pending ones that are not
-       complete, dealt round-robin into groups of about MinGroup, so that the sums of new draws,
-       which need whole rows, are spread over the threads, and a thread that is quicker than the
-       others, or the only one the system runs, takes more groups. */
+       complete, dealt round-robin into at most one group per thread and at least MinGroup sums
+       a group, so that the sums of new draws, which need whole rows, are spread over the
+       threads. Groups are claimed, not assigned: a thread that the system does not run leaves
+       its group to the others. */
     void PlanWork() {
         std::vector<int>& open = Open;
         open.clear();
@@ -230,7 +223,7 @@ private:
             if (Items[Pending[k]].Done < Chunks)
                 open.push_back(Pending[k]);
         const int count = static_cast<int>(open.size());
-        Groups = (count + MinGroup - 1) / MinGroup;
+        Groups = std::min(Threads, (count + MinGroup - 1) / MinGroup);
         Work.assign(open.size(), 0);
         GroupStart.assign(Groups + 1, 0);
         for (int g = 0, at = 0; g < Groups; ++g) {
