@@ -166,7 +166,8 @@ public:
     Run(const Rows& rows, Neurons& neurons, int threads)
         : Rows_(rows), Cells(neurons), N(static_cast<int>(neurons.State.size())),
           Chunks((N + Chunk - 1) / Chunk), Threads(threads), Capacity(Batch * threads),
-          Items(Capacity), Partials(static_cast<std::size_t>(Capacity) * (Chunks + 1)),
+          Items(Capacity), LinesPerSlot((Chunks + 1 + PerLine - 1) / PerLine),
+          Partials(static_cast<std::size_t>(Capacity) * LinesPerSlot),
           Wanted(std::max(threads, Batch)) {
         for (int slot = Capacity - 1; slot >= 0; --slot)
             Free.push_back(slot);
@@ -190,7 +191,8 @@ private:
     };
 
     double& Partial(int slot, int chunk) {
-        return Partials[static_cast<std::size_t>(slot) * (Chunks + 1) + chunk];
+        return Partials[static_cast<std::size_t>(slot) * LinesPerSlot + chunk / PerLine]
+            .Sums[chunk % PerLine];
     }
 
     template <class Sum> void Loop(std::int64_t steps, const Sum& sum) {
@@ -301,13 +303,21 @@ private:
     const int Threads;
     const int Capacity; // sums in flight
     std::vector<Item> Items;
-    std::vector<double> Partials; // by slot, the partial sum before every chunk and at the end
-    std::vector<int> Free;        // slots not in use
-    std::vector<int> Pending;     // slots drawn and not yet applied, in the order of the draws
-    int Wanted;                   // pending sums to bring to an end in this round
-    std::vector<int> Open;        // slots whose sum is continued in this round, in draw order
-    std::vector<int> Work;        // the same, group by group
-    std::vector<int> GroupStart;  // where each group begins in Work, and the end
+    /* The partial sums of one slot fill cache lines of their own: the threads write them at
+       every chunk boundary, and a line shared with another thread's sums would travel between
+       the cores at each write. */
+    static constexpr int PerLine = 8;
+    struct alignas(64) Line {
+        double Sums[PerLine];
+    };
+    const int LinesPerSlot;
+    std::vector<Line> Partials;  // by slot, the partial sum before every chunk and at the end
+    std::vector<int> Free;       // slots not in use
+    std::vector<int> Pending;    // slots drawn and not yet applied, in the order of the draws
+    int Wanted;                  // pending sums to bring to an end in this round
+    std::vector<int> Open;       // slots whose sum is continued in this round, in draw order
+    std::vector<int> Work;       // the same, group by group
+    std::vector<int> GroupStart; // where each group begins in Work, and the end
     int Groups = 0;
 };
 
