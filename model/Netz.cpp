@@ -138,11 +138,11 @@ int Net::IndexToY(int i) const {
 void Net::InitPatterns(int p) {
     if (p < 0)
         throw std::invalid_argument("Net: negative pattern count");
-    // Each pattern is an allocation of its own: count its bookkeeping, which outweighs the
-    // states of a small grid.
-    constexpr std::uint64_t perPattern = sizeof(std::vector<int>) + 2 * sizeof(void*);
-    RequireMemory(static_cast<std::uint64_t>(p) *
-                  (static_cast<std::uint64_t>(N) * sizeof(int) + perPattern));
+    // Each pattern is a vector and a block of its own, which outweigh the states of a small
+    // grid: the allocator adds a header of 8 bytes, rounds to 16 and gives at least 32.
+    const std::uint64_t block = std::max<std::uint64_t>(
+        32, (static_cast<std::uint64_t>(N) * sizeof(int) + 8 + 15) / 16 * 16);
+    RequireMemory(static_cast<std::uint64_t>(p) * (sizeof(std::vector<int>) + block));
     std::vector<std::vector<int>> fresh(p, std::vector<int>(N, -1));
     Patterns.swap(fresh);
 }

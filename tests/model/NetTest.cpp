@@ -1,8 +1,12 @@
 #include "model/Netz.h"
+#include "platform/Memory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -64,6 +68,9 @@ TEST(Neurons, RangesAreChecked) {
     EXPECT_THROW(net.ToggleNeuron(0, 1), std::out_of_range);
     EXPECT_THROW(net.ToggleNeuron(4, 1), std::out_of_range);
     EXPECT_THROW(net.ToggleNeuron(1, 3), std::out_of_range);
+    // The smallest int, whose shift to 0-based would overflow.
+    EXPECT_THROW(net.ToggleNeuron(std::numeric_limits<int>::min(), 1), std::out_of_range);
+    EXPECT_THROW(net.ToggleNeuron(1, std::numeric_limits<int>::min()), std::out_of_range);
     EXPECT_THROW(net.GetNeuron(3, 0), std::out_of_range);
     EXPECT_THROW(net.GetNeuron(0, -1), std::out_of_range);
     EXPECT_THROW(net.SetNeuron(-1, 0, 1), std::out_of_range);
@@ -136,6 +143,17 @@ TEST(Patterns, MisuseChangesNothing) {
     EXPECT_EQ(net.PatternValue(1, 0, 0), 1);
     EXPECT_THROW(net.InitPatterns(2147483647), std::bad_alloc);
     EXPECT_EQ(net.PatternHigh(), 1);
+}
+
+TEST(Patterns, CountBeyondMemoryCountsEachPatternsOwnAllocation) {
+    // On one neuron the states are 4 bytes a pattern, its vector and block 56: a count whose
+    // states take a tenth of the memory needs 1.4 times the memory there is, and must fail
+    // before it is allocated.
+    Net net(1, 1);
+    const auto count = static_cast<int>(
+        std::min<std::uint64_t>(AvailableMemory() / 40, std::numeric_limits<int>::max()));
+    EXPECT_THROW(net.InitPatterns(count), std::bad_alloc);
+    EXPECT_EQ(net.PatternHigh(), -1);
 }
 
 /* The 2 x 2 grid with pattern 0 = row 0 active and pattern 1 = column 0 active. */
