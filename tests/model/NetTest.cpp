@@ -1,3 +1,4 @@
+#include "TwoByTwo.h"
 #include "model/Netz.h"
 #include "platform/Memory.h"
 
@@ -154,20 +155,6 @@ TEST(Patterns, CountBeyondMemoryCountsEachPatternsOwnAllocation) {
         std::min<std::uint64_t>(AvailableMemory() / 40, std::numeric_limits<int>::max()));
     EXPECT_THROW(net.InitPatterns(count), std::bad_alloc);
     EXPECT_EQ(net.PatternHigh(), -1);
-}
-
-/* The 2 x 2 grid with pattern 0 = row 0 active and pattern 1 = column 0 active. */
-Net TwoByTwoLearned() {
-    Net net(2, 2);
-    net.InitPatterns(2);
-    net.ToggleNeuron(1, 1);
-    net.ToggleNeuron(2, 1);
-    net.StorePattern(0);
-    net.ToggleNeuron(2, 1);
-    net.ToggleNeuron(1, 2);
-    net.StorePattern(1);
-    net.LearnWeights();
-    return net;
 }
 
 TEST(Learning, TwoByTwoExample) {

@@ -1,4 +1,5 @@
 #include "Literal.h"
+#include "TwoByTwo.h"
 #include "model/Netz.h"
 #include "platform/Random.h"
 
@@ -24,17 +25,9 @@ TEST(Update, ZeroWeightsFollowTheThresholdOrKeepTheState) {
     EXPECT_EQ(net.UpdateNeuron(4), 1);
 }
 
-/* The 2 x 2 grid of the learning example, its state set to pattern 0. */
+/* The learned 2 x 2 grid, its state set to pattern 0. */
 Net TwoByTwoAtPatternZero() {
-    Net net(2, 2);
-    net.InitPatterns(2);
-    net.ToggleNeuron(1, 1);
-    net.ToggleNeuron(2, 1);
-    net.StorePattern(0);
-    net.ToggleNeuron(2, 1);
-    net.ToggleNeuron(1, 2);
-    net.StorePattern(1);
-    net.LearnWeights();
+    Net net = TwoByTwoLearned();
     net.RecallPattern(0);
     return net;
 }

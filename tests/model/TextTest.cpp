@@ -1,3 +1,4 @@
+#include "TwoByTwo.h"
 #include "model/Netz.h"
 #include "platform/NumberText.h"
 
@@ -33,15 +34,7 @@ TEST_F(Texts, PatternRowsAndColumns) {
 }
 
 TEST_F(Texts, WeightsShowTheStrictlyLowerTriangle) {
-    Net net(2, 2);
-    net.InitPatterns(2);
-    net.ToggleNeuron(1, 1);
-    net.ToggleNeuron(2, 1);
-    net.StorePattern(0);
-    net.ToggleNeuron(2, 1);
-    net.ToggleNeuron(1, 2);
-    net.StorePattern(1);
-    net.LearnWeights();
+    const Net net = TwoByTwoLearned();
     EXPECT_EQ(net.WeightText(), " 0 0 0 0\r\n 0 0 0 0\r\n 0 -0.5 0 0\r\n -0.5 0 0 0\r\n");
     SetDecimalSeparator(U',');
     EXPECT_EQ(net.WeightText(), " 0 0 0 0\r\n 0 0 0 0\r\n 0 -0,5 0 0\r\n -0,5 0 0 0\r\n");
