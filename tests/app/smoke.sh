@@ -5,72 +5,11 @@
 set -euo pipefail
 
 program=$1
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work
-pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+FAILURE_SHOT=${SMOKE_FAILURE_SHOT:-/tmp/ormasto-smoke-failure.png}
+. "$(dirname "$0")/../lib/x11-user.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    import -window root "${SMOKE_FAILURE_SHOT:-/tmp/ormasto-smoke-failure.png}" 2>/dev/null || true
-    exit 1
-}
-
-# Runs the command until it succeeds, every 0.2 s, for at most the given seconds.
-wait_for() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.2
-    done
-}
-
-window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(window_named "$1")" ]; }
-# A drop-down menu of the program is on screen (a tooltip is no menu).
-menu_open() {
-    local w
-    for w in $(xdotool search --onlyvisible --class '^ormasto$' 2>/dev/null); do
-        xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q POPUP_MENU && return 0
-    done
-    return 1
-}
-running() { kill -0 "$pid" 2>/dev/null; }
-ended() { ! running; }
-
-# Without a window manager keys go nowhere until a window has been given the focus.
-focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-focus() {
-    xdotool windowfocus "$1"
-    wait_for 30 focused "$1" || fail "window $1 did not take the focus"
-}
-
-# Sets X, Y, WIDTH and HEIGHT of a window.
-geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
-
-shoot() { import -window root "$work/shot.png"; }
-# The colour of a screen pixel as r,g,b in 0..255.
-pixel() {
-    local p="p{$1,$2}"
-    convert "$work/shot.png" -format "%[fx:int(255*$p.r)],%[fx:int(255*$p.g)],%[fx:int(255*$p.b)]" info:
-}
 # The number of distinct colours in a screen rectangle WxH+X+Y.
 colours_in() { convert "$work/shot.png" -crop "$1" +repage -format '%k' info:; }
-
-# Opens the first menu of the bar, moves right to the menu wanted (0 = "DESK") and presses the
-# keys given there; an open menu has the keyboard. Moving right makes the first item current;
-# in the first menu nothing is current, and Up goes round to the last item.
-choose() {
-    local entry=$1
-    shift
-    geometry "$main"
-    xdotool mousemove $((X + 15)) $((Y + 8)) click 1
-    wait_for 30 menu_open || fail "the menu did not open"
-    for ((i = 0; i < entry; ++i)); do xdotool key Right; done
-    xdotool key "$@"
-}
 
 "$program" &
 pid=$!
@@ -133,12 +72,7 @@ wait_for 60 two_blue_cells || fail "the clicked cells did not turn blue"
 [ "$(pixel $((left + 3 * 50 + 25)) $((top + 2 * 50)))" = "0,0,0" ] || fail "no grid line at row 100"
 echo "cells (0, 0) and (3, 2) blue, the others white, grid lines black"
 
-focus "$main"
 choose 3 Return # "Matrizen", "Zeige Matrix"
-wait_for 60 has_window '^Ormasto$' || fail "Zeige Matrix showed no message box"
-box=$(window_named '^Ormasto$')
-focus "$box"
-xdotool key ctrl+c
 expected=""
 for ((y = 0; y < 10; ++y)); do
     for ((x = 0; x < 10; ++x)); do
@@ -150,14 +84,9 @@ for ((y = 0; y < 10; ++y)); do
     done
     expected+=$'\r\n'
 done
-copied() { [ "$(xclip -o -selection clipboard 2>/dev/null | od -c)" = "$(printf '%s' "$expected" | od -c)" ]; }
-wait_for 30 copied || fail "Ctrl+C copied $(xclip -o -selection clipboard 2>&1 | head -c 200)"
+expect_message "$expected" "Zeige Matrix"
 echo "Zeige Matrix copied the state text"
-xdotool key Return
-wait_for 30 sh -c "! xdotool search --onlyvisible --name '^Ormasto$' >/dev/null 2>&1" ||
-    fail "the message box did not close"
 
-focus "$main"
 choose 0 Up Return # "DESK", "Ende"
 wait_for 60 ended || fail "Ende did not end the program"
 status=0

@@ -1,0 +1,93 @@
+# Sourced by the real-window tests: works the program in an X window as a user would, with keys
+# and clicks through xdotool, and reads back what is shown from screenshots and the clipboard.
+# The caller sets FAILURE_SHOT (where a failure's screenshot goes) and, once started, pid (the
+# program) and main (its main window).
+
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    import -window root "$FAILURE_SHOT" 2>/dev/null || true
+    exit 1
+}
+
+# Runs the command until it succeeds, every 0.2 s, for at most the given seconds.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+no_window() { ! has_window "$1"; }
+# The program's visible windows of one kind (POPUP_MENU, TOOLTIP, ...).
+shown_of_type() {
+    local w
+    for w in $(xdotool search --onlyvisible --class '^ormasto$' 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "$1" && return 0
+    done
+    return 1
+}
+menu_open() { shown_of_type POPUP_MENU; }
+no_tooltip() { ! shown_of_type TOOLTIP; }
+running() { kill -0 "$pid" 2>/dev/null; }
+ended() { ! running; }
+
+# Without a window manager keys go nowhere until a window has been given the focus.
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+focus() {
+    xdotool windowfocus "$1"
+    wait_for 30 focused "$1" || fail "window $1 did not take the focus"
+}
+
+# Sets X, Y, WIDTH and HEIGHT of a window.
+geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
+
+shoot() { import -window root "$work/shot.png"; }
+# The colour of a screen pixel of the last shot, as r,g,b in 0..255.
+pixel() {
+    local p="p{$1,$2}"
+    convert "$work/shot.png" -format "%[fx:int(255*$p.r)],%[fx:int(255*$p.g)],%[fx:int(255*$p.b)]" info:
+}
+# A rectangle WxH+X+Y of the last shot, kept under a name to compare later.
+keep() { convert "$work/shot.png" -crop "$2" +repage "$work/$1.png"; }
+same_as() {
+    convert "$work/shot.png" -crop "$2" +repage "$work/now.png"
+    [ "$(compare -metric AE "$work/$1.png" "$work/now.png" null: 2>&1)" = 0 ]
+}
+
+# Opens the first menu of the bar by a click, moves right to the menu wanted (0 = "DESK") and
+# presses the keys given there; an open menu has the keyboard. Moving right makes the first item
+# current; in the first menu nothing is current yet, and Up goes round to the last item.
+choose() {
+    local entry=$1
+    shift
+    focus "$main"
+    geometry "$main"
+    xdotool mousemove $((X + 15)) $((Y + 8)) click 1
+    wait_for 30 menu_open || fail "the menu did not open"
+    for ((i = 0; i < entry; ++i)); do xdotool key Right; done
+    xdotool key "$@"
+}
+
+# The text of the open message box as Ctrl+C copies it, compared byte for byte; then "OK".
+expect_message() {
+    local expected=$1 what=$2
+    wait_for 60 has_window '^Ormasto$' || fail "$what: no message box"
+    local box
+    box=$(window_named '^Ormasto$')
+    focus "$box"
+    xdotool key ctrl+c
+    copied() { [ "$(xclip -o -selection clipboard 2>/dev/null | od -c)" = "$(printf '%s' "$expected" | od -c)" ]; }
+    wait_for 30 copied || fail "$what: the box says $(xclip -o -selection clipboard 2>&1 | head -c 300)"
+    xdotool key Return
+    wait_for 30 no_window '^Ormasto$' || fail "$what: the message box did not close"
+}
