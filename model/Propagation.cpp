@@ -22,12 +22,11 @@ constexpr int Chunk = 256;
 /* More threads than this would only wait for each other; a round also counts its groups in 16
    bits. */
 constexpr int MaxThreads = 256;
-/* The sums that a round puts into one group: a pass over four rows takes hardly longer than over
-   one, since one sum alone waits for each of its additions. */
-constexpr int MinGroup = 4;
-
 /* Reads the weights of learning: one byte a weight, a code into the table of exact values. */
 struct CodedRows {
+    /* The sums that a round puts into one group at least: a pass over four rows takes hardly
+       longer than over one, since one sum alone waits for each of its additions. */
+    static constexpr int MinGroup = 4;
     const WeightMatrix& Weights;
     using Row = const std::uint8_t*;
     Row RowOf(int i) const { return Weights.CodeRow(i); }
@@ -36,6 +35,9 @@ struct CodedRows {
 };
 
 struct ValueRows {
+    /* Rows of doubles are eight times the bytes: fewer to a group, so that the rows of new draws
+       are read by more cores, each limited in how fast it reads memory. */
+    static constexpr int MinGroup = 2;
     const WeightMatrix& Weights;
     using Row = const double*;
     Row RowOf(int i) const { return Weights.ValueRow(i); }
@@ -213,10 +215,10 @@ private:
     }
 
     /* The sums to continue in this round: those among the first Wanted pending ones that are not
-       complete, dealt round-robin into at most one group per thread and at least MinGroup sums
-       a group, so that the sums of new draws, which need whole rows, are spread over the
-       threads. Groups are claimed, not assigned: a thread that the system does not run leaves
-       its group to the others. */
+       complete, dealt round-robin into at most one group per thread and at least
+       Rows::MinGroup sums a group, so that the sums of new draws, which need whole rows, are spread
+       over the threads. Groups are claimed, not assigned: a thread that the system does not run
+       leaves its group to the others. */
     void PlanWork() {
         std::vector<int>& open = Open;
         open.clear();
@@ -225,7 +227,7 @@ private:
             if (Items[Pending[k]].Done < Chunks)
                 open.push_back(Pending[k]);
         const int count = static_cast<int>(open.size());
-        Groups = std::min(Threads, (count + MinGroup - 1) / MinGroup);
+        Groups = std::min(Threads, (count + Rows::MinGroup - 1) / Rows::MinGroup);
         Work.assign(open.size(), 0);
         GroupStart.assign(Groups + 1, 0);
         for (int g = 0, at = 0; g < Groups; ++g) {
