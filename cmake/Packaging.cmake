@@ -18,9 +18,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the libraries the programs link. What they load at run time comes on
-# top: the toolkit's German button texts, the font of the window, and the metric-compatible
-# stand-ins for the PostScript fonts that metafile texts name (Times, Helvetica, Courier ...).
+# top: the toolkit's German button texts, the font of the window, the font the dialogs are
+# laid out for, and the metric-compatible stand-ins for the PostScript fonts that metafile
+# texts name (Times, Helvetica, Courier ...).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-dejavu-core, fonts-urw-base35")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-translations-l10n, fonts-dejavu-core, fonts-liberation2, fonts-urw-base35")
 
 include(CPack)

@@ -22,7 +22,7 @@ deb=$1
 [ "$(dpkg-deb -f "$deb" Section)" = science ] || fail "the section is not science"
 # libqt6widgets6 comes from dpkg-shlibdeps, the others are loaded at run time.
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 qt6-translations-l10n fonts-dejavu-core fonts-urw-base35; do
+for dep in libqt6widgets6 qt6-translations-l10n fonts-dejavu-core fonts-liberation2 fonts-urw-base35; do
     echo "$depends" | grep -q "$dep" || fail "Depends lacks $dep: $depends"
 done
 
