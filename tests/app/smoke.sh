@@ -73,24 +73,13 @@ wait_for 60 two_blue_cells || fail "the clicked cells did not turn blue"
 echo "cells (0, 0) and (3, 2) blue, the others white, grid lines black"
 
 choose 3 Return # "Matrizen", "Zeige Matrix"
-expected=""
-for ((y = 0; y < 10; ++y)); do
-    for ((x = 0; x < 10; ++x)); do
-        if { [ $x = 0 ] && [ $y = 0 ]; } || { [ $x = 3 ] && [ $y = 2 ]; }; then
-            expected+=" 1"
-        else
-            expected+=" -1"
-        fi
-    done
-    expected+=$'\r\n'
-done
+# Cells (0, 0) and (3, 2) active.
+clicked=("#........." ".........." "...#......" ".........." ".........." ".........."
+    ".........." ".........." ".........." "..........")
+expected=$(state_text clicked; printf .) # the dot keeps the last line end from $(...)
+expected=${expected%.}
 expect_message "$expected" "Zeige Matrix"
 echo "Zeige Matrix copied the state text"
 
-choose 0 Up Return # "DESK", "Ende"
-wait_for 60 ended || fail "Ende did not end the program"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" = 0 ] || fail "the program ended with status $status"
+end_by_ende
 echo "closed cleanly"

@@ -97,17 +97,6 @@ grid_shows() {
     done
     [ "$colours" = "$expected" ]
 }
-state_text() {
-    local -n letter=$1
-    local text="" x y
-    for ((y = 0; y < 10; ++y)); do
-        for ((x = 0; x < 10; ++x)); do
-            [ "${letter[y]:x:1}" = "#" ] && text+=" 1" || text+=" -1"
-        done
-        text+=$'\r\n'
-    done
-    printf '%s' "$text"
-}
 
 "$program" &
 pid=$!
@@ -216,10 +205,5 @@ text=$(state_text T; printf .) # the dot keeps the last line end from $(...)
 expect_message "${text%.}" "Zeige Matrix after the recall"
 echo "Zeige Matrix shows the T"
 
-choose 0 Up Return # "DESK", "Ende"
-wait_for 60 ended || fail "Ende did not end the program"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" = 0 ] || fail "the program ended with status $status"
+end_by_ende
 echo "ended cleanly"

@@ -91,3 +91,27 @@ expect_message() {
     xdotool key Return
     wait_for 30 no_window '^Ormasto$' || fail "$what: the message box did not close"
 }
+
+# The state text of a 10 x 10 grid drawn as rows of "#" (active) and "." (inactive), in the array
+# whose name is given.
+state_text() {
+    local -n letter=$1
+    local text="" x y
+    for ((y = 0; y < 10; ++y)); do
+        for ((x = 0; x < 10; ++x)); do
+            [ "${letter[y]:x:1}" = "#" ] && text+=" 1" || text+=" -1"
+        done
+        text+=$'\r\n'
+    done
+    printf '%s' "$text"
+}
+
+# Chooses "Ende" and expects the program to end with status 0.
+end_by_ende() {
+    choose 0 Up Return # "DESK", "Ende"
+    wait_for 60 ended || fail "Ende did not end the program"
+    local status=0
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" = 0 ] || fail "the program ended with status $status"
+}
