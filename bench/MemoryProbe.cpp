@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creates, learns and propagates a network of 100 x 100 and nothing else, so that its peak
 // resident memory is the network's.
 #include "Workload.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Learning and propagation of the network against the literal layout of the rules, then every
 // figure that the network's speed and memory are judged by, one line each.
 #include "LiteralNet.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Zeige Gewichtsmatrix w" as the user runs it, on grids of 32 x 32 (about a million items),
 // 100 x 100 (10^8 items, about a gigabyte of text) and 200 x 200 (far beyond the memory the
 // box would need): the time until the box is painted, or until the error report is, and which

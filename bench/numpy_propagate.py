@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The asynchronous Hopfield run as Python libraries write it: h = W[i] @ s, one neuron at a
 time, W the full symmetric matrix of float64. Prints the median seconds of a run."""
 import statistics

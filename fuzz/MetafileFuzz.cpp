@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The metafile renderer in this process, where the sanitizers see into it: arbitrary bytes
 // draw a picture or throw std::runtime_error, never anything else.
 #include "import/metafile/Metafile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sequence of network operations with arguments decoded from the bytes, run side by side on
 // Net and on a plain reference written straight from the rules. After every call the two must
 // agree on everything the network shows; a call that throws must have changed nothing, and it

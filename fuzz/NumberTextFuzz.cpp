@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number readers on arbitrary bytes under either separator: a text is a number or a
 // ConvertError, never anything else; and every finite double survives FloatToStr and
 // StrToFloat to 15 significant digits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture loader on arbitrary bytes under each of the four extensions: the load either
 // gives a picture of at least one pixel or throws std::runtime_error with the former picture
 // kept. Time and memory are bounded by the fuzzer's own limits.

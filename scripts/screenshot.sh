@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the README's screenshot from the real program: starts it under a virtual X server
 # (no window manager), goes through the typical use with xdotool and photographs the window.
 # The typical use: a 10 x 10 grid, two patterns ("H" and "T") painted by clicks and stored,

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the program in a real X window and works it as a user would: keys and clicks through
 # xdotool, what is shown read back from screenshots and the clipboard.
 # Usage: smoke.sh PROGRAM   (under xvfb-run, with a screen of 24-bit colour)

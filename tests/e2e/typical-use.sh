@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The typical use of the program in a real X window, driven only as a user would (xdotool keys
 # and clicks) and read back only from screenshots and from message texts copied with Ctrl+C:
 # the first errors a user meets, a 10 x 10 network made with the dialog, two letters painted and

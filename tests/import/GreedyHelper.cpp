@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the metafile helper: reserves the address space that GREEDY_BYTES names, then
 // becomes the real helper. Shows whether the limits set for the helper hold.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run of the network against the literal rules, update by update: the same neurons drawn, the
 // same h applied (every bit of it), the same states. Sizes on both sides of the point where runs
 // use threads, none a multiple of the sums' chunk or batch sizes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TwoByTwo.h"
 #include "model/Netz.h"
 #include "platform/Memory.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a built tree, unpacks it into a temporary root and checks
 # that a desktop finds the program, its menu entry, its icon and its AppStream metadata.
 # Usage: check-package.sh BUILD_DIR
