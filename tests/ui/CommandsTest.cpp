@@ -369,11 +369,11 @@ TEST_F(Commands, AWeightTextBeyondTheMemoryEndsInTheErrorReport) {
 TEST_F(Commands, CreateBuildsTheNetworkOfTheDialog) {
     bool known = false;
     Run("ErstelleHopfieldNetz1", {[&](QWidget* dialog) {
-            known = ErstelleHopfieldNetzGUI == dialog;
+            known = window->ErstelleHopfieldNetzGUI() == dialog;
             Fill({"10", "5", "20"})(dialog);
         }});
     EXPECT_TRUE(known);
-    EXPECT_EQ(ErstelleHopfieldNetzGUI, nullptr);
+    EXPECT_EQ(window->ErstelleHopfieldNetzGUI(), nullptr);
     EXPECT_EQ(net()->NeuronCount(), 50);
     EXPECT_EQ(image->Surface().size(), QSize(200, 100));
     EXPECT_EQ(Panel(0), "Neuronen: 50");
