@@ -22,7 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -394,8 +394,10 @@ void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
     // in the box's document (two more); a text beyond the memory fails here, not in an
     // out-of-memory kill.
     constexpr std::uint64_t BytesPerCharacter = 6;
-    if (net.WeightTextSize() > AvailableMemory() / BytesPerCharacter)
-        throw std::bad_alloc();
+    constexpr std::uint64_t Largest = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t characters = net.WeightTextSize();
+    RequireMemory(characters > Largest / BytesPerCharacter ? Largest
+                                                           : characters * BytesPerCharacter);
     const QString text = Text(net.WeightText());
     ShowMessage(text);
 }
