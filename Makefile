@@ -67,4 +67,4 @@ package: build
 
 # Remakes docs/screenshot.png from the real program under xvfb-run.
 screenshot: build
-	@sh scripts/screenshot.sh $(BUILD_DIR)/app/ormasto docs/screenshot.png
+	@bash scripts/screenshot.sh $(BUILD_DIR)/app/ormasto docs/screenshot.png
