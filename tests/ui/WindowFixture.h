@@ -5,7 +5,7 @@
 #include "ui/GridImage.h"
 #include "ui/QIVRA.h"
 
-#include "ModalDriver.h"
+#include "tests/ui/ModalDriver.h"
 
 #include <QAction>
 #include <QLabel>
