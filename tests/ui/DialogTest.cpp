@@ -103,6 +103,11 @@ TEST_P(DialogTest, LaysOutItsControls) {
         if (qobject_cast<QLabel*>(widget)) {
             EXPECT_LE(widget->fontMetrics().horizontalAdvance(control.text),
                       control.geometry.width() + 2);
+        } else {
+            // Edits and buttons show their text inside a frame of their own.
+            EXPECT_LT(widget->fontMetrics().horizontalAdvance(control.text),
+                      control.geometry.width() - 4);
+            EXPECT_LE(widget->fontMetrics().ascent(), control.geometry.height() - 4);
         }
     }
     auto* defaultButton = dialog->findChild<QPushButton*>(GetParam().defaultButton);
