@@ -294,6 +294,41 @@ MillionNeurons TimeMillionNeurons() {
     return result;
 }
 
+/* The run of 100 x 100 above with every threshold on its neuron's field at the start,
+   fl(I(i) / N): a neuron's update needs the literal sum for as long as its field stays there. */
+struct Ties {
+    double Propagate = 0;
+    DecisionCounts Decisions;
+};
+
+Ties TimeTies() {
+    constexpr int side = 100;
+    const auto net = LearnedNet(side, {});
+    const auto start = Distorted(RandomPatterns(side * side, PatternSeed)[0], FlipSeed);
+    SetState(*net, side, start);
+    const int n = net->NeuronCount(), p = net->LearnedPatternCount();
+    for (int i = 0; i < n; ++i) {
+        std::int64_t field = -static_cast<std::int64_t>(p) * start[i];
+        for (int k = 0; k < p; ++k)
+            field += net->LearnedPatternValue(k, i) * net->Overlaps()[k];
+        net->SetThreshold(i, static_cast<double>(field) / n);
+    }
+    std::vector<double> times;
+    Ties ties;
+    for (int run = 0; run < 5; ++run) {
+        SetState(*net, side, start);
+        const DecisionCounts before = net->Decisions();
+        RandSeed(DrawSeed);
+        const auto began = Clock::now();
+        net->Propagate();
+        times.push_back(Seconds(Clock::now() - began));
+        ties.Decisions = {net->Decisions().ByOverlaps - before.ByOverlaps,
+                          net->Decisions().ByLiteralSum - before.ByLiteralSum};
+    }
+    ties.Propagate = Median(times);
+    return ties;
+}
+
 void Line(const std::string& figure, const std::string& measured, const std::string& reference,
           double ratio, const std::string& target, bool met) {
     std::printf("%-52s %14s %22s %9.2f  %-16s %s\n", figure.c_str(), measured.c_str(),
@@ -385,10 +420,16 @@ void PrintFigures(const std::map<std::string, double>& t) {
                 100 * LiteralShare(found->second));
     }
     std::printf(
-        "  Propagate 1000x1000, P=10: %lld of %lld (%.4f %%)\n\n",
+        "  Propagate 1000x1000, P=10: %lld of %lld (%.4f %%)\n",
         static_cast<long long>(million.Decisions.ByLiteralSum),
         static_cast<long long>(million.Decisions.ByLiteralSum + million.Decisions.ByOverlaps),
         100 * LiteralShare(million.Decisions));
+    const Ties ties = TimeTies();
+    std::printf("  and with every threshold on its field at the start, 100x100, P=5: %lld of %lld "
+                "(%.4f %%), the run %s\n\n",
+                static_cast<long long>(ties.Decisions.ByLiteralSum),
+                static_cast<long long>(ties.Decisions.ByLiteralSum + ties.Decisions.ByOverlaps),
+                100 * LiteralShare(ties.Decisions), Ms(ties.Propagate).c_str());
 
     const double bandwidth = ReadBandwidth();
     const double bound = 8e9 / bandwidth;
