@@ -392,7 +392,7 @@ TEST(Bound, InsideItOnlyTheLiteralSumDecides) {
     EXPECT_EQ(twins.net.Decisions().ByLiteralSum, before.ByLiteralSum + 1);
 }
 
-/* Large enough to keep learned weights as one-byte codes. */
+/* Large enough that weights made explicit from learned ones start as one-byte codes. */
 constexpr int CodedX = 35, CodedY = 33;
 
 TEST(Weights, AnUnlearnedValueKeepsEveryOtherWeight) {
