@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lab/Capacity.h"
+
+#include "lab/Dynamics.h"
+#include "model/Netz.h"
+#include "model/Threads.h"
+#include "platform/Random.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace ormasto {
+
+namespace {
+
+void Require(bool holds, const char* message) {
+    if (!holds)
+        throw std::invalid_argument(message);
+}
+
+std::int64_t OverlapWithPattern0(const Net& net) {
+    std::int64_t m = 0;
+    for (int y = 0; y <= net.HighY(); ++y)
+        for (int x = 0; x <= net.HighX(); ++x)
+            m += net.PatternValue(0, x, y) * net.GetNeuron(x, y);
+    return m;
+}
+
+void AppendNumber(std::string& text, double value) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
+
+} // namespace
+
+void CheckSetup(const CapacitySetup& setup) {
+    Require(setup.Columns >= 1, "Die Spaltenzahl muss mindestens 1 sein.");
+    Require(setup.Rows >= 1, "Die Zeilenzahl muss mindestens 1 sein.");
+    Require(static_cast<std::int64_t>(setup.Columns) * setup.Rows <=
+                std::numeric_limits<int>::max(),
+            "Das Netz hat zu viele Neuronen.");
+    Require(setup.PatternsFrom >= 1, "Die kleinste Musterzahl muss mindestens 1 sein.");
+    Require(setup.PatternsTo >= setup.PatternsFrom,
+            "Die größte Musterzahl darf nicht kleiner als die kleinste sein.");
+    Require(setup.PatternsStep >= 1, "Die Schrittweite der Musterzahl muss mindestens 1 sein.");
+    Require(setup.NoisePercent >= 0 && setup.NoisePercent <= 100,
+            "Der Anteil gestörter Neuronen muss zwischen 0 und 100 % liegen.");
+    Require(setup.Trials >= 1, "Es muss mindestens einen Versuch je Musterzahl geben.");
+    Require(setup.Threads >= 0, "Die Zahl der Threads darf nicht negativ sein.");
+}
+
+std::vector<int> PatternCounts(const CapacitySetup& setup) {
+    std::vector<int> counts;
+    for (std::int64_t p = setup.PatternsFrom; p <= setup.PatternsTo; p += setup.PatternsStep)
+        counts.push_back(static_cast<int>(p));
+    return counts;
+}
+
+TrialOutcome RunTrial(const CapacitySetup& setup, int patterns, int trial,
+                      const std::atomic<bool>* cancel) {
+    SeededRandom random(SeededRandom::Derive(setup.Seed, static_cast<std::uint64_t>(patterns),
+                                             static_cast<std::uint64_t>(trial)));
+    Net net(setup.Columns, setup.Rows);
+    net.SetThreadLimit(1);
+    net.InitPatterns(patterns);
+    for (int k = 0; k < patterns; ++k) {
+        // One draw gives 64 neurons, each +1 or -1 with probability one half.
+        std::uint64_t bits = 0;
+        int left = 0;
+        for (int y = 0; y <= net.HighY(); ++y)
+            for (int x = 0; x <= net.HighX(); ++x) {
+                if (left == 0) {
+                    bits = random.Bits();
+                    left = 64;
+                }
+                net.SetNeuron(x, y, (bits & 1) ? 1 : -1);
+                bits >>= 1;
+                --left;
+            }
+        net.StorePattern(k);
+    }
+    net.LearnWeights();
+    net.RecallPattern(0);
+    Distort(net, setup.NoisePercent, random);
+    RunControl control;
+    control.Cancel = cancel;
+    control.Draw = DrawFrom(random);
+    const StableRunReport run = RunUntilStable(
+        net, control, static_cast<std::int64_t>(setup.StepFactor) * net.NeuronCount());
+    return {OverlapWithPattern0(net), run.SettledAfter, run.Cancelled};
+}
+
+CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& control) {
+    CheckSetup(setup);
+    const std::vector<int> counts = PatternCounts(setup);
+    const std::int64_t total = static_cast<std::int64_t>(counts.size()) * setup.Trials;
+    std::vector<TrialOutcome> outcomes(total);
+    std::vector<char> finished(total, 0);
+
+    std::atomic<std::int64_t> next{0};
+    std::atomic<std::int64_t> done{0};
+    std::atomic<bool> halt{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::exception_ptr failure;
+    const int threads = static_cast<int>(
+        std::min<std::int64_t>(setup.Threads > 0 ? setup.Threads : UsableCores(), total));
+    int running = threads;
+
+    const auto work = [&] {
+        for (std::int64_t t = next++; t < total && !halt; t = next++) {
+            try {
+                outcomes[t] = RunTrial(setup, counts[t / setup.Trials],
+                                       static_cast<int>(t % setup.Trials), &halt);
+                finished[t] = !outcomes[t].Cancelled;
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                if (!failure)
+                    failure = std::current_exception();
+                halt = true;
+            }
+            ++done;
+            changed.notify_one();
+        }
+        const std::lock_guard lock(mutex);
+        --running;
+        changed.notify_one();
+    };
+
+    bool cancelled = false;
+    std::int64_t told = -1;
+    {
+        std::vector<std::jthread> workers;
+        workers.reserve(threads);
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back(work);
+        std::unique_lock lock(mutex);
+        while (running > 0) {
+            changed.wait_for(lock, std::chrono::milliseconds(20));
+            if (control.Cancel && control.Cancel->load() && !halt) {
+                cancelled = true;
+                halt = true;
+            }
+            if (control.Progress && done != told) {
+                told = done;
+                lock.unlock();
+                control.Progress(told, total);
+                lock.lock();
+            }
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    CapacityResult result;
+    const int n = setup.Columns * setup.Rows;
+    for (std::size_t r = 0; r < counts.size(); ++r) {
+        const std::int64_t first = static_cast<std::int64_t>(r) * setup.Trials;
+        std::int64_t overlap = 0, updates = 0, perfect = 0;
+        bool complete = true;
+        for (std::int64_t t = first; t < first + setup.Trials; ++t) {
+            complete = complete && finished[t];
+            overlap += outcomes[t].Overlap;
+            updates += outcomes[t].Updates;
+            perfect += outcomes[t].Overlap == n;
+        }
+        if (!complete)
+            break;
+        const double trials = setup.Trials;
+        result.Rows.push_back({counts[r], static_cast<double>(counts[r]) / n,
+                               static_cast<double>(overlap) / (trials * n), perfect / trials,
+                               static_cast<double>(updates) / trials});
+    }
+    result.Cancelled = cancelled && result.Rows.size() < counts.size();
+    if (control.Progress && done != told)
+        control.Progress(done, total);
+    return result;
+}
+
+std::string CapacityCsv(const std::vector<CapacityRow>& rows) {
+    std::string text = "P,P/N,mean_overlap,perfect_share,mean_updates\n";
+    for (const CapacityRow& row : rows) {
+        text += std::to_string(row.Patterns);
+        for (const double value : {row.Load, row.MeanOverlap, row.PerfectShare, row.MeanUpdates}) {
+            text += ',';
+            AppendNumber(text, value);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace ormasto
