@@ -108,7 +108,7 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
 
     std::atomic<std::int64_t> next{0};
     std::atomic<std::int64_t> done{0};
-    std::atomic<bool> halt{false};
+    std::atomic<bool> halt{control.Cancel && control.Cancel->load()};
     std::mutex mutex;
     std::condition_variable changed;
     std::exception_ptr failure;
@@ -136,7 +136,7 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
         changed.notify_one();
     };
 
-    bool cancelled = false;
+    bool cancelled = halt;
     std::int64_t told = -1;
     {
         std::vector<std::jthread> workers;
