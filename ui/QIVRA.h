@@ -7,19 +7,29 @@
 
 #include <array>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <string>
 
 class QLabel;
 class QMenu;
 
 namespace ormasto {
 
+class BackgroundWork;
 class GridImage;
 class OpenPictureDialog;
 
 /* The main window: the grid view of the current network, the status bar, the menu with every
    command, and the error report for what escapes a handler. Cell (x, y) counts from 0; only
-   pixToFeldx and pixToFeldy answer 1-based, as ToggleNeuron takes them. */
+   pixToFeldx and pixToFeldy answer 1-based, as ToggleNeuron takes them.
+
+   "Propagiere", "Lerne Gewichte aus Fundamentalmustern", the texts of the three "Zeige ..."
+   commands and the reading of a picture run in the background (BackgroundWork); the others,
+   "Ein Schritt" among them, run in their handler. While background work runs it alone owns the
+   network: the window takes no input and only repaints the grid from its surface, which the
+   work does not change. Of this class only the repaint and Work() are safe meanwhile; every
+   other call waits until the command's handler has returned. */
 class TZOLTEGUI : public QMainWindow {
     Q_OBJECT
 
@@ -42,6 +52,9 @@ public:
     int pixToFeldy(int py) const;
     /* The pixels of cell (x, y) that are not grid line; empty for a field size below 1. */
     QRect CellInterior(int x, int y) const;
+
+    /* The background work of the commands; busy while one of them waits for it. */
+    BackgroundWork& Work() const { return *Worker; }
 
     /* Tells the user that a command failed, whatever the error was. */
     void ApplicationEvents1Exception(QObject* Sender, const std::exception_ptr& E);
@@ -84,6 +97,8 @@ private:
     /* The current network; throws while there is none. */
     Net& Network();
     void ShowCellToolTip(QPoint position, QPoint globalPosition);
+    /* The text that build makes, built in the background; false when cancelled. */
+    bool BuildText(const std::function<std::string()>& build, QString& text);
 
     int FieldSize = 0;
     std::unique_ptr<Net> CurrentNet;
@@ -91,6 +106,7 @@ private:
     bool NetCreated = false;
 
     GridImage* Image = nullptr;
+    BackgroundWork* Worker = nullptr;
     std::array<QLabel*, 5> Panels{};
 };
 
