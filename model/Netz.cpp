@@ -75,8 +75,27 @@ Net::Net(int x, int y)
       Thresholds(N, 0.0) {}
 
 void Net::SetState(int i, int s) {
+    const int before = State[i];
     State[i] = s;
     StateValues[i] = s;
+    if (Learned && s != before) {
+        const auto change = static_cast<std::uint64_t>(s) - static_cast<std::uint64_t>(before);
+        for (std::size_t k = 0; k < LearnedPatterns.size(); ++k)
+            OverlapValues[k] = static_cast<std::int64_t>(
+                static_cast<std::uint64_t>(OverlapValues[k]) +
+                static_cast<std::uint64_t>(LearnedPatterns[k][i]) * change);
+    }
+}
+
+void Net::CountOverlaps() {
+    OverlapValues.assign(LearnedPatterns.size(), 0);
+    for (std::size_t k = 0; k < LearnedPatterns.size(); ++k) {
+        std::uint64_t m = 0;
+        for (int j = 0; j < N; ++j)
+            m += static_cast<std::uint64_t>(LearnedPatterns[k][j]) *
+                 static_cast<std::uint64_t>(State[j]);
+        OverlapValues[k] = static_cast<std::int64_t>(m);
+    }
 }
 
 int Net::Threads() const {
@@ -174,12 +193,34 @@ double Net::GetWeight(int i, int j) const {
 void Net::SetWeight(int i, int j, double w) {
     CheckIndex(i);
     CheckIndex(j);
-    if (i != j)
-        Weights.Set(i, j, w);
+    if (i == j)
+        return;
+    Weights.Set(i, j, w);
+    Learned = false;
+    LearnedPatterns.clear();
+    OverlapValues.clear();
 }
 
 void Net::LearnWeights() {
     Weights.Learn(Patterns, Threads());
+    LearnedPatterns = Patterns;
+    Learned = true;
+    CountOverlaps();
+}
+
+int Net::LearnedPatternCount() const {
+    return static_cast<int>(LearnedPatterns.size());
+}
+
+int Net::LearnedPatternValue(int k, int i) const {
+    if (k < 0 || k >= LearnedPatternCount())
+        throw std::out_of_range("Net: no such learned pattern");
+    CheckIndex(i);
+    return LearnedPatterns[k][i];
+}
+
+std::span<const std::int64_t> Net::Overlaps() const {
+    return OverlapValues;
 }
 
 void Net::SetThreshold(int i, double t) {
@@ -196,10 +237,28 @@ void Net::SetAllThresholds(double t) {
     Thresholds.assign(N, t);
 }
 
+int Net::Decision(int i) const {
+    const double d = FieldOf(Weights, StateValues, i) - Thresholds[i];
+    return d > 0 ? 1 : d < 0 ? -1 : State[i];
+}
+
+int Net::UnstableCount() const {
+    int count = 0;
+    for (int i = 0; i < N; ++i)
+        count += Decision(i) != State[i];
+    return count;
+}
+
 int Net::UpdateNeuron(int i) {
     CheckIndex(i);
+    const int before = State[i];
     Cells().Apply(i, FieldOf(Weights, StateValues, i));
-    return State[i];
+    const int after = State[i];
+    if (after != before) {
+        State[i] = before;
+        SetState(i, after);
+    }
+    return after;
 }
 
 void Net::RandomStep() {
@@ -212,6 +271,42 @@ void Net::Propagate() {
         return;
     Neurons cells = Cells();
     RunUpdates(Weights, cells, steps, Threads());
+    if (Learned)
+        CountOverlaps();
+}
+
+RunReport Net::Propagate(const RunControl& control) {
+    return Run(StepCount(), control);
+}
+
+RunReport Net::Run(std::int64_t steps, const RunControl& control) {
+    RunReport report;
+    // Work since the last progress report, in terms summed: a report every few milliseconds.
+    constexpr std::int64_t ProgressEvery = std::int64_t{1} << 22;
+    std::int64_t work = 0;
+    while (report.Updates < steps) {
+        if (control.Cancel != nullptr && control.Cancel->load(std::memory_order_relaxed)) {
+            report.Cancelled = true;
+            break;
+        }
+        const int i = control.Draw ? control.Draw(N) : RandomRange(0, N);
+        const int before = State[i];
+        const int after = UpdateNeuron(i);
+        ++report.Updates;
+        if (after != before) {
+            ++report.Flips;
+            if (control.Flip)
+                control.Flip(i, after);
+        }
+        work += N;
+        if (work >= ProgressEvery && control.Progress) {
+            control.Progress(report.Updates);
+            work = 0;
+        }
+    }
+    if (control.Progress)
+        control.Progress(report.Updates);
+    return report;
 }
 
 std::string Net::GridText(const std::vector<int>& grid) const {

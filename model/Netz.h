@@ -4,13 +4,39 @@
 #include "model/Propagation.h"
 #include "model/WeightMatrix.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace ormasto {
+
+/* Draws a neuron index in 0..n-1. An empty one draws from the application's generator
+   (RandomRange(0, n)), exactly as RandomStep does. */
+using NeuronDraw = std::function<int(int n)>;
+
+/* How a run is watched and stopped. Every callback is called on the thread that runs. */
+struct RunControl {
+    /* When it turns true, the run stops after the update in progress; already true at the start,
+       the run makes no update. */
+    const std::atomic<bool>* Cancel = nullptr;
+    /* Told the number of updates done so far, now and then (at least every few milliseconds
+       of work, and at the end). */
+    std::function<void(std::int64_t done)> Progress;
+    /* After every update that changed neuron i, now s. The network may be read (const) inside. */
+    std::function<void(int i, int s)> Flip;
+    NeuronDraw Draw;
+};
+
+struct RunReport {
+    std::int64_t Updates = 0; // applied, in order: the state is that after these updates
+    std::int64_t Flips = 0;   // of them, the ones that changed their neuron
+    bool Cancelled = false;   // stopped by Cancel before every update asked for was made
+};
 
 /* A discrete Hopfield network of X columns and Y rows of neurons, each +1 or -1.
    Cell (x, y) has the neuron index i = x + y*X. Every misuse throws before anything changes:
@@ -49,6 +75,16 @@ public:
     void SetWeight(int i, int j, double w);
     /* Hebb rule: w(i, j) = (sum over the patterns of p(i) * p(j)) / N. */
     void LearnWeights();
+    /* True while the weights are the Hebb weights of the patterns learned from (a new network:
+       of none); false once SetWeight made them explicit. */
+    bool WeightsLearned() const { return Learned; }
+    /* The patterns the weights were learned from, as copied by LearnWeights (the patterns held
+       now may have changed since). 0 <= k < LearnedPatternCount(), 0 <= i < NeuronCount(). */
+    int LearnedPatternCount() const;
+    int LearnedPatternValue(int k, int i) const;
+    /* m_k = sum over j of p_k(j) * s(j) for every pattern learned from; empty while
+       !WeightsLearned(). */
+    std::span<const std::int64_t> Overlaps() const;
 
     /* 0 <= i < N */
     void SetThreshold(int i, double t);
@@ -58,10 +94,19 @@ public:
     /* Sets neuron i from the sign of h - threshold, h summed over j = 0..N-1 in order; a tie
        keeps the state. Returns the state after the update. */
     int UpdateNeuron(int i);
+    /* The neurons whose UpdateNeuron would change them now, by exactly the update's decision. */
+    int UnstableCount() const;
+    bool Stable() const { return UnstableCount() == 0; }
     /* One update of a neuron drawn by RandomRange(0, N). */
     void RandomStep();
     /* StepCount() random steps; none when that count is 0 or below. */
     void Propagate();
+    /* StepCount() updates (none when that is 0 or below), each one exactly as UpdateNeuron on a
+       neuron drawn by control.Draw. */
+    RunReport Propagate(const RunControl& control);
+    /* `steps` such updates (none when steps <= 0). A draw outside 0..N-1 throws
+       std::out_of_range, the updates before it made. */
+    RunReport Run(std::int64_t steps, const RunControl& control);
     /* StepFactor * N, counted in 64 bits so that it never wraps around. */
     std::int64_t StepCount() const { return static_cast<std::int64_t>(StepFactor) * N; }
     int GetStepFactor() const { return StepFactor; }
@@ -90,6 +135,8 @@ private:
     void CheckPattern(int k) const;
     std::string GridText(const std::vector<int>& grid) const;
     void SetState(int i, int s);
+    int Decision(int i) const;
+    void CountOverlaps();
     int Threads() const;
     Neurons Cells();
 
@@ -104,6 +151,11 @@ private:
     int StepFactor = 10;
     int ThreadLimit = 0;
     FieldObserver Observer;
+    bool Learned = true;
+    std::vector<std::vector<int>> LearnedPatterns; // by pattern, then neuron index
+    /* While Learned: m_k of every learned pattern, modulo 2^64 where states or patterns beyond
+       +1 and -1 make it overflow. */
+    std::vector<std::int64_t> OverlapValues;
 };
 
 } // namespace ormasto
