@@ -443,15 +443,12 @@ void TZOLTEGUI::Propagiere1Click() {
     Randomize();
     const std::int64_t total = std::max<std::int64_t>(net.StepCount(), 0);
     // Cancelled, the run has stopped after an update; the grid shows the state it left.
-    Worker->Run("Propagiere ...", total, [&net, total](WorkControl& control) {
-        constexpr std::int64_t ReportEvery = 1024;
-        std::int64_t done = 0;
-        for (; done < total && !control.Cancel.load(std::memory_order_relaxed); ++done) {
-            net.RandomStep();
-            if (done % ReportEvery == 0)
-                control.Done.store(done, std::memory_order_relaxed);
-        }
-        control.Done = done;
+    Worker->Run("Propagiere ...", total, [&net](WorkControl& control) {
+        RunControl run;
+        run.Cancel = &control.Cancel;
+        run.Progress = [&control](std::int64_t done) { control.Done = done; };
+        const RunReport report = net.Propagate(run);
+        control.Done = report.Updates;
     });
     AktMuster();
 }
