@@ -20,6 +20,11 @@ namespace {
 constexpr int BarSteps = 1000;
 constexpr int TickMilliseconds = 50;
 
+/* The work's name and, for work that counts its steps, how far it is. */
+QString Text(const QString& label, std::int64_t done, std::int64_t total) {
+    return total > 0 ? label + QStringLiteral("\n%1 von %2").arg(done).arg(total) : label;
+}
+
 /* The events by which a user works a window; everything else (paint, resize, expose, timers)
    goes on as usual. */
 bool IsInput(QEvent::Type type) {
@@ -67,7 +72,8 @@ bool BackgroundWork::Run(const QString& label, std::int64_t total,
     WorkControl control;
     std::exception_ptr failure;
 
-    QProgressDialog progress(label, QString(), 0, total > 0 ? BarSteps : 0, Window);
+    QProgressDialog progress(Text(label, 0, total), QString(), 0, total > 0 ? BarSteps : 0,
+                             Window);
     progress.setObjectName(QStringLiteral("Progress"));
     progress.setWindowTitle(QStringLiteral("Ormasto"));
     progress.setWindowModality(Qt::WindowModal);
@@ -75,8 +81,10 @@ bool BackgroundWork::Run(const QString& label, std::int64_t total,
     progress.setAutoReset(false);
     if (cancelling == Cancelling::Allowed)
         progress.setCancelButtonText(QStringLiteral("Abbrechen"));
-    // The dialog's own timer shows it after this long; nothing shows it earlier.
+    // The dialog's own timer shows it after this long; nothing shows it earlier. The first
+    // value starts that timer anew with this duration.
     progress.setMinimumDuration(ShowAfterMilliseconds);
+    progress.setValue(0);
     connect(&progress, &QProgressDialog::canceled, this, [&control] { control.Cancel = true; });
 
     Control = &control;
@@ -107,6 +115,7 @@ bool BackgroundWork::Run(const QString& label, std::int64_t total,
         watcher.waitForFinished();
     }
     ticker.stop();
+    Last = control.Done;
 
     qApp->removeEventFilter(this);
     Control = nullptr;
@@ -123,7 +132,7 @@ void BackgroundWork::Tick(std::int64_t total, const QString& label) {
     if (!Progress || !Progress->isVisible() || total <= 0)
         return;
     const std::int64_t done = std::min(Control->Done.load(), total);
-    Progress->setLabelText(label + QStringLiteral("\n%1 von %2").arg(done).arg(total));
+    Progress->setLabelText(Text(label, done, total));
     Progress->setValue(static_cast<int>(done * BarSteps / total));
 }
 

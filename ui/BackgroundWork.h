@@ -49,6 +49,8 @@ public:
              Cancelling cancelling = Cancelling::Allowed);
 
     bool Busy() const { return Control != nullptr; }
+    /* The Done count that the last work left. */
+    std::int64_t LastDone() const { return Last; }
 
     /* The dialog while it exists (shown or not yet). */
     QProgressDialog* Dialog() const { return Progress; }
@@ -67,6 +69,7 @@ private:
     QProgressDialog* Progress = nullptr;
     bool CloseWhenDone = false;
     bool CloseCancels = true;
+    std::int64_t Last = 0;
 };
 
 } // namespace ormasto

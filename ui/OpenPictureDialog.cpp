@@ -74,7 +74,8 @@ const QStringList& OpenPictureDialog::Entries() {
     return entries;
 }
 
-OpenPictureDialog::OpenPictureDialog(QWidget* owner) : QFileDialog(owner) {
+OpenPictureDialog::OpenPictureDialog(QWidget* owner, QString metafileHelper)
+    : QFileDialog(owner), MetafileHelper(std::move(metafileHelper)) {
     setObjectName(QStringLiteral("OPD"));
     // Two, so that a stale read that cannot be cancelled (a large bitmap) delays no newer one.
     Readers.setMaxThreadCount(2);
@@ -180,8 +181,8 @@ void OpenPictureDialog::ShowPreview(const QString& path) {
         watcher->deleteLater();
         PreviewRead(generation, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(
-        &Readers, [path, cancel = PreviewCancel, helper = TImageForm1::MetafileHelperPath()] {
+    watcher->setFuture(
+        QtConcurrent::run(&Readers, [path, cancel = PreviewCancel, helper = MetafileHelper] {
             // Size and time first: a file changed during the read then does not match later.
             const QFileInfo file(path);
             Read read{path, file.size(), file.lastModified(), {}};

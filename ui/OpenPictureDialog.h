@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "import/ImageGUI.h"
+
 #include <QDateTime>
 #include <QFileDialog>
 #include <QImage>
@@ -28,7 +30,9 @@ class OpenPictureDialog : public QFileDialog {
     Q_OBJECT
 
 public:
-    explicit OpenPictureDialog(QWidget* owner);
+    /* metafileHelper: the program that renders the preview of a metafile. */
+    explicit OpenPictureDialog(QWidget* owner,
+                               QString metafileHelper = TImageForm1::MetafileHelperPath());
     ~OpenPictureDialog() override;
 
     /* Shows the dialog modally; true when the user confirmed a file. */
@@ -63,6 +67,7 @@ private:
     QString LastEntry;
     QString LastFile;
 
+    QString MetafileHelper;
     int Generation = 0; // of the newest preview asked for
     QString PreviewPath;
     std::shared_ptr<std::atomic<bool>> PreviewCancel;

@@ -443,9 +443,10 @@ void TZOLTEGUI::Propagiere1Click() {
     Randomize();
     const std::int64_t total = std::max<std::int64_t>(net.StepCount(), 0);
     // Cancelled, the run has stopped after an update; the grid shows the state it left.
-    Worker->Run("Propagiere ...", total, [&net](WorkControl& control) {
+    Worker->Run("Propagiere ...", total, [this, &net](WorkControl& control) {
         RunControl run;
         run.Cancel = &control.Cancel;
+        run.Draw = RunDraw;
         run.Progress = [&control](std::int64_t done) { control.Done = done; };
         const RunReport report = net.Propagate(run);
         control.Done = report.Updates;

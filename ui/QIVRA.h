@@ -107,6 +107,9 @@ private:
 
     GridImage* Image = nullptr;
     BackgroundWork* Worker = nullptr;
+    // Where "Propagiere" draws its neurons; empty: the application's generator. A test sets it
+    // to repeat a run.
+    NeuronDraw RunDraw;
     std::array<QLabel*, 5> Panels{};
 };
 

@@ -31,6 +31,7 @@ inline const QString ErrorReport =
 struct WindowAccess {
     static void SetFieldSize(TZOLTEGUI& window, int fs) { window.FieldSize = fs; }
     static int FieldSize(const TZOLTEGUI& window) { return window.FieldSize; }
+    static void SetRunDraw(TZOLTEGUI& window, NeuronDraw draw) { window.RunDraw = std::move(draw); }
     static Net* CurrentNet(const TZOLTEGUI& window) {
         EXPECT_EQ(window.NetCreated, window.CurrentNet != nullptr);
         return window.CurrentNet.get();
