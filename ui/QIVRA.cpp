@@ -2,10 +2,12 @@
 #include "ui/QIVRA.h"
 
 #include "import/ImageGUI.h"
+#include "import/PictureFile.h"
 #include "model/Netz.h"
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
+#include "ui/BackgroundWork.h"
 #include "ui/ErstelleHopfieldNetz.h"
 #include "ui/GridImage.h"
 #include "ui/InputBox.h"
@@ -58,6 +60,7 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
+    Worker = new BackgroundWork(this);
     CreateImage();
     CreateMenu();
     CreateStatusBar();
@@ -354,13 +357,41 @@ void TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click() {
 }
 
 void TZOLTEGUI::LerneGewichteausFundamentalmustern1Click() {
-    Network().LearnWeights();
+    Net& net = Network();
+    // All or nothing: the learning goes into a copy, which replaces the network only when it
+    // was not cancelled. Where the copy's weights do not fit, the network learns in place and
+    // cannot be cancelled.
+    std::uint64_t copyBytes = WeightMatrix::BytesFor(net.NeuronCount());
+    if (copyBytes > AvailableMemory()) {
+        Worker->Run(
+            "Lerne Gewichte ...", 0, [&net](WorkControl&) { net.LearnWeights(); },
+            BackgroundWork::Cancelling::NotAllowed);
+        return;
+    }
+    std::unique_ptr<Net> learned;
+    if (Worker->Run("Lerne Gewichte ...", 0, [&net, &learned](WorkControl& control) {
+            auto copy = std::make_unique<Net>(net);
+            if (control.Cancel)
+                return;
+            copy->LearnWeights();
+            learned = std::move(copy);
+        }))
+        CurrentNet = std::move(learned);
 }
 
 void TZOLTEGUI::Propagiere1Click() {
     Net& net = Network();
     Randomize();
-    net.Propagate();
+    const std::int64_t total = std::max<std::int64_t>(net.StepCount(), 0);
+    // Cancelled, the run has stopped after an update; the grid shows the state it left.
+    Worker->Run("Propagiere ...", total, [this, &net](WorkControl& control) {
+        RunControl run;
+        run.Cancel = &control.Cancel;
+        run.Progress = [&control](std::int64_t done) { control.Done = done; };
+        run.Draw = RunDraw;
+        const RunReport report = net.Propagate(run);
+        control.Done = report.Updates;
+    });
     AktMuster();
 }
 
@@ -376,8 +407,16 @@ void TZOLTEGUI::SetzePropagierungsschrittzahl1Click() {
     SetPanel(2, "Prop.Schritte: " + Text(IntToStr(net.GetStepFactor())) + " * NA");
 }
 
+bool TZOLTEGUI::BuildText(const std::function<std::string()>& build, QString& text) {
+    return Worker->Run("Erstelle Text ...", 0,
+                       [&build, &text](WorkControl&) { text = Text(build()); });
+}
+
 void TZOLTEGUI::ZeigeMatrix1Click() {
-    ShowMessage(Text(Network().StateText()));
+    const Net& net = Network();
+    QString text;
+    if (BuildText([&net] { return net.StateText(); }, text))
+        ShowMessage(text);
 }
 
 void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
@@ -385,7 +424,10 @@ void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
     if (!answer)
         return;
     const int k = StrToInt(*answer);
-    ShowMessage(Text(Network().PatternText(k)));
+    const Net& net = Network();
+    QString text;
+    if (BuildText([&net, k] { return net.PatternText(k); }, text))
+        ShowMessage(text);
 }
 
 void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
@@ -398,8 +440,9 @@ void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
     const std::uint64_t characters = net.WeightTextSize();
     RequireMemory(characters > Largest / BytesPerCharacter ? Largest
                                                            : characters * BytesPerCharacter);
-    const QString text = Text(net.WeightText());
-    ShowMessage(text);
+    QString text;
+    if (BuildText([&net] { return net.WeightText(); }, text))
+        ShowMessage(text);
 }
 
 void TZOLTEGUI::N1Schritt1Click() {
@@ -415,7 +458,20 @@ void TZOLTEGUI::BILD1Click() {
     const QString fileName = OPD->FileName();
     if (fileName.isEmpty())
         return;
-    PictureForm->LoadFromFile(fileName);
+    // The preview's picture when the file is still the one it was read from.
+    std::optional<QImage> picture = OPD->PreviewPicture(fileName);
+    if (!picture) {
+        const TImageForm1& form = *PictureForm;
+        try {
+            if (!Worker->Run("Lade Bild ...", 0, [&](WorkControl& control) {
+                    picture = form.Read(fileName, &control.Cancel);
+                }))
+                return;
+        } catch (const ReadCancelled&) {
+            return;
+        }
+    }
+    PictureForm->SetPicture(std::move(*picture));
     // The network is asked first: without one the picture is loaded and the command fails.
     const int netHighX = Network().HighX();
     const int mx = std::min(PictureForm->ImageHighX(), netHighX);

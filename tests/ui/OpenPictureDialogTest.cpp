@@ -69,6 +69,12 @@ protected:
         return names;
     }
 
+    /* Waits until the preview, read in the background, shows its result. */
+    static void Settled(const QLabel* preview) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [preview] { return preview->text() != OpenPictureDialog::Loading(); }, 30000));
+    }
+
     QTemporaryDir Folder;
     OpenPictureDialog Dialog{nullptr};
 };
@@ -127,16 +133,19 @@ TEST_F(OpenPicture, PreviewsTheCurrentFile) {
         }
     };
     select("B.BMP");
+    Settled(preview);
     EXPECT_FALSE(preview->pixmap().isNull());
     EXPECT_EQ(preview->pixmap().size(), QSize(160, 106));
     EXPECT_EQ(preview->pixmap().toImage().pixel(0, 0), qRgb(0, 0, 0));
     select("broken.bmp");
+    Settled(preview);
     EXPECT_TRUE(preview->pixmap().isNull());
     EXPECT_EQ(preview->text(), "kein Bild");
 
     // A typed name previews its file too.
     auto* name = Dialog.findChild<QLineEdit*>("fileNameEdit");
     name->setText("a.bmp");
+    Settled(preview);
     EXPECT_FALSE(preview->pixmap().isNull());
 }
 

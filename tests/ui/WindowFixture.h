@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "import/ImageGUI.h"
 #include "model/Netz.h"
 #include "ui/GridImage.h"
 #include "ui/QIVRA.h"
@@ -31,7 +32,12 @@ inline const QString ErrorReport =
 struct WindowAccess {
     static void SetFieldSize(TZOLTEGUI& window, int fs) { window.FieldSize = fs; }
     static int FieldSize(const TZOLTEGUI& window) { return window.FieldSize; }
+    static void SetRunDraw(TZOLTEGUI& window, NeuronDraw draw) { window.RunDraw = std::move(draw); }
     static Net* CurrentNet(const TZOLTEGUI& window) { return window.CurrentNet.get(); }
+    static TImageForm1& SetPictureForm(TZOLTEGUI& window, std::unique_ptr<TImageForm1> form) {
+        window.PictureForm = std::move(form);
+        return *window.PictureForm;
+    }
 };
 
 /* A driver step that checks a message box's text and closes it with "OK". */
