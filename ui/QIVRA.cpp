@@ -3,11 +3,15 @@
 
 #include "import/ImageGUI.h"
 #include "import/PictureFile.h"
+#include "lab/Analysis.h"
+#include "lab/Dynamics.h"
 #include "model/Netz.h"
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
+#include "ui/AnalysisWindow.h"
 #include "ui/BackgroundWork.h"
+#include "ui/CapacityDialog.h"
 #include "ui/ErstelleHopfieldNetz.h"
 #include "ui/GridImage.h"
 #include "ui/InputBox.h"
@@ -63,12 +67,22 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     Worker = new BackgroundWork(this);
     CreateImage();
     CreateMenu();
+    CreateExtrasMenu();
     CreateStatusBar();
     move(123, 193);
     resize(StartWidth, menuBar()->heightForWidth(StartWidth) + StartHeight);
     if (auto* application = qobject_cast<OrmastoApplication*>(QCoreApplication::instance()))
         connect(application, &OrmastoApplication::Exception, this,
                 &TZOLTEGUI::ApplicationEvents1Exception);
+    AnalysisView = new AnalysisWindow(this);
+    // Once the event loop runs, so that the main window is in its place first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            AnalysisView->RestoreFromSettings();
+            UpdateAnalysis();
+        },
+        Qt::QueuedConnection);
 }
 
 TZOLTEGUI::~TZOLTEGUI() = default;
@@ -90,6 +104,7 @@ template <class... Args> auto TZOLTEGUI::Reported(void (TZOLTEGUI::*handler)(Arg
         } catch (...) {
             ApplicationEvents1Exception(sender(), std::current_exception());
         }
+        UpdateAnalysis();
     };
 }
 
@@ -165,6 +180,18 @@ void TZOLTEGUI::CreateMenu() {
     QAction* N1Schritt1 = MainMenu1->addAction("Ein Schritt");
     N1Schritt1->setObjectName("N1Schritt1");
     connect(N1Schritt1, &QAction::triggered, this, Reported(&TZOLTEGUI::N1Schritt1Click));
+}
+
+void TZOLTEGUI::CreateExtrasMenu() {
+    QMenu* Extras1 = menuBar()->addMenu("Extras");
+    Extras1->setObjectName("Extras1");
+    Extras1->addSeparator();
+    AddItem(Extras1, "Analyseanzeigen1", "Analyse anzeigen", &TZOLTEGUI::Analyseanzeigen1Click);
+    AddItem(Extras1, "Zustandstren1", "Zustand stören ...", &TZOLTEGUI::Zustandstren1Click);
+    AddItem(Extras1, "Propagierebisstabil1", "Propagiere bis stabil",
+            &TZOLTEGUI::Propagierebisstabil1Click);
+    AddItem(Extras1, "Kapazittsexperiment1", "Kapazitätsexperiment ...",
+            &TZOLTEGUI::Kapazittsexperiment1Click);
 }
 
 void TZOLTEGUI::CreateStatusBar() {
@@ -383,15 +410,20 @@ void TZOLTEGUI::Propagiere1Click() {
     Net& net = Network();
     Randomize();
     const std::int64_t total = std::max<std::int64_t>(net.StepCount(), 0);
+    TraceRecorder trace(net);
+    RunReport report;
     // Cancelled, the run has stopped after an update; the grid shows the state it left.
-    Worker->Run("Propagiere ...", total, [this, &net](WorkControl& control) {
+    Worker->Run("Propagiere ...", total, [this, &net, &trace, &report](WorkControl& control) {
         RunControl run;
         run.Cancel = &control.Cancel;
         run.Progress = [&control](std::int64_t done) { control.Done = done; };
+        run.Flip = [&trace](int i, int s) { trace.Flip(i, s); };
         run.Draw = RunDraw;
-        const RunReport report = net.Propagate(run);
+        report = net.Propagate(run);
         control.Done = report.Updates;
     });
+    KeepRun({RunSummary::Kind::Propagate, report.Updates, report.Flips, 0, false, report.Cancelled,
+             trace.Finish()});
     AktMuster();
 }
 
@@ -481,6 +513,89 @@ void TZOLTEGUI::BILD1Click() {
         for (int y = 0; y <= my; ++y)
             CurrentNet->SetNeuron(x, y, PictureForm->PixelToState(x, y));
     AktMuster();
+}
+
+SeededRandom& TZOLTEGUI::LabRandom() {
+    if (!ExtrasRandom)
+        ExtrasRandom = std::make_unique<SeededRandom>(SeededRandom::FromClock());
+    return *ExtrasRandom;
+}
+
+void TZOLTEGUI::KeepRun(RunSummary run) {
+    LastRun = std::make_unique<RunSummary>(std::move(run));
+    LastRunNet = CurrentNet.get();
+    RunShown = false;
+}
+
+void TZOLTEGUI::UpdateAnalysis() {
+    try {
+        // The work owns the network while it runs; its handler updates the window afterwards.
+        if (Worker->Busy())
+            return;
+        if (LastRun && LastRunNet != CurrentNet.get()) {
+            LastRun.reset();
+            RunShown = false;
+        }
+        if (!AnalysisView->isVisible()) {
+            RunShown = false;
+            return;
+        }
+        if (CurrentNet)
+            AnalysisView->ShowAnalysis(Analyse(*CurrentNet));
+        else
+            AnalysisView->ShowNoNetwork();
+        if (!RunShown) {
+            AnalysisView->ShowRun(LastRun.get());
+            RunShown = true;
+        }
+    } catch (...) {
+        ApplicationEvents1Exception(AnalysisView, std::current_exception());
+    }
+}
+
+void TZOLTEGUI::Analyseanzeigen1Click() {
+    AnalysisView->Open();
+}
+
+void TZOLTEGUI::Zustandstren1Click() {
+    const auto answer =
+        Ask("Wie viel Prozent der Neuronen sollen umgeschaltet werden? (0 bis 100)", "10");
+    if (!answer)
+        return;
+    const double percent = StrToFloat(*answer);
+    Net& net = Network();
+    Distort(net, percent, LabRandom());
+    AktMuster();
+}
+
+void TZOLTEGUI::Propagierebisstabil1Click() {
+    Net& net = Network();
+    const std::int64_t cap = DefaultUpdateCap(net);
+    SeededRandom& random = LabRandom();
+    TraceRecorder trace(net);
+    StableRunReport report;
+    // Cancelled, the run has stopped after an update; the grid shows the state it left.
+    Worker->Run("Propagiere bis stabil ...", cap,
+                [&net, cap, &random, &trace, &report](WorkControl& control) {
+                    RunControl run;
+                    run.Cancel = &control.Cancel;
+                    run.Progress = [&control](std::int64_t done) { control.Done = done; };
+                    run.Flip = [&trace](int i, int s) { trace.Flip(i, s); };
+                    run.Draw = DrawFrom(random);
+                    report = RunUntilStable(net, run, cap);
+                    control.Done = report.Updates;
+                });
+    KeepRun({RunSummary::Kind::UntilStable, report.Updates, report.Flips, report.SettledAfter,
+             report.Stable, report.Cancelled, trace.Finish()});
+    AktMuster();
+}
+
+void TZOLTEGUI::Kapazittsexperiment1Click() {
+    // The user's network only lends its size.
+    const int columns = CurrentNet ? CurrentNet->HighX() + 1 : 20;
+    const int rows = CurrentNet ? CurrentNet->HighY() + 1 : 20;
+    CapacityDialog dialog(this, columns, rows);
+    dialog.exec();
 }
 
 } // namespace ormasto

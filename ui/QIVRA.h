@@ -17,9 +17,12 @@ class QMenu;
 
 namespace ormasto {
 
+class AnalysisWindow;
 class BackgroundWork;
 class GridImage;
 class OpenPictureDialog;
+class SeededRandom;
+struct RunSummary;
 class TErstelleHopfieldNetzGUI;
 class TImageForm1;
 
@@ -32,7 +35,11 @@ class TImageForm1;
    "Ein Schritt" among them, run in their handler. While background work runs it alone owns the
    network: the window takes no input and only repaints the grid from its surface, which the
    work does not change. Of this class only the repaint and Work() are safe meanwhile; every
-   other call waits until the command's handler has returned. */
+   other call waits until the command's handler has returned.
+
+   The commands under "Extras" draw from a generator of their own, never from the application's,
+   so that they change nothing of what "Ein Schritt" and "Propagiere" draw. The analysis window
+   is brought up to date after every command, click and run, while no background work runs. */
 class TZOLTEGUI : public QMainWindow {
     Q_OBJECT
 
@@ -81,6 +88,14 @@ public:
        corner; a failure changes no neuron and no cell. */
     void BILD1Click();
 
+    /* "Extras" */
+    void Analyseanzeigen1Click();
+    /* Flips the share of the neurons that the user types, in percent, chosen at random. */
+    void Zustandstren1Click();
+    /* Random updates until the state is stable, at most 1000 * N of them. */
+    void Propagierebisstabil1Click();
+    void Kapazittsexperiment1Click();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -89,6 +104,7 @@ private:
 
     void CreateImage();
     void CreateMenu();
+    void CreateExtrasMenu();
     void CreateStatusBar();
     void AddItem(QMenu* menu, const char* name, const QString& caption,
                  void (TZOLTEGUI::*handler)());
@@ -104,6 +120,12 @@ private:
     void ShowCellToolTip(QPoint position, QPoint globalPosition);
     /* The text that build makes, built in the background; false when cancelled. */
     bool BuildText(const std::function<std::string()>& build, QString& text);
+    /* The generator of the commands under "Extras", seeded from the clock at its first use. */
+    SeededRandom& LabRandom();
+    /* Keeps a run of the current network for the analysis window. */
+    void KeepRun(RunSummary run);
+    /* Shows the current network in the analysis window while it is open. */
+    void UpdateAnalysis();
 
     int FieldSize = 0;
     std::unique_ptr<Net> CurrentNet;
@@ -117,6 +139,12 @@ private:
     // to repeat a run.
     NeuronDraw RunDraw;
     std::array<QLabel*, 5> Panels{};
+
+    AnalysisWindow* AnalysisView = nullptr;
+    std::unique_ptr<SeededRandom> ExtrasRandom;
+    std::unique_ptr<RunSummary> LastRun;
+    const Net* LastRunNet = nullptr; // the network LastRun belongs to
+    bool RunShown = false;           // LastRun is what the analysis window shows
 };
 
 } // namespace ormasto
