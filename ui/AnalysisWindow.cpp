@@ -39,6 +39,15 @@ QString Whole(std::int64_t value) {
     return QString::number(value);
 }
 
+/* A whole step, 1, 2 or 5 times a power of ten, that cuts 0..range into at most six parts. */
+double WholeStep(double range) {
+    constexpr double Factors[] = {2, 2.5, 2}; // 1, 2, 5, 10, 20, 50, ...
+    double step = 1;
+    for (int i = 0; range / step > 6; i = (i + 1) % 3)
+        step *= Factors[i];
+    return step;
+}
+
 enum Column { PatternColumn, ShareColumn, DistanceColumn, InverseColumn, NearestColumn };
 
 /* The marker of the nearest pattern: "ja" when the state is nearest the pattern itself, "invers"
@@ -85,10 +94,13 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     chart->setObjectName(QStringLiteral("RunChart"));
     chart->setTitle(QStringLiteral("Verlauf des letzten Laufs"));
     chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setLocalizeNumbers(true);
     FlipAxis = new QValueAxis(chart);
     FlipAxis->setObjectName(QStringLiteral("FlipAxis"));
     FlipAxis->setTitleText(QStringLiteral("Umschaltungen"));
-    FlipAxis->setLabelFormat(QStringLiteral("%d"));
+    FlipAxis->setLabelFormat(QStringLiteral("%.0f"));
+    FlipAxis->setTickType(QValueAxis::TicksDynamic);
+    FlipAxis->setTickAnchor(0);
     EnergyAxis = new QValueAxis(chart);
     EnergyAxis->setObjectName(QStringLiteral("EnergyAxis"));
     EnergyAxis->setTitleText(QStringLiteral("Energie"));
@@ -183,6 +195,7 @@ void AnalysisWindow::ClearChart() {
     QChart* chart = Chart->chart();
     chart->removeAllSeries();
     FlipAxis->setRange(0, 1);
+    FlipAxis->setTickInterval(1);
     EnergyAxis->setRange(-1, 1);
 }
 
@@ -222,12 +235,15 @@ void AnalysisWindow::ShowRun(const RunSummary* run) {
         if (k < ChartedPatterns - (nearest >= ChartedPatterns ? 1 : 0) || k == nearest)
             add(QStringLiteral("Muster %1").arg(k), trace.Overlaps[k], OverlapAxis);
 
-    FlipAxis->setRange(0, std::max<double>(1, static_cast<double>(trace.Flips.back())));
+    const double flips = std::max<double>(1, static_cast<double>(trace.Flips.back()));
+    FlipAxis->setRange(0, flips);
+    FlipAxis->setTickInterval(WholeStep(flips));
     const auto [low, high] = std::minmax_element(trace.Energy.begin(), trace.Energy.end());
     // Energies beyond the doubles' range (infinite thresholds) leave the axis as it was.
     if (std::isfinite(*low) && std::isfinite(*high)) {
-        const double margin = std::max(1.0, (*high - *low) * 0.05);
+        const double margin = std::max(0.5, (*high - *low) * 0.05);
         EnergyAxis->setRange(*low - margin, *high + margin);
+        EnergyAxis->applyNiceNumbers();
     }
 }
 
@@ -283,7 +299,10 @@ void AnalysisWindow::showEvent(QShowEvent* event) {
 
 void AnalysisWindow::closeEvent(QCloseEvent* event) {
     SaveGeometry();
-    Settings().setValue(OpenKey, false);
+    // When the program ends it closes this window too, after its owner: then it stays open for
+    // the next start.
+    if (parentWidget() && parentWidget()->isVisible())
+        Settings().setValue(OpenKey, false);
     QWidget::closeEvent(event);
 }
 

@@ -123,6 +123,7 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     chart->setObjectName(QStringLiteral("CapacityChart"));
     chart->setTitle(QStringLiteral("Wiedererkennung von Muster 0 nach P/N"));
     chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setLocalizeNumbers(true);
     Chart = new QChartView(chart, this);
     Chart->setObjectName(QStringLiteral("Chart"));
     Chart->setRenderHint(QPainter::Antialiasing);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,8 @@ inline ModalDriver::Step ExpectMessage(QString text) {
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
+        // Every test starts as the program's first start does.
+        QSettings(QStringLiteral("Ormasto"), QStringLiteral("Ormasto")).clear();
         window = std::make_unique<TZOLTEGUI>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
