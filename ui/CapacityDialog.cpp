@@ -54,6 +54,15 @@ QPushButton* MakeButton(QWidget* owner, const QString& name, const QString& text
     return button;
 }
 
+/* The step of 1, 2 or 5 times a power of ten nearest above `least`. */
+double RoundStep(double least) {
+    const double power = std::pow(10, std::floor(std::log10(least)));
+    for (const double factor : {1.0, 2.0, 5.0})
+        if (factor * power >= least)
+            return factor * power;
+    return 10 * power;
+}
+
 QLineSeries* Line(QChart* chart, const QString& name, const QList<QPointF>& points) {
     auto* series = new QLineSeries(chart);
     series->setName(name);
@@ -90,6 +99,7 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     size->addWidget(ColumnsBox);
     size->addWidget(new QLabel(QStringLiteral("x"), this));
     size->addWidget(RowsBox);
+    size->addStretch();
     form->addRow(QStringLiteral("Neuronenmatrix (Spalten x Zeilen):"), size);
     auto* range = new QHBoxLayout();
     range->addWidget(FromBox);
@@ -97,6 +107,7 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     range->addWidget(ToBox);
     range->addWidget(new QLabel(QStringLiteral("Schrittweite"), this));
     range->addWidget(StepBox);
+    range->addStretch();
     form->addRow(QStringLiteral("Anzahl der Muster P von:"), range);
     form->addRow(QStringLiteral("Gestörte Neuronen in Prozent:"), NoiseEdit);
     form->addRow(QStringLiteral("Versuche je P:"), TrialsBox);
@@ -127,7 +138,7 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     Chart = new QChartView(chart, this);
     Chart->setObjectName(QStringLiteral("Chart"));
     Chart->setRenderHint(QPainter::Antialiasing);
-    Chart->setMinimumSize(520, 340);
+    Chart->setMinimumSize(640, 380);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -228,21 +239,30 @@ void CapacityDialog::Plot() {
         widest = std::max(widest, row.Load);
         lowest = std::min(lowest, row.MeanOverlap);
     }
+    // Ticks at round values from 0, the points at 0 and 1 clear of the frame.
     auto* loadAxis = new QValueAxis(chart);
     loadAxis->setObjectName(QStringLiteral("LoadAxis"));
     loadAxis->setTitleText(QStringLiteral("P/N"));
     loadAxis->setRange(0, widest * 1.05);
+    loadAxis->setTickType(QValueAxis::TicksDynamic);
+    loadAxis->setTickAnchor(0);
+    loadAxis->setTickInterval(RoundStep(widest / 5));
+    loadAxis->setLabelFormat(QStringLiteral("%.3g"));
     auto* valueAxis = new QValueAxis(chart);
     valueAxis->setObjectName(QStringLiteral("ValueAxis"));
     valueAxis->setTitleText(QStringLiteral("m/N, Anteil"));
-    valueAxis->setRange(std::floor(lowest * 10) / 10 - 0.05, 1.05);
+    valueAxis->setRange(std::floor(lowest * 5) / 5 - 0.03, 1.03);
+    valueAxis->setTickType(QValueAxis::TicksDynamic);
+    valueAxis->setTickAnchor(0);
+    valueAxis->setTickInterval(0.2);
+    valueAxis->setLabelFormat(QStringLiteral("%.1f"));
     chart->addAxis(loadAxis, Qt::AlignBottom);
     chart->addAxis(valueAxis, Qt::AlignLeft);
 
     QLineSeries* series[] = {
-        Line(chart, QStringLiteral("mittlere Überlappung m/N mit Muster 0"), overlap),
-        Line(chart, QStringLiteral("Anteil vollkommener Wiedererkennung"), perfect),
-        Line(chart, QStringLiteral("Grenze P/N = ") + Real(TextbookLimit),
+        Line(chart, QStringLiteral("mittlere Überlappung m/N"), overlap),
+        Line(chart, QStringLiteral("Anteil fehlerfrei erinnert"), perfect),
+        Line(chart, QStringLiteral("Grenze ") + Real(TextbookLimit),
              {QPointF(TextbookLimit, valueAxis->min()), QPointF(TextbookLimit, valueAxis->max())}),
     };
     QPen dashed = series[2]->pen();
