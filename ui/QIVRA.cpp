@@ -410,10 +410,12 @@ void TZOLTEGUI::Propagiere1Click() {
     Net& net = Network();
     Randomize();
     const std::int64_t total = std::max<std::int64_t>(net.StepCount(), 0);
-    TraceRecorder trace(net);
     RunReport report;
-    // Cancelled, the run has stopped after an update; the grid shows the state it left.
-    Worker->Run("Propagiere ...", total, [this, &net, &trace, &report](WorkControl& control) {
+    Trace points;
+    // Cancelled, the run has stopped after an update; the grid shows the state it left. The
+    // trace is begun in the work too: on explicit weights its start costs O(N^2).
+    Worker->Run("Propagiere ...", total, [this, &net, &report, &points](WorkControl& control) {
+        TraceRecorder trace(net);
         RunControl run;
         run.Cancel = &control.Cancel;
         run.Progress = [&control](std::int64_t done) { control.Done = done; };
@@ -421,9 +423,10 @@ void TZOLTEGUI::Propagiere1Click() {
         run.Draw = RunDraw;
         report = net.Propagate(run);
         control.Done = report.Updates;
+        points = trace.Finish();
     });
     KeepRun({RunSummary::Kind::Propagate, report.Updates, report.Flips, 0, false, report.Cancelled,
-             trace.Finish()});
+             std::move(points)});
     AktMuster();
 }
 
@@ -572,11 +575,12 @@ void TZOLTEGUI::Propagierebisstabil1Click() {
     Net& net = Network();
     const std::int64_t cap = DefaultUpdateCap(net);
     SeededRandom& random = LabRandom();
-    TraceRecorder trace(net);
     StableRunReport report;
+    Trace points;
     // Cancelled, the run has stopped after an update; the grid shows the state it left.
     Worker->Run("Propagiere bis stabil ...", cap,
-                [&net, cap, &random, &trace, &report](WorkControl& control) {
+                [&net, cap, &random, &report, &points](WorkControl& control) {
+                    TraceRecorder trace(net);
                     RunControl run;
                     run.Cancel = &control.Cancel;
                     run.Progress = [&control](std::int64_t done) { control.Done = done; };
@@ -584,9 +588,10 @@ void TZOLTEGUI::Propagierebisstabil1Click() {
                     run.Draw = DrawFrom(random);
                     report = RunUntilStable(net, run, cap);
                     control.Done = report.Updates;
+                    points = trace.Finish();
                 });
     KeepRun({RunSummary::Kind::UntilStable, report.Updates, report.Flips, report.SettledAfter,
-             report.Stable, report.Cancelled, trace.Finish()});
+             report.Stable, report.Cancelled, std::move(points)});
     AktMuster();
 }
 

@@ -21,9 +21,10 @@ deb=$1
 
 [ "$(dpkg-deb -f "$deb" Package)" = ormasto ] || fail "package name is not ormasto"
 [ "$(dpkg-deb -f "$deb" Section)" = science ] || fail "the section is not science"
-# libqt6widgets6 comes from dpkg-shlibdeps, the others are loaded at run time.
+# libqt6widgets6 and libqt6charts6 (the charts of the analysis window and the capacity
+# experiment) come from dpkg-shlibdeps, the others are loaded at run time.
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 qt6-translations-l10n fonts-dejavu-core fonts-liberation2 fonts-urw-base35; do
+for dep in libqt6widgets6 libqt6charts6 qt6-translations-l10n fonts-dejavu-core fonts-liberation2 fonts-urw-base35; do
     echo "$depends" | grep -q "$dep" || fail "Depends lacks $dep: $depends"
 done
 
