@@ -72,11 +72,12 @@ bool BackgroundWork::Run(const QString& label, std::int64_t total,
     WorkControl control;
     std::exception_ptr failure;
 
-    QProgressDialog progress(Text(label, 0, total), QString(), 0, total > 0 ? BarSteps : 0,
-                             Window);
+    QProgressDialog progress(Text(label, 0, total), QString(), 0, total > 0 ? BarSteps : 0, Window);
     progress.setObjectName(QStringLiteral("Progress"));
     progress.setWindowTitle(QStringLiteral("Ormasto"));
-    progress.setWindowModality(Qt::WindowModal);
+    // Not modal to Qt: Qt drops the window manager's close of a window that a modal dialog
+    // blocks, and the close must cancel the work. The event filter blocks the window instead.
+    progress.setWindowModality(Qt::NonModal);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     if (cancelling == Cancelling::Allowed)

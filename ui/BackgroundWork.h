@@ -24,9 +24,10 @@ struct WorkControl {
 };
 
 /* Runs one piece of work at a time on a thread of its own for a window. While it runs, the
-   window repaints but takes no input, as under a modal box; a window-modal progress dialog with
-   the one button "Abbrechen" appears only once the work has lasted half a second. Closing the
-   window meanwhile cancels the work, and the window closes once the work has ended.
+   window repaints but takes no input, as under a modal box; a progress dialog over the window,
+   with the one button "Abbrechen", appears only once the work has lasted half a second and is
+   then all that takes input. Closing the window meanwhile (its close box or the window manager)
+   cancels the work, and the window closes once the work has ended.
 
    Ownership: the work owns whatever it reads or changes until Run returns. The user-interface
    thread touches none of that meanwhile; it may only repaint from what the work leaves alone.

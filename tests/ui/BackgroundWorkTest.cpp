@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdint>
@@ -63,12 +65,38 @@ private:
     TZOLTEGUI& Window;
 };
 
-/* The progress dialog as a user meets it: its caption, its text and its one button. */
-void ExpectProgress(QWidget* modal, const QString& work) {
-    auto* dialog = qobject_cast<QProgressDialog*>(modal);
-    ASSERT_NE(dialog, nullptr) << "no progress dialog but " << modal->metaObject()->className();
+/* Runs a step on the window's progress dialog once it shows. */
+class ProgressDriver : public QObject {
+public:
+    ProgressDriver(TZOLTEGUI& window, std::function<void(QProgressDialog*)> step) {
+        Poll.setInterval(10);
+        connect(&Poll, &QTimer::timeout, this, [this, &window, step] {
+            QProgressDialog* dialog = window.Work().Dialog();
+            if (Answered || !dialog || !dialog->isVisible())
+                return;
+            Answered = true;
+            QMetaObject::invokeMethod(
+                this,
+                [step, target = QPointer<QProgressDialog>(dialog)] {
+                    if (target)
+                        step(target);
+                },
+                Qt::QueuedConnection);
+        });
+        Poll.start();
+    }
+    bool Answered = false;
+
+private:
+    QTimer Poll;
+};
+
+/* The progress dialog as a user meets it: over the window, its caption, its text and its one
+   button. */
+void ExpectProgress(QProgressDialog* dialog, const QString& work) {
+    EXPECT_NE(qobject_cast<TZOLTEGUI*>(dialog->parentWidget()), nullptr);
+    EXPECT_TRUE(dialog->isWindow());
     EXPECT_EQ(dialog->windowTitle(), "Ormasto");
-    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(dialog->labelText().startsWith(work)) << dialog->labelText().toStdString();
     const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 1);
@@ -76,8 +104,8 @@ void ExpectProgress(QWidget* modal, const QString& work) {
 }
 
 /* Presses the dialog's "Abbrechen" as a user would. */
-void PressAbbrechen(QWidget* modal) {
-    QTest::mouseClick(modal->findChild<QPushButton*>(), Qt::LeftButton);
+void PressAbbrechen(QProgressDialog* dialog) {
+    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
 }
 
 class Background : public CommandTest {
@@ -163,14 +191,15 @@ TEST_F(Background, AbbrechenStopsARunAfterAnUpdateAndRepaints) {
     Learned(30, 30, 1000000000);
     const Net before = *net();
     const Snapshot fields = Take();
-    Run("Propagiere1", {[&](QWidget* modal) {
-            ExpectProgress(modal, "Propagiere ...");
-            EXPECT_TRUE(
-                qobject_cast<QProgressDialog*>(modal)->labelText().endsWith(" von 900000000000"));
-            // The window takes no input meanwhile: this click flips nothing.
-            PressPixel(image->CellInterior(3, 4).center());
-            PressAbbrechen(modal);
-        }});
+    ProgressDriver progress(*window, [&](QProgressDialog* dialog) {
+        ExpectProgress(dialog, "Propagiere ...");
+        EXPECT_TRUE(dialog->labelText().endsWith(" von 900000000000"));
+        // The window takes no input meanwhile: this click flips nothing.
+        PressPixel(image->CellInterior(3, 4).center());
+        PressAbbrechen(dialog);
+    });
+    Run("Propagiere1");
+    EXPECT_TRUE(progress.Answered);
     const std::int64_t updates = window->Work().LastDone();
     EXPECT_GT(updates, 0);
     EXPECT_LT(updates, net()->StepCount());
@@ -185,10 +214,12 @@ TEST_F(Background, AbbrechenStopsARunAfterAnUpdateAndRepaints) {
 TEST_F(Background, ClosingTheWindowDuringARunCancelsItThenCloses) {
     Learned(30, 30, 1000000000);
     const Net before = *net();
-    Run("Propagiere1", {[&](QWidget*) {
-            window->close();
-            EXPECT_TRUE(window->isVisible()) << "closed before the work had ended";
-        }});
+    ProgressDriver progress(*window, [&](QProgressDialog*) {
+        window->close();
+        EXPECT_TRUE(window->isVisible()) << "closed before the work had ended";
+    });
+    Run("Propagiere1");
+    EXPECT_TRUE(progress.Answered);
     QTest::qWait(50);
     EXPECT_FALSE(window->isVisible());
     const std::int64_t updates = window->Work().LastDone();
@@ -256,15 +287,16 @@ TEST_F(Background, AbbrechenOfAPictureLoadEndsTheHelperAndChangesNothing) {
     Learned(4, 4, 10);
     const Snapshot before = Take();
 
+    ProgressDriver progress(*window, [](QProgressDialog* dialog) {
+        ExpectProgress(dialog, "Lade Bild ...");
+        PressAbbrechen(dialog);
+    });
     Run("BILD1", {[&](QWidget* dialog) {
-                      auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-                      edit->setText(path);
-                      QTest::keyClick(edit, Qt::Key_Return);
-                  },
-                  [](QWidget* modal) {
-                      ExpectProgress(modal, "Lade Bild ...");
-                      PressAbbrechen(modal);
-                  }});
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            edit->setText(path);
+            QTest::keyClick(edit, Qt::Key_Return);
+        }});
+    EXPECT_TRUE(progress.Answered);
 
     EXPECT_EQ(Take(), before);
     EXPECT_EQ(form.ImageHighX(), 49);
