@@ -67,7 +67,6 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     Worker = new BackgroundWork(this);
     CreateImage();
     CreateMenu();
-    CreateExtrasMenu();
     CreateStatusBar();
     move(123, 193);
     resize(StartWidth, menuBar()->heightForWidth(StartWidth) + StartHeight);
@@ -180,6 +179,8 @@ void TZOLTEGUI::CreateMenu() {
     QAction* N1Schritt1 = MainMenu1->addAction("Ein Schritt");
     N1Schritt1->setObjectName("N1Schritt1");
     connect(N1Schritt1, &QAction::triggered, this, Reported(&TZOLTEGUI::N1Schritt1Click));
+
+    CreateExtrasMenu();
 }
 
 void TZOLTEGUI::CreateExtrasMenu() {
