@@ -63,10 +63,9 @@ double RoundStep(double least) {
     return 10 * power;
 }
 
-QLineSeries* Line(QChart* chart, const QString& name, const QList<QPointF>& points) {
+QLineSeries* Line(QChart* chart, const QString& name) {
     auto* series = new QLineSeries(chart);
     series->setName(name);
-    series->replace(points);
     chart->addSeries(series);
     return series;
 }
@@ -135,6 +134,34 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     chart->setTitle(QStringLiteral("Wiedererkennung von Muster 0 nach P/N"));
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setLocalizeNumbers(true);
+    LoadAxis = new QValueAxis(chart);
+    LoadAxis->setObjectName(QStringLiteral("LoadAxis"));
+    LoadAxis->setTitleText(QStringLiteral("P/N"));
+    LoadAxis->setTickType(QValueAxis::TicksDynamic);
+    LoadAxis->setTickAnchor(0);
+    LoadAxis->setLabelFormat(QStringLiteral("%.3g"));
+    ValueAxis = new QValueAxis(chart);
+    ValueAxis->setObjectName(QStringLiteral("ValueAxis"));
+    ValueAxis->setTitleText(QStringLiteral("m/N, Anteil"));
+    ValueAxis->setTickType(QValueAxis::TicksDynamic);
+    ValueAxis->setTickAnchor(0);
+    ValueAxis->setTickInterval(0.2);
+    ValueAxis->setLabelFormat(QStringLiteral("%.1f"));
+    chart->addAxis(LoadAxis, Qt::AlignBottom);
+    chart->addAxis(ValueAxis, Qt::AlignLeft);
+    OverlapSeries = Line(chart, QStringLiteral("mittlere Überlappung m/N"));
+    PerfectSeries = Line(chart, QStringLiteral("Anteil fehlerfrei erinnert"));
+    LimitSeries = Line(chart, QStringLiteral("Grenze ") + Real(TextbookLimit));
+    OverlapSeries->setPointsVisible(true);
+    PerfectSeries->setPointsVisible(true);
+    QPen dashed = LimitSeries->pen();
+    dashed.setStyle(Qt::DashLine);
+    dashed.setColor(Qt::darkRed);
+    LimitSeries->setPen(dashed);
+    for (QLineSeries* line : {OverlapSeries, PerfectSeries, LimitSeries}) {
+        line->attachAxis(LoadAxis);
+        line->attachAxis(ValueAxis);
+    }
     Chart = new QChartView(chart, this);
     Chart->setObjectName(QStringLiteral("Chart"));
     Chart->setRenderHint(QPainter::Antialiasing);
@@ -224,11 +251,6 @@ void CapacityDialog::Start() {
 }
 
 void CapacityDialog::Plot() {
-    QChart* chart = Chart->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
-
     QList<QPointF> overlap;
     QList<QPointF> perfect;
     double widest = TextbookLimit;
@@ -240,41 +262,13 @@ void CapacityDialog::Plot() {
         lowest = std::min(lowest, row.MeanOverlap);
     }
     // Ticks at round values from 0, the points at 0 and 1 clear of the frame.
-    auto* loadAxis = new QValueAxis(chart);
-    loadAxis->setObjectName(QStringLiteral("LoadAxis"));
-    loadAxis->setTitleText(QStringLiteral("P/N"));
-    loadAxis->setRange(0, widest * 1.05);
-    loadAxis->setTickType(QValueAxis::TicksDynamic);
-    loadAxis->setTickAnchor(0);
-    loadAxis->setTickInterval(RoundStep(widest / 5));
-    loadAxis->setLabelFormat(QStringLiteral("%.3g"));
-    auto* valueAxis = new QValueAxis(chart);
-    valueAxis->setObjectName(QStringLiteral("ValueAxis"));
-    valueAxis->setTitleText(QStringLiteral("m/N, Anteil"));
-    valueAxis->setRange(std::floor(lowest * 5) / 5 - 0.03, 1.03);
-    valueAxis->setTickType(QValueAxis::TicksDynamic);
-    valueAxis->setTickAnchor(0);
-    valueAxis->setTickInterval(0.2);
-    valueAxis->setLabelFormat(QStringLiteral("%.1f"));
-    chart->addAxis(loadAxis, Qt::AlignBottom);
-    chart->addAxis(valueAxis, Qt::AlignLeft);
-
-    QLineSeries* series[] = {
-        Line(chart, QStringLiteral("mittlere Überlappung m/N"), overlap),
-        Line(chart, QStringLiteral("Anteil fehlerfrei erinnert"), perfect),
-        Line(chart, QStringLiteral("Grenze ") + Real(TextbookLimit),
-             {QPointF(TextbookLimit, valueAxis->min()), QPointF(TextbookLimit, valueAxis->max())}),
-    };
-    QPen dashed = series[2]->pen();
-    dashed.setStyle(Qt::DashLine);
-    dashed.setColor(Qt::darkRed);
-    series[2]->setPen(dashed);
-    series[0]->setPointsVisible(true);
-    series[1]->setPointsVisible(true);
-    for (QLineSeries* line : series) {
-        line->attachAxis(loadAxis);
-        line->attachAxis(valueAxis);
-    }
+    LoadAxis->setRange(0, widest * 1.05);
+    LoadAxis->setTickInterval(RoundStep(widest / 5));
+    ValueAxis->setRange(std::floor(lowest * 5) / 5 - 0.03, 1.03);
+    OverlapSeries->replace(overlap);
+    PerfectSeries->replace(perfect);
+    LimitSeries->replace(
+        {QPointF(TextbookLimit, ValueAxis->min()), QPointF(TextbookLimit, ValueAxis->max())});
 }
 
 void CapacityDialog::SaveTableClick() {

@@ -11,8 +11,10 @@
 class QChartView;
 class QLabel;
 class QLineEdit;
+class QLineSeries;
 class QPushButton;
 class QSpinBox;
+class QValueAxis;
 
 namespace ormasto {
 
@@ -68,6 +70,11 @@ private:
     QPushButton* CloseButton = nullptr;
     QLabel* Status = nullptr;
     QChartView* Chart = nullptr;
+    QValueAxis* LoadAxis = nullptr;
+    QValueAxis* ValueAxis = nullptr;
+    QLineSeries* OverlapSeries = nullptr;
+    QLineSeries* PerfectSeries = nullptr;
+    QLineSeries* LimitSeries = nullptr;
     BackgroundWork* Work = nullptr;
 
     std::vector<CapacityRow> Table;
