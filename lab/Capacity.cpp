@@ -67,6 +67,9 @@ std::vector<int> PatternCounts(const CapacitySetup& setup) {
 
 TrialOutcome RunTrial(const CapacitySetup& setup, int patterns, int trial,
                       const std::atomic<bool>* cancel) {
+    const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
+    if (cancelled())
+        return {0, 0, true};
     SeededRandom random(SeededRandom::Derive(setup.Seed, static_cast<std::uint64_t>(patterns),
                                              static_cast<std::uint64_t>(trial)));
     Net net(setup.Columns, setup.Rows);
@@ -89,6 +92,8 @@ TrialOutcome RunTrial(const CapacitySetup& setup, int patterns, int trial,
         net.StorePattern(k);
     }
     net.LearnWeights();
+    if (cancelled())
+        return {0, 0, true};
     net.RecallPattern(0);
     Distort(net, setup.NoisePercent, random);
     RunControl control;
