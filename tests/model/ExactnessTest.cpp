@@ -2,7 +2,7 @@
 // A run of the network against the literal rules, update by update: the same neurons drawn, the
 // same h applied (every bit of it), the same states. Sizes on both sides of the point where runs
 // use threads, none a multiple of the sums' chunk or batch sizes.
-#include "Literal.h"
+#include "Twins.h"
 #include "model/Netz.h"
 #include "platform/Memory.h"
 #include "platform/Random.h"
@@ -49,92 +49,46 @@ std::ostream& operator<<(std::ostream& out, const Case& c) {
 
 /* A network and the literal rules with the same weights, thresholds and start. A third of the
    neurons get the threshold that ties with their field at the start. */
-struct Pair {
-    Net net;
-    Literal literal;
-
-    explicit Pair(const Case& c) : net(c.X, c.Y), literal(c.X, c.Y) {
-        std::mt19937_64 gen(c.Seed);
-        if (c.Weights == Kind::Random)
-            RandomWeights(gen);
-        else
-            Learn(gen, c.Patterns);
-        for (int i = 0; i < literal.N; i += 3) {
-            const double tie = literal.Field(i);
-            net.SetThreshold(i, tie);
-            literal.Thresholds[i] = tie;
-        }
-        net.SetThreadLimit(c.Threads);
+Twins CaseTwins(const Case& c) {
+    Twins t(c.X, c.Y);
+    std::mt19937_64 gen(c.Seed);
+    if (c.Weights == Kind::Random) {
+        t.RandomWeights(gen, 30);
+        t.RandomStates(gen, true);
+    } else {
+        t.Distorted(gen, t.Learn(gen, c.Patterns)[0], 0.2);
     }
-
-    void SetNeuron(int i, int s) {
-        net.SetNeuron(i % literal.X, i / literal.X, s);
-        literal.State[i % literal.X][i / literal.X] = s;
-    }
-
-    void RandomWeights(std::mt19937_64& gen) {
-        std::uniform_real_distribution<double> mantissa(-1, 1);
-        std::uniform_int_distribution<int> exponent(-30, 30);
-        const int n = literal.N;
-        for (int i = 0; i < n; ++i)
-            for (int j = i + 1; j < n; ++j) {
-                const double w = std::ldexp(mantissa(gen), exponent(gen));
-                net.SetWeight(i, j, w);
-                literal.Weights[i][j] = w;
-            }
-        for (int i = 0; i < n; ++i)
-            SetNeuron(i, i % 7 == 3 ? 2 : gen() % 2 ? 1 : -1); // the picture import's only
-    }
-
-    void Learn(std::mt19937_64& gen, int p) {
-        const int n = literal.N;
-        std::vector<std::vector<int>> patterns(p, std::vector<int>(n));
-        net.InitPatterns(p);
-        for (int k = 0; k < p; ++k) {
-            for (int i = 0; i < n; ++i)
-                SetNeuron(i, patterns[k][i] = gen() % 2 ? 1 : -1);
-            net.StorePattern(k);
-        }
-        net.LearnWeights();
-        for (int i = 0; i < n; ++i)
-            for (int j = i + 1; j < n; ++j) {
-                int s = 0;
-                for (int k = 0; k < p; ++k)
-                    s += patterns[k][i] * patterns[k][j];
-                literal.Weights[i][j] = static_cast<double>(s) / n;
-            }
-        std::bernoulli_distribution flip(0.2);
-        for (int i = 0; i < n; ++i)
-            SetNeuron(i, flip(gen) ? -patterns[0][i] : patterns[0][i]);
-    }
-};
+    t.TieThresholds();
+    t.net.SetThreadLimit(c.Threads);
+    return t;
+}
 
 class Exact : public ::testing::TestWithParam<Case> {};
 
 /* Learning gave the literal quotients s/N, every bit of them. */
-void ExpectLiteralWeights(const Pair& pair) {
-    for (int i = 0; i < pair.literal.N; ++i)
-        for (int j = 0; j < pair.literal.N; ++j)
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(pair.net.GetWeight(i, j)),
-                      std::bit_cast<std::uint64_t>(pair.literal.GetWeight(i, j)))
+void ExpectLiteralWeights(const Twins& twins) {
+    for (int i = 0; i < twins.literal.N; ++i)
+        for (int j = 0; j < twins.literal.N; ++j)
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(twins.net.GetWeight(i, j)),
+                      std::bit_cast<std::uint64_t>(twins.literal.GetWeight(i, j)))
                 << i << ", " << j;
 }
 
 TEST_P(Exact, PropagateAppliesEveryLiteralSum) {
     const Case& c = GetParam();
-    Pair pair(c);
+    Twins twins = CaseTwins(c);
     if (c.Weights == Kind::Learned)
-        ExpectLiteralWeights(pair);
-    const int n = pair.literal.N;
+        ExpectLiteralWeights(twins);
+    const int n = twins.literal.N;
     std::uint64_t netHash = 0;
     std::int64_t netCount = 0;
-    pair.net.SetFieldObserver([&](int i, double h) {
+    twins.net.SetFieldObserver([&](int i, double h) {
         netHash = Mix(netHash, i, h);
         ++netCount;
     });
-    pair.net.SetStepFactor(c.Factor);
+    twins.net.SetStepFactor(c.Factor);
     RandSeed(c.Seed);
-    pair.net.Propagate();
+    twins.net.Propagate();
     const int netNext = RandomRange(0, 1 << 30);
 
     std::uint64_t hash = 0;
@@ -142,19 +96,19 @@ TEST_P(Exact, PropagateAppliesEveryLiteralSum) {
     RandSeed(c.Seed);
     for (std::int64_t step = 0; step < static_cast<std::int64_t>(c.Factor) * n; ++step) {
         const int i = RandomRange(0, n);
-        const double h = pair.literal.Field(i);
+        const double h = twins.literal.Field(i);
         hash = Mix(hash, i, h);
         ++count;
-        const int before = pair.literal.State[i % pair.literal.X][i / pair.literal.X];
-        changes += pair.literal.Apply(i, h) != before;
-        ties += h - pair.literal.Thresholds[i] == 0;
+        const int before = twins.literal.Neuron(i);
+        changes += twins.literal.Apply(i, h) != before;
+        ties += h - twins.literal.Thresholds[i] == 0;
     }
     EXPECT_EQ(netCount, count);
     EXPECT_EQ(netHash, hash);
     EXPECT_EQ(netNext, RandomRange(0, 1 << 30)) << "the run drew a different number of neurons";
     for (int i = 0; i < n; ++i)
-        ASSERT_EQ(pair.net.GetNeuron(i % pair.literal.X, i / pair.literal.X),
-                  pair.literal.State[i % pair.literal.X][i / pair.literal.X])
+        ASSERT_EQ(twins.net.GetNeuron(i % twins.literal.X, i / twins.literal.X),
+                  twins.literal.Neuron(i))
             << "neuron " << i;
     // The run must have had something to get wrong. Random weights move every field at the first
     // change, so only learned ones are sure to meet the tied thresholds.
