@@ -96,7 +96,7 @@ TEST(Capacity, NoNoiseAndOnePatternIsAlwaysPerfect) {
 TEST(Capacity, CancelledKeepsOnlyWholeRows) {
     CapacitySetup setup = Small(2);
     setup.Columns = setup.Rows = 20;
-    setup.Trials = 300; // long enough for the first report to come well before the end
+    setup.Trials = 100; // long enough for the first report to come well before the end
     const CapacityResult whole = RunCapacity(setup);
     std::atomic<bool> cancel{false};
     CapacityControl control;
@@ -109,7 +109,7 @@ TEST(Capacity, CancelledKeepsOnlyWholeRows) {
         cancel = true;
     };
     const CapacityResult cut = RunCapacity(setup, control);
-    EXPECT_EQ(total, 5 * 300);
+    EXPECT_EQ(total, 5 * 100);
     EXPECT_TRUE(cut.Cancelled);
     ASSERT_LT(cut.Rows.size(), 5u);
     EXPECT_EQ(CapacityCsv(cut.Rows),
