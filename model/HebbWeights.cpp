@@ -182,11 +182,15 @@ void HebbWeights::Move(int i, int before, int after, std::span<std::int64_t> m) 
             Wide(m[k]) + Wide(Values[static_cast<std::size_t>(k) * N + i]) * change);
 }
 
+/* Without branches: the bits of random patterns are as good as unpredictable. */
 std::int64_t HebbWeights::Local(int i, int si, const std::int64_t* m) const {
     const std::uint64_t* q = BitsOf(i);
     std::int64_t sum = 0;
-    for (int k = 0; k < P; ++k)
-        sum += q[k / 64] >> (k % 64) & 1 ? m[k] : -m[k];
+    for (int k = 0; k < P; ++k) {
+        // 0 where p_k(i) = +1, all ones where it is -1: (m ^ minus) - minus is then -m.
+        const std::int64_t minus = static_cast<std::int64_t>(q[k / 64] >> (k % 64) & 1) - 1;
+        sum += (m[k] ^ minus) - minus;
+    }
     return sum - static_cast<std::int64_t>(P) * si;
 }
 

@@ -63,6 +63,9 @@ public:
        NaN threshold, Literal where only the rules' own sum can tell. O(P). */
     Verdict Decide(int i, int si, double threshold, const std::int64_t* m) const;
 
+    /* Asks the caches for what Decide reads of neuron i. */
+    void Prefetch(int i) const { __builtin_prefetch(BitsOf(i)); }
+
 private:
     std::int64_t Local(int i, int si, const std::int64_t* m) const;
     const std::uint64_t* BitsOf(int j) const {

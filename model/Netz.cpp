@@ -404,14 +404,34 @@ RunReport Net::RunByRows(std::int64_t steps, const RunControl& control) {
 }
 
 /* One update after the other, each decided from the overlaps where it can be and by the sum
-   over its row where it must. */
+   over its row where it must. The neurons are drawn some updates ahead (nothing else draws
+   during a run, so these are the same draws in the same order), so that what an update reads of
+   a large network is in the caches when it comes. */
 RunReport Net::RunByOverlaps(std::int64_t steps, const RunControl& control) {
+    constexpr int Ahead = 16; // a power of two
+    std::array<int, Ahead> drawn{};
+    std::int64_t last = steps; // the updates to make: fewer after a draw outside the network
+    const auto draw = [&](std::int64_t update) {
+        if (update >= last)
+            return;
+        const int i = control.Draw ? control.Draw(N) : RandomRange(0, N);
+        if (i < 0 || i >= N) {
+            last = update;
+            return;
+        }
+        drawn[update % Ahead] = i;
+        Hebb.Prefetch(i);
+        __builtin_prefetch(&State[i]);
+        __builtin_prefetch(&Thresholds[i]);
+    };
+    for (std::int64_t update = 0; update < Ahead; ++update)
+        draw(update);
+
     RunReport report;
     std::int64_t work = 0;
     const std::int64_t overlapWork = Hebb.Count() + DrawWork;
-    while (report.Updates < steps) {
-        const int i = control.Draw ? control.Draw(N) : RandomRange(0, N);
-        CheckIndex(i);
+    while (report.Updates < last) {
+        const int i = drawn[report.Updates % Ahead];
         const int before = State[i];
         const Outcome outcome = Decide(i);
         if (outcome.Literal) {
@@ -439,8 +459,11 @@ RunReport Net::RunByOverlaps(std::int64_t steps, const RunControl& control) {
             work = 0;
         }
         if (control.Cancel != nullptr && control.Cancel->load(std::memory_order_relaxed))
-            break;
+            return report;
+        draw(report.Updates + Ahead - 1);
     }
+    if (last < steps)
+        throw std::out_of_range("Net: a neuron drawn outside the network");
     return report;
 }
 
