@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "import/ImageGUI.h"
 #include "ui/OrmastoApplication.h"
 #include "ui/QIVRA.h"
 
@@ -23,9 +22,6 @@ int main(int argc, char** argv) {
     ormasto::OrmastoApplication application(argc, argv);
     application.setWindowIcon(ApplicationIcon());
     ormasto::TZOLTEGUI window;
-    ormasto::ZOLTEGUI = &window;
-    ormasto::TImageForm1 imageForm;
-    ormasto::ImageForm1 = &imageForm;
     window.show();
     return application.exec();
 }

@@ -2,7 +2,7 @@
 # Sourced by the real-window tests: works the program in an X window as a user would, with keys
 # and clicks through xdotool, and reads back what is shown from screenshots and the clipboard.
 # The caller sets FAILURE_SHOT (where a failure's screenshot goes) and, once started, pid (the
-# program) and main (its main window).
+# program) and main (its main window). Used by the real-window tests and by the screenshot.
 
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work
@@ -91,6 +91,73 @@ expect_message() {
     wait_for 30 copied || fail "$what: the box says $(xclip -o -selection clipboard 2>&1 | head -c 300)"
     xdotool key Return
     wait_for 30 no_window '^Ormasto$' || fail "$what: the message box did not close"
+}
+
+# Answers the input box "Eingabe" with the text given, or cancels it with Escape.
+answer() {
+    wait_for 60 has_window '^Eingabe$' || fail "no input box"
+    focus "$(window_named '^Eingabe$')"
+    if [ "$1" = "--cancel" ]; then
+        xdotool key Escape
+    else
+        xdotool type --delay 50 "$1"
+        xdotool key Return
+    fi
+    wait_for 30 no_window '^Eingabe$' || fail "the input box did not close"
+}
+
+# A 10 x 10 grid of 50-pixel cells whose top-left pixel lies on the screen at (left, top).
+EMPTY=(".........." ".........." ".........." ".........." ".........." \
+    ".........." ".........." ".........." ".........." "..........")
+grid_shown() {
+    geometry "$main"
+    [ "$WIDTH" = 600 ] && [ "$HEIGHT" -gt 517 ]
+}
+# Waits until the main window has been fitted to the grid, then sets left and top: the grid
+# lies at the top-left of the client area, the status bar of 17 pixels right below it.
+locate_grid() {
+    wait_for 60 grid_shown || fail "no 10 x 10 grid of 50-pixel cells: window ${WIDTH}x$HEIGHT"
+    left=$X
+    top=$((Y + HEIGHT - 17 - 500))
+}
+cell_x() { echo $((left + $1 * 50 + 25)); }
+cell_y() { echo $((top + $1 * 50 + 25)); }
+click_cell() { xdotool mousemove "$(cell_x "$1")" "$(cell_y "$2")" click 1; }
+# The pointer off the grid, so that no cell's tooltip lies over the grid in a shot.
+pointer_away() {
+    xdotool mousemove 1270 1010
+    wait_for 30 no_tooltip || fail "a tooltip stays on screen"
+}
+# Clicks every cell where the grid showing letter $1 differs from letter $2.
+paint() {
+    local -n from=$1 to=$2
+    focus "$main"
+    for ((y = 0; y < 10; ++y)); do
+        for ((x = 0; x < 10; ++x)); do
+            [ "${from[y]:x:1}" = "${to[y]:x:1}" ] || click_cell $x $y
+        done
+    done
+    pointer_away
+}
+# Every cell's colour in a shot against a letter: blue (0, 0, 255) or white (255, 255, 255).
+grid_shows() {
+    local -n letter=$1
+    shoot
+    local format="" x y
+    for ((y = 0; y < 10; ++y)); do
+        for ((x = 0; x < 10; ++x)); do
+            local px=$(($(cell_x $x))) py=$(($(cell_y $y)))
+            format+="%[fx:int(255*p{$px,$py}.r)],%[fx:int(255*p{$px,$py}.g)],%[fx:int(255*p{$px,$py}.b)] "
+        done
+    done
+    local colours expected=""
+    colours=$(convert "$work/shot.png" -format "$format" info:)
+    for ((y = 0; y < 10; ++y)); do
+        for ((x = 0; x < 10; ++x)); do
+            [ "${letter[y]:x:1}" = "#" ] && expected+="0,0,255 " || expected+="255,255,255 "
+        done
+    done
+    [ "$colours" = "$expected" ]
 }
 
 # The state text of a 10 x 10 grid drawn as rows of "#" (active) and "." (inactive), in the array
