@@ -62,10 +62,11 @@ void AnalysisAfterAClick() {
     Distort(net, 10, random);
     std::printf("Analysis: a %d x %d network with %d patterns built and learned in %.2f s\n", side,
                 side, patterns, Seconds(Clock::now() - built));
+    // Clicks on two cells in turn keep the state within a few flips of where it started.
     int click = 0;
     const double analyse = MedianSeconds([&] {
         ++click;
-        net.ToggleNeuron(click % side + 1, click / side % side + 1);
+        net.ToggleNeuron(click % 2 + 1, 1);
         Analyse(net);
     });
     const double stable = MedianSeconds([&] { (void)net.UnstableCount(); });
