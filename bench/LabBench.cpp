@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -94,13 +95,25 @@ void Sweep(const char* name, const CapacitySetup& setup, double target, double l
         total = t;
     };
     const auto start = Clock::now();
-    const CapacityResult result = RunCapacity(setup, control);
+    CapacityResult result;
+    bool fitted = true;
+    try {
+        result = RunCapacity(setup, control);
+    } catch (const std::bad_alloc&) {
+        fitted = false;
+    }
     const double seconds = Seconds(Clock::now() - start);
     {
         const std::lock_guard lock(mutex);
         done = true;
     }
     finished.notify_one();
+    if (!fitted) {
+        std::printf("%s: not enough memory for the networks after %.1f s (the machine's memory is "
+                    "shared)\n",
+                    name, seconds);
+        return;
+    }
     if (result.Cancelled)
         std::printf("%s: cancelled after %.1f s with %lld of %lld trials done, %zu rows (target "
                     "under %.0f s)\n",
