@@ -82,17 +82,23 @@ TrialOutcome RunTrial(const CapacitySetup& setup, int patterns, int trial,
     Net net(setup.Columns, setup.Rows);
     net.SetThreadLimit(1);
     net.InitPatterns(patterns);
+    // The state is each pattern in turn, set where it differs from the one before.
+    std::vector<int> state(net.NeuronCount(), -1);
     for (int k = 0; k < patterns; ++k) {
         // One draw gives 64 neurons, each +1 or -1 with probability one half.
         std::uint64_t bits = 0;
-        int left = 0;
+        int left = 0, i = 0;
         for (int y = 0; y <= net.HighY(); ++y)
-            for (int x = 0; x <= net.HighX(); ++x) {
+            for (int x = 0; x <= net.HighX(); ++x, ++i) {
                 if (left == 0) {
                     bits = random.Bits();
                     left = 64;
                 }
-                net.SetNeuron(x, y, (bits & 1) ? 1 : -1);
+                const int s = (bits & 1) ? 1 : -1;
+                if (s != state[i]) {
+                    net.SetNeuron(x, y, s);
+                    state[i] = s;
+                }
                 bits >>= 1;
                 --left;
             }
