@@ -50,6 +50,7 @@ fuzz: build
 
 bench: build
 	@$(BUILD_DIR)/bench/ormasto-bench
+	@$(BUILD_DIR)/bench/ormasto-lab-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-ui-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-text-bench
 

@@ -165,7 +165,9 @@ int main(int argc, char** argv) {
     try {
         result = ormasto::RunCapacity(setup, control);
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "\normasto-experiment: nicht genug Speicher für die Netze.\n");
+        if (terminal)
+            std::fputc('\n', stderr);
+        std::fprintf(stderr, "ormasto-experiment: nicht genug Speicher für die Netze.\n");
         return Failure;
     }
     if (terminal)

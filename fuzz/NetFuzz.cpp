@@ -4,6 +4,7 @@
 // agree on everything the network shows; a call that throws must have changed nothing, and it
 // must throw exactly when its arguments are outside their ranges.
 #include "model/Netz.h"
+#include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
 #include "tests/support/LiteralNet.h"
@@ -76,7 +77,7 @@ int Argument(FuzzedDataProvider& in) {
 }
 
 /* Small, or one of the edges: a grid side or a pattern count that can never be had (a product
-   beyond 32 bits, or terabytes of weights or patterns), or a negative one. */
+   beyond 32 bits, or beyond the memory), a large one, or a negative one. */
 int Size(FuzzedDataProvider& in, std::initializer_list<int> edges) {
     const auto b = in.ConsumeIntegral<std::uint8_t>();
     if (b < 240)
@@ -119,8 +120,16 @@ void Create(FuzzedDataProvider& in, std::unique_ptr<Net>& net, std::optional<Ref
         Expect<std::invalid_argument>(Outcome::Throws, [&] { Net(x, y); });
         return;
     }
-    if (static_cast<std::int64_t>(x) * y > 36) {
+    // A network needs 20 bytes a neuron; one beyond 32 bits or beyond the memory fails. One that
+    // fits but is too large for the reference is only created, where that is cheap.
+    const std::int64_t n = static_cast<std::int64_t>(x) * y;
+    if (n > IntMax || static_cast<std::uint64_t>(n) * 20 > AvailableMemory()) {
         Expect<std::bad_alloc>(Outcome::Throws, [&] { Net(x, y); });
+        return;
+    }
+    if (n > 36) {
+        if (n <= 2'000'000)
+            Require(Net(x, y).NeuronCount() == n);
         return;
     }
     net = std::make_unique<Net>(x, y);

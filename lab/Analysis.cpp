@@ -15,8 +15,8 @@ double ThresholdTerm(const Net& net, const std::vector<int>& state) {
 double Pairs(const Net& net, const std::vector<int>& state) {
     const int n = net.NeuronCount();
     if (net.WeightsLearned()) {
-        // Exact in whole numbers: each m_k^2 - N lies within 0..N^2, and P * N^2 fits into
-        // 128 bits for every network that fits into memory.
+        // Exact in whole numbers: each m_k^2 - N lies within -N..N^2, and P * N^2 fits into
+        // 128 bits for every network that fits into memory; one rounding at the end.
         __int128 sum = 0;
         for (const std::int64_t m : net.Overlaps())
             sum += static_cast<__int128>(m) * m - n;

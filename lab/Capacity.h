@@ -27,7 +27,8 @@ struct CapacitySetup {
 
 /* Throws std::invalid_argument, with a German text naming the value, for a setup that cannot
    run: a size below 1 or N beyond the signed 32-bit range, a pattern range with From < 1,
-   To < From or Step < 1, a share outside 0..100, fewer than 1 trial, a negative thread count. */
+   To < From, Step < 1 or more than a million values, a share outside 0..100, fewer than 1
+   trial, a negative thread count. */
 void CheckSetup(const CapacitySetup& setup);
 
 /* The pattern counts of the range, in order. */
@@ -45,7 +46,8 @@ struct CapacityRow {
 struct CapacityControl {
     /* When it turns true the trials in progress stop after their update in progress. */
     const std::atomic<bool>* Cancel = nullptr;
-    /* The trials done of all, now and then and at the end; called on the calling thread. */
+    /* The trials done of all, now and then and at the end; called on the calling thread. A
+       trial stopped by Cancel is not done. */
     std::function<void(std::int64_t done, std::int64_t total)> Progress;
 };
 

@@ -54,14 +54,19 @@ StableRunReport RunUntilStable(Net& net, const RunControl& control, std::int64_t
     StableRunReport report;
     auto told = Clock::now();
     RunControl chunk = control;
-    // The run draws once for every update, so the draws count the updates within a chunk.
-    std::int64_t drawn = 0;
+    // A run may draw ahead of its updates, but applies them in the order drawn. Between two
+    // flips the state stands still, so an earlier update of the same neuron since the flip
+    // before would have flipped it already: a flip of neuron i is the first draw of i since.
+    std::vector<int> drawn;
+    std::size_t seek = 0; // the draws up to the last flip of the chunk
     chunk.Draw = [&](int n) {
-        ++drawn;
-        return control.Draw(n);
+        drawn.push_back(control.Draw(n));
+        return drawn.back();
     };
     chunk.Flip = [&](int i, int s) {
-        report.SettledAfter = report.Updates + drawn;
+        while (seek < drawn.size() && drawn[seek] != i)
+            ++seek;
+        report.SettledAfter = report.Updates + static_cast<std::int64_t>(++seek);
         if (control.Flip)
             control.Flip(i, s);
     };
@@ -80,7 +85,8 @@ StableRunReport RunUntilStable(Net& net, const RunControl& control, std::int64_t
             report.Cancelled = true;
             break;
         }
-        drawn = 0;
+        drawn.clear();
+        seek = 0;
         const RunReport run = net.Run(std::min(n, cap - report.Updates), chunk);
         report.Updates += run.Updates;
         report.Flips += run.Flips;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/Analysis.h"
-#include "Builders.h"
+#include "tests/lab/Builders.h"
 
 #include <gtest/gtest.h>
 

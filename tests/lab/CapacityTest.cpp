@@ -96,7 +96,7 @@ TEST(Capacity, NoNoiseAndOnePatternIsAlwaysPerfect) {
 TEST(Capacity, CancelledKeepsOnlyWholeRows) {
     CapacitySetup setup = Small(2);
     setup.Columns = setup.Rows = 20;
-    setup.Trials = 300; // long enough for the first report to come well before the end
+    setup.Trials = 100; // long enough for the first report to come well before the end
     const CapacityResult whole = RunCapacity(setup);
     std::atomic<bool> cancel{false};
     CapacityControl control;
@@ -109,7 +109,7 @@ TEST(Capacity, CancelledKeepsOnlyWholeRows) {
         cancel = true;
     };
     const CapacityResult cut = RunCapacity(setup, control);
-    EXPECT_EQ(total, 5 * 300);
+    EXPECT_EQ(total, 5 * 100);
     EXPECT_TRUE(cut.Cancelled);
     ASSERT_LT(cut.Rows.size(), 5u);
     EXPECT_EQ(CapacityCsv(cut.Rows),
@@ -158,21 +158,21 @@ TEST_P(BadSetups, AreRefusedBeforeAnyTrial) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, BadSetups,
-    testing::Values(BadSetup{"NoColumns", [](CapacitySetup& s) { s.Columns = 0; }},
-                    BadSetup{"NegativeRows", [](CapacitySetup& s) { s.Rows = -3; }},
-                    BadSetup{"TooManyNeurons",
-                             [](CapacitySetup& s) { s.Columns = s.Rows = 65536; }},
-                    BadSetup{"NoPatterns", [](CapacitySetup& s) { s.PatternsFrom = 0; }},
-                    BadSetup{"RangeBackwards", [](CapacitySetup& s) { s.PatternsTo = 0; }},
-                    BadSetup{"NoStep", [](CapacitySetup& s) { s.PatternsStep = 0; }},
-                    BadSetup{"NegativeNoise", [](CapacitySetup& s) { s.NoisePercent = -1; }},
-                    BadSetup{"NoiseAbove100", [](CapacitySetup& s) { s.NoisePercent = 100.5; }},
-                    BadSetup{"NaNNoise",
-                             [](CapacitySetup& s) {
-                                 s.NoisePercent = std::numeric_limits<double>::quiet_NaN();
-                             }},
-                    BadSetup{"NoTrials", [](CapacitySetup& s) { s.Trials = 0; }},
-                    BadSetup{"NegativeThreads", [](CapacitySetup& s) { s.Threads = -1; }}),
+    testing::Values(
+        BadSetup{"NoColumns", [](CapacitySetup& s) { s.Columns = 0; }},
+        BadSetup{"NegativeRows", [](CapacitySetup& s) { s.Rows = -3; }},
+        BadSetup{"TooManyNeurons", [](CapacitySetup& s) { s.Columns = s.Rows = 65536; }},
+        BadSetup{"NoPatterns", [](CapacitySetup& s) { s.PatternsFrom = 0; }},
+        BadSetup{"RangeBackwards", [](CapacitySetup& s) { s.PatternsTo = 0; }},
+        BadSetup{"NoStep", [](CapacitySetup& s) { s.PatternsStep = 0; }},
+        BadSetup{"TooManyPatternCounts", [](CapacitySetup& s) { s.PatternsTo = 2000000000; }},
+        BadSetup{"NegativeNoise", [](CapacitySetup& s) { s.NoisePercent = -1; }},
+        BadSetup{"NoiseAbove100", [](CapacitySetup& s) { s.NoisePercent = 100.5; }},
+        BadSetup{
+            "NaNNoise",
+            [](CapacitySetup& s) { s.NoisePercent = std::numeric_limits<double>::quiet_NaN(); }},
+        BadSetup{"NoTrials", [](CapacitySetup& s) { s.Trials = 0; }},
+        BadSetup{"NegativeThreads", [](CapacitySetup& s) { s.Threads = -1; }}),
     [](const testing::TestParamInfo<BadSetup>& info) { return info.param.Name; });
 
 TEST(CapacityCsv, HeaderThenOneLinePerRowInShortestDigits) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/Dynamics.h"
-#include "Builders.h"
 #include "lab/Analysis.h"
 #include "lab/Capacity.h"
+#include "tests/lab/Builders.h"
 
 #include <gtest/gtest.h>
 

@@ -31,12 +31,17 @@ done
 dpkg-deb -x "$deb" "$work/root"
 usr=$work/root/usr
 # The program looks for the metafile helper in ../libexec/ormasto from its own folder.
-for program in bin/ormasto libexec/ormasto/ormasto-metafile; do
+for program in bin/ormasto bin/ormasto-experiment libexec/ormasto/ormasto-metafile; do
     [ -x "$usr/$program" ] || fail "no program usr/$program"
     if ldd "$usr/$program" | grep -q 'not found'; then
         fail "usr/$program links a library that is missing: $(ldd "$usr/$program" | grep 'not found')"
     fi
 done
+
+# The command-line experiment runs from the package as it is.
+"$usr/bin/ormasto-experiment" --columns 3 --rows 3 --patterns 1:2:1 --trials 2 --seed 1 |
+    head -n 1 | grep -qx 'P,P/N,mean_overlap,perfect_share,mean_updates' ||
+    fail "the unpacked ormasto-experiment wrote no table"
 
 desktop=$usr/share/applications/ormasto.desktop
 [ -f "$desktop" ] || fail "no desktop entry"
