@@ -80,7 +80,6 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     Patterns->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Patterns->setSelectionMode(QAbstractItemView::NoSelection);
     Patterns->setFocusPolicy(Qt::NoFocus);
-    Patterns->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Patterns->horizontalHeader()->setStretchLastSection(true);
 
     NoPatterns = new QLabel(QStringLiteral("Keine Fundamentalmuster."), this);
@@ -150,6 +149,7 @@ void AnalysisWindow::ShowAnalysis(const Analysis& analysis) {
             : QStringLiteral("stabil: nein, %1 Neuronen würden umschalten").arg(analysis.Unstable));
     Stability->show();
     const int count = static_cast<int>(analysis.Patterns.size());
+    bool wider = count != Patterns->rowCount();
     Patterns->setRowCount(count);
     for (int k = 0; k < count; ++k) {
         const PatternMatch& match = analysis.Patterns[k];
@@ -165,10 +165,15 @@ void AnalysisWindow::ShowAnalysis(const Analysis& analysis) {
                                                                : Qt::AlignRight | Qt::AlignVCenter);
                 Patterns->setItem(k, column, item);
             }
+            wider = wider || texts[column].size() > item->text().size();
             item->setText(texts[column]);
             item->setFont(font);
         }
     }
+    // The columns fit their texts when rows come or a text grows, not after every click:
+    // fitting measures every cell.
+    if (wider)
+        Patterns->resizeColumnsToContents();
     Patterns->setVisible(count > 0);
     NoPatterns->setVisible(count == 0);
 }
