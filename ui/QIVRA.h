@@ -1,27 +1,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/Netz.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
 #include <array>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <string>
 
 class QLabel;
 class QMenu;
 
 namespace ormasto {
 
+class AnalysisWindow;
+class BackgroundWork;
 class GridImage;
-class Net;
 class OpenPictureDialog;
+class SeededRandom;
+struct RunSummary;
 class TErstelleHopfieldNetzGUI;
 class TImageForm1;
 
 /* The main window: the grid view of the current network, the status bar, the menu with every
    command, and the error report for what escapes a handler. It owns the network and the hidden
-   picture form. Cell (x, y) counts from 0. */
+   picture form. Cell (x, y) counts from 0.
+
+   "Propagiere", "Lerne Gewichte aus Fundamentalmustern", the texts of the three "Zeige ..."
+   commands and the reading of a picture run in the background (BackgroundWork); the others,
+   "Ein Schritt" among them, run in their handler. While background work runs it alone owns the
+   network: the window takes no input and only repaints the grid from its surface, which the
+   work does not change. Of this class only the repaint and Work() are safe meanwhile; every
+   other call waits until the command's handler has returned.
+
+   The commands under "Extras" draw from a generator of their own, never from the application's,
+   so that they change nothing of what "Ein Schritt" and "Propagiere" draw. The analysis window
+   is brought up to date after every command, click and run, while no background work runs. */
 class TZOLTEGUI : public QMainWindow {
     Q_OBJECT
 
@@ -38,6 +56,9 @@ public:
     void AktMuster();
     /* Flips the pressed cell and its neuron, the neuron first. */
     void ImageMouseDown(int x, int y);
+
+    /* The background work of the commands; busy while one of them waits for it. */
+    BackgroundWork& Work() const { return *Worker; }
 
     /* Tells the user that a command failed, whatever the error was. The window receives every
        error that escapes an event handler of the program's application object. */
@@ -67,6 +88,14 @@ public:
        corner; a failure changes no neuron and no cell. */
     void BILD1Click();
 
+    /* "Extras" */
+    void Analyseanzeigen1Click();
+    /* Flips the share of the neurons that the user types, in percent, chosen at random. */
+    void Zustandstren1Click();
+    /* Random updates until the state is stable, at most 1000 * N of them. */
+    void Propagierebisstabil1Click();
+    void Kapazittsexperiment1Click();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -75,6 +104,7 @@ private:
 
     void CreateImage();
     void CreateMenu();
+    void CreateExtrasMenu();
     void CreateStatusBar();
     void AddItem(QMenu* menu, const char* name, const QString& caption,
                  void (TZOLTEGUI::*handler)());
@@ -88,6 +118,14 @@ private:
     /* A press on a grid without cells fails, like every use of a missing network. */
     void NoCellPressed();
     void ShowCellToolTip(QPoint position, QPoint globalPosition);
+    /* The text that build makes, built in the background; false when cancelled. */
+    bool BuildText(const std::function<std::string()>& build, QString& text);
+    /* The generator of the commands under "Extras", seeded from the clock at its first use. */
+    SeededRandom& LabRandom();
+    /* Keeps a run of the current network for the analysis window. */
+    void KeepRun(RunSummary run);
+    /* Shows the current network in the analysis window while it is open. */
+    void UpdateAnalysis();
 
     int FieldSize = 0;
     std::unique_ptr<Net> CurrentNet;
@@ -96,7 +134,17 @@ private:
     QPointer<TErstelleHopfieldNetzGUI> CreateDialog; // empty again once the dialog is gone
 
     GridImage* Image = nullptr;
+    BackgroundWork* Worker = nullptr;
+    // Where "Propagiere" draws its neurons; empty: the application's generator. A test sets it
+    // to repeat a run.
+    NeuronDraw RunDraw;
     std::array<QLabel*, 5> Panels{};
+
+    AnalysisWindow* AnalysisView = nullptr;
+    std::unique_ptr<SeededRandom> ExtrasRandom;
+    std::unique_ptr<RunSummary> LastRun;
+    const Net* LastRunNet = nullptr; // the network LastRun belongs to
+    bool RunShown = false;           // LastRun is what the analysis window shows
 };
 
 } // namespace ormasto

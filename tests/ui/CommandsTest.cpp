@@ -54,8 +54,11 @@ TEST_F(Commands, MenuTreeHasEveryItemInItsPlace) {
           {"", ""},
           {"ZeigeGewichtsmatrixw1", "Zeige Gewichtsmatrix w"}}},
     };
+    // Six entries, then "Extras" with the commands added to the program.
     const QList<QAction*> bar = window->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 6);
+    ASSERT_EQ(bar.size(), 7);
+    ASSERT_NE(bar[6]->menu(), nullptr);
+    EXPECT_EQ(bar[6]->menu()->objectName(), "Extras1");
     // Every entry of the bar can be reached with the mouse in the window's width at start.
     for (QAction* entry : bar) {
         const QRect place = window->menuBar()->actionGeometry(entry);
