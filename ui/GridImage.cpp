@@ -32,10 +32,16 @@ void GridImage::Fill(const QRect& rect, QRgb colour) {
     QPainter painter(&surface_);
     painter.fillRect(area, QColor::fromRgb(colour));
     painter.end();
-    update(area);
+    // Qt keeps the parts to repaint as a region, whose growth by many small rectangles costs
+    // quadratic time: after a repaint of the whole grid it is one rectangle again.
+    if (++PendingFills < ManyFills)
+        update(area);
+    else
+        update();
 }
 
 void GridImage::paintEvent(QPaintEvent* event) {
+    PendingFills = 0;
     if (surface_.isNull())
         return;
     QPainter painter(this);

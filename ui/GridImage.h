@@ -36,7 +36,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    static constexpr int ManyFills = 64;
+
     QImage surface_;
+    int PendingFills = 0; // since the last repaint
 };
 
 } // namespace ormasto
