@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/Netz.h"
+#include "ui/ShowMessage.h"
 
 #include <QMainWindow>
 
@@ -9,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -97,8 +99,8 @@ private:
     /* The current network; throws while there is none. */
     Net& Network();
     void ShowCellToolTip(QPoint position, QPoint globalPosition);
-    /* The text that build makes, built in the background; false when cancelled. */
-    bool BuildText(const std::function<std::string()>& build, QString& text);
+    /* The message of the text that build makes, made in the background; none when cancelled. */
+    std::optional<PreparedMessage> BuildText(const std::function<std::string()>& build);
 
     int FieldSize = 0;
     std::unique_ptr<Net> CurrentNet;
