@@ -420,7 +420,7 @@ void TZOLTEGUI::LerneGewichteausFundamentalmustern1Click() {
     // All or nothing: the learning goes into a copy, which replaces the network only when it
     // was not cancelled. Where the copy's weights do not fit, the network learns in place and
     // cannot be cancelled.
-    std::uint64_t copyBytes = WeightMatrix::BytesFor(net.NeuronCount());
+    const std::uint64_t copyBytes = WeightMatrix::BytesFor(net.NeuronCount());
     if (copyBytes > AvailableMemory()) {
         Worker->Run(
             "Lerne Gewichte ...", 0, [&net](WorkControl&) { net.LearnWeights(); },
