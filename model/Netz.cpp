@@ -308,15 +308,10 @@ void Net::SetAllThresholds(double t) {
 
 Net::Outcome Net::Decide(int i) const {
     if (!Rows && OddStates == 0 && Hebb.Binary()) {
-        switch (Hebb.Decide(i, State[i], Thresholds[i], OverlapValues.data())) {
-        case HebbWeights::Verdict::Up:
-            return {1, false, 0};
-        case HebbWeights::Verdict::Down:
-            return {-1, false, 0};
-        case HebbWeights::Verdict::Keep:
-            return {State[i], false, 0};
-        case HebbWeights::Verdict::Literal:
-            break;
+        const auto verdict = Hebb.Decide(i, State[i], Thresholds[i], OverlapValues.data());
+        if (verdict != HebbWeights::Verdict::Literal) {
+            const int s = static_cast<int>(verdict);
+            return {s == 0 ? State[i] : s, false, 0};
         }
     }
     const double h = Rows ? FieldOf(*Rows, StateValues, i) : Hebb.Field(i, StateValues.data());
