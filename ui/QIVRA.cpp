@@ -389,7 +389,7 @@ void TZOLTEGUI::LerneGewichteausFundamentalmustern1Click() {
     // All or nothing: the learning goes into a copy, which replaces the network only when it
     // was not cancelled. Where the copy's weights do not fit, the network learns in place and
     // cannot be cancelled.
-    std::uint64_t copyBytes = WeightMatrix::BytesFor(net.NeuronCount());
+    const std::uint64_t copyBytes = WeightMatrix::BytesFor(net.NeuronCount());
     if (copyBytes > AvailableMemory()) {
         Worker->Run(
             "Lerne Gewichte ...", 0, [&net](WorkControl&) { net.LearnWeights(); },
@@ -443,16 +443,22 @@ void TZOLTEGUI::SetzePropagierungsschrittzahl1Click() {
     SetPanel(2, "Prop.Schritte: " + Text(IntToStr(net.GetStepFactor())) + " * NA");
 }
 
-bool TZOLTEGUI::BuildText(const std::function<std::string()>& build, QString& text) {
-    return Worker->Run("Erstelle Text ...", 0,
-                       [&build, &text](WorkControl&) { text = Text(build()); });
+std::optional<PreparedMessage> TZOLTEGUI::BuildText(const std::function<std::string()>& build) {
+    std::optional<PreparedMessage> message;
+    // The model's text cannot be stopped; what comes after it can.
+    if (!Worker->Run("Erstelle Text ...", 0, [&build, &message](WorkControl& control) {
+            const std::string text = build();
+            if (!control.Cancel)
+                message.emplace(Text(text));
+        }))
+        return std::nullopt;
+    return message;
 }
 
 void TZOLTEGUI::ZeigeMatrix1Click() {
     const Net& net = Network();
-    QString text;
-    if (BuildText([&net] { return net.StateText(); }, text))
-        ShowMessage(text);
+    if (auto message = BuildText([&net] { return net.StateText(); }))
+        ShowMessage(std::move(*message));
 }
 
 void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
@@ -461,9 +467,8 @@ void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
         return;
     const int k = StrToInt(*answer);
     const Net& net = Network();
-    QString text;
-    if (BuildText([&net, k] { return net.PatternText(k); }, text))
-        ShowMessage(text);
+    if (auto message = BuildText([&net, k] { return net.PatternText(k); }))
+        ShowMessage(std::move(*message));
 }
 
 void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
@@ -476,9 +481,8 @@ void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
     const std::uint64_t characters = net.WeightTextSize();
     RequireMemory(characters > Largest / BytesPerCharacter ? Largest
                                                            : characters * BytesPerCharacter);
-    QString text;
-    if (BuildText([&net] { return net.WeightText(); }, text))
-        ShowMessage(text);
+    if (auto message = BuildText([&net] { return net.WeightText(); }))
+        ShowMessage(std::move(*message));
 }
 
 void TZOLTEGUI::N1Schritt1Click() {

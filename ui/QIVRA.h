@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/Netz.h"
+#include "ui/ShowMessage.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -118,8 +120,8 @@ private:
     /* A press on a grid without cells fails, like every use of a missing network. */
     void NoCellPressed();
     void ShowCellToolTip(QPoint position, QPoint globalPosition);
-    /* The text that build makes, built in the background; false when cancelled. */
-    bool BuildText(const std::function<std::string()>& build, QString& text);
+    /* The message of the text that build makes, made in the background; none when cancelled. */
+    std::optional<PreparedMessage> BuildText(const std::function<std::string()>& build);
     /* The generator of the commands under "Extras", seeded from the clock at its first use. */
     SeededRandom& LabRandom();
     /* Keeps a run of the current network for the analysis window. */
