@@ -481,7 +481,8 @@ std::string Net::PatternText(int k) const {
     return GridText(Patterns[k]);
 }
 
-std::string Net::WeightText() const {
+std::string Net::WeightText(const std::atomic<bool>* cancel) const {
+    const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     // Every item takes two bytes at least: a text beyond the memory fails before it is counted.
     RequireMemory(FixedTextSize(N));
     if (!Rows && Hebb.Binary()) {
@@ -489,7 +490,7 @@ std::string Net::WeightText() const {
         RequireMemory(learned.size);
         std::string text;
         text.reserve(learned.size);
-        for (int i = 0; i < N; ++i) {
+        for (int i = 0; i < N && !cancelled(); ++i) {
             for (int j = 0; j < i; ++j)
                 text += learned.items[Hebb.Distance(i, j)];
             for (int j = i; j < N; ++j)
@@ -503,7 +504,7 @@ std::string Net::WeightText() const {
         RequireMemory(size);
         std::string text;
         text.reserve(size);
-        for (int i = 0; i < N; ++i) {
+        for (int i = 0; i < N && !cancelled(); ++i) {
             for (int j = 0; j < N; ++j)
                 text.append(" ").append(j < i ? FloatToStr(GetWeight(i, j)) : "0");
             text += "\r\n";
@@ -514,7 +515,7 @@ std::string Net::WeightText() const {
     RequireMemory(coded.size);
     std::string text;
     text.reserve(coded.size);
-    for (int i = 0; i < N; ++i) {
+    for (int i = 0; i < N && !cancelled(); ++i) {
         const std::uint8_t* row = Rows->CodeRow(i);
         for (int j = 0; j < i; ++j)
             text += coded.items[row[j]];

@@ -146,8 +146,10 @@ public:
     std::string StateText() const;
     std::string PatternText(int k) const;
     /* Line i shows w(j, i) for j < i and 0 from j = i on: the strictly lower triangle. Throws
-       std::bad_alloc, before building anything, where the memory for the text cannot be had. */
-    std::string WeightText() const;
+       std::bad_alloc, before building anything, where the memory for the text cannot be had.
+       Once *cancel turns true the text ends after the line in progress, incomplete: the text of
+       a large network takes seconds, and whoever waits for it may give up. */
+    std::string WeightText(const std::atomic<bool>* cancel = nullptr) const;
     /* The length of WeightText() in bytes, without building it: exact while the weights are
        learned and the neurons have at most some thousands of distinct columns of pattern values,
        or are held as learned codes; else an upper bound. */

@@ -443,11 +443,12 @@ void TZOLTEGUI::SetzePropagierungsschrittzahl1Click() {
     SetPanel(2, "Prop.Schritte: " + Text(IntToStr(net.GetStepFactor())) + " * NA");
 }
 
-std::optional<PreparedMessage> TZOLTEGUI::BuildText(const std::function<std::string()>& build) {
+std::optional<PreparedMessage>
+TZOLTEGUI::BuildText(const std::function<std::string(const std::atomic<bool>& cancel)>& build) {
     std::optional<PreparedMessage> message;
-    // The model's text cannot be stopped; what comes after it can.
+    // The weight text stops at "Abbrechen"; the view's document, made by Qt, cannot be stopped.
     if (!Worker->Run("Erstelle Text ...", 0, [&build, &message](WorkControl& control) {
-            const std::string text = build();
+            const std::string text = build(control.Cancel);
             if (!control.Cancel)
                 message.emplace(Text(text));
         }))
@@ -457,7 +458,7 @@ std::optional<PreparedMessage> TZOLTEGUI::BuildText(const std::function<std::str
 
 void TZOLTEGUI::ZeigeMatrix1Click() {
     const Net& net = Network();
-    if (auto message = BuildText([&net] { return net.StateText(); }))
+    if (auto message = BuildText([&net](const std::atomic<bool>&) { return net.StateText(); }))
         ShowMessage(std::move(*message));
 }
 
@@ -467,7 +468,8 @@ void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
         return;
     const int k = StrToInt(*answer);
     const Net& net = Network();
-    if (auto message = BuildText([&net, k] { return net.PatternText(k); }))
+    if (auto message =
+            BuildText([&net, k](const std::atomic<bool>&) { return net.PatternText(k); }))
         ShowMessage(std::move(*message));
 }
 
@@ -481,7 +483,8 @@ void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
     const std::uint64_t characters = net.WeightTextSize();
     RequireMemory(characters > Largest / BytesPerCharacter ? Largest
                                                            : characters * BytesPerCharacter);
-    if (auto message = BuildText([&net] { return net.WeightText(); }))
+    if (auto message =
+            BuildText([&net](const std::atomic<bool>& cancel) { return net.WeightText(&cancel); }))
         ShowMessage(std::move(*message));
 }
 

@@ -121,7 +121,8 @@ private:
     void NoCellPressed();
     void ShowCellToolTip(QPoint position, QPoint globalPosition);
     /* The message of the text that build makes, made in the background; none when cancelled. */
-    std::optional<PreparedMessage> BuildText(const std::function<std::string()>& build);
+    std::optional<PreparedMessage>
+    BuildText(const std::function<std::string(const std::atomic<bool>& cancel)>& build);
     /* The generator of the commands under "Extras", seeded from the clock at its first use. */
     SeededRandom& LabRandom();
     /* Keeps a run of the current network for the analysis window. */

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 namespace ormasto {
@@ -39,6 +40,21 @@ TEST_F(Texts, WeightsShowTheStrictlyLowerTriangle) {
     EXPECT_EQ(net.WeightText(), " 0 0 0 0\r\n 0 0 0 0\r\n 0 -0.5 0 0\r\n -0.5 0 0 0\r\n");
     SetDecimalSeparator(U',');
     EXPECT_EQ(net.WeightText(), " 0 0 0 0\r\n 0 0 0 0\r\n 0 -0,5 0 0\r\n -0,5 0 0 0\r\n");
+}
+
+/* Whoever waits for the text may give up: a cancel already set stops it before its first line,
+   for learned weights and for weights set one by one; one left unset changes nothing. */
+TEST_F(Texts, ACancelledWeightTextStopsAtALineEnd) {
+    Net learned = TwoByTwoLearned();
+    Net set = TwoByTwoLearned();
+    set.SetWeight(0, 3, 0.25);
+    std::atomic<bool> cancel{false};
+    for (const Net* net : {&learned, &set}) {
+        cancel = false;
+        EXPECT_EQ(net->WeightText(&cancel), net->WeightText());
+        cancel = true;
+        EXPECT_EQ(net->WeightText(&cancel), "");
+    }
 }
 
 TEST_F(Texts, WeightsOfAThird) {
