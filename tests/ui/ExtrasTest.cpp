@@ -119,6 +119,21 @@ TEST_F(Extras, AnalysisShowsTheKnownNetworkAndFollowsEveryClick) {
               "Muster 1: m/N -1, Abstand 6, Abstand zur Inversen 0, am nächsten: invers");
 }
 
+TEST_F(Extras, AnalysisFollowsTheCommands) {
+    KnownNetwork();
+    Trigger("Analyseanzeigen1");
+    Run("ZeigeMustervonFundamentalmuster1", {Type("1")});
+    EXPECT_EQ(Lines()[3], "Muster 1: m/N 1, Abstand 0, Abstand zur Inversen 6, am nächsten: ja");
+    Run("SetzeSchwellwertfralleNeuronen1", {Type("-10")});
+    EXPECT_EQ(Lines()[1], "stabil: nein, 3 Neuronen würden umschalten");
+    Run("InitialisereFundamentalmuster1", {Type("0")});
+    EXPECT_EQ(Lines()[2], "Keine Fundamentalmuster.");
+    // A failed command leaves the window as its network is.
+    const QStringList before = Lines();
+    Run("SetzealsFundamentalmuster1", {Type("0"), ExpectMessage(ErrorReport)});
+    EXPECT_EQ(Lines(), before);
+}
+
 TEST_F(Extras, AnalysisTellsTheLastRunOfPropagiere) {
     KnownNetwork();
     Trigger("Analyseanzeigen1");
