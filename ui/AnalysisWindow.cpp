@@ -39,6 +39,11 @@ QString Whole(std::int64_t value) {
     return QString::number(value);
 }
 
+/* "1 Schritt", "2 Schritte": German counts one in the singular. */
+QString Counted(std::int64_t n, const QString& one, const QString& many) {
+    return Whole(n) + QLatin1Char(' ') + (n == 1 ? one : many);
+}
+
 /* A whole step, 1, 2 or 5 times a power of ten, that cuts 0..range into at most six parts. */
 double WholeStep(double range) {
     constexpr double Factors[] = {2, 2.5, 2}; // 1, 2, 5, 10, 20, 50, ...
@@ -143,10 +148,12 @@ void AnalysisWindow::ShowNoNetwork() {
 void AnalysisWindow::ShowAnalysis(const Analysis& analysis) {
     HasNetwork = true;
     Energy->setText(QStringLiteral("Energie: ") + Real(analysis.Energy));
-    Stability->setText(
-        analysis.Stable()
-            ? QStringLiteral("stabil: ja")
-            : QStringLiteral("stabil: nein, %1 Neuronen würden umschalten").arg(analysis.Unstable));
+    Stability->setText(analysis.Stable()
+                           ? QStringLiteral("stabil: ja")
+                           : QStringLiteral("stabil: nein, ") +
+                                 Counted(analysis.Unstable,
+                                         QStringLiteral("Neuron würde umschalten"),
+                                         QStringLiteral("Neuronen würden umschalten")));
     Stability->show();
     const int count = static_cast<int>(analysis.Patterns.size());
     bool wider = count != Patterns->rowCount();
@@ -182,18 +189,23 @@ QString AnalysisWindow::RunText(const RunSummary* run) {
     if (!run)
         return QStringLiteral("Letzter Lauf: noch keiner");
     const bool untilStable = run->Command == RunSummary::Kind::UntilStable;
-    QString text = QStringLiteral("Letzter Lauf (%1): %2 Schritte, %3 Umschaltungen")
-                       .arg(untilStable ? QStringLiteral("Propagiere bis stabil")
-                                        : QStringLiteral("Propagiere"))
-                       .arg(run->Updates)
-                       .arg(run->Flips);
+    const auto after = [](std::int64_t n) {
+        return Counted(n, QStringLiteral("Schritt"), QStringLiteral("Schritten"));
+    };
+    QString text =
+        QStringLiteral("Letzter Lauf (%1): %2, %3")
+            .arg(untilStable ? QStringLiteral("Propagiere bis stabil")
+                             : QStringLiteral("Propagiere"))
+            .arg(Counted(run->Updates, QStringLiteral("Schritt"), QStringLiteral("Schritte")))
+            .arg(Counted(run->Flips, QStringLiteral("Umschaltung"),
+                         QStringLiteral("Umschaltungen")));
     if (run->Cancelled)
-        return text + QStringLiteral(", abgebrochen nach %1 Schritten").arg(run->Updates);
+        return text + QStringLiteral(", abgebrochen nach ") + after(run->Updates);
     if (!untilStable)
         return text;
     if (run->Stable)
-        return text + QStringLiteral(", stabil nach %1 Schritten").arg(run->SettledAfter);
-    return text + QStringLiteral(", nicht stabil nach %1 Schritten").arg(run->Updates);
+        return text + QStringLiteral(", stabil nach ") + after(run->SettledAfter);
+    return text + QStringLiteral(", nicht stabil nach ") + after(run->Updates);
 }
 
 void AnalysisWindow::ClearChart() {

@@ -87,14 +87,14 @@ done
 expect_line '^Muster 0: m/N 1, Abstand 0, Abstand zur Inversen 100, am nächsten: ja$' \
     "the recalled T"
 expect_line '^stabil: ja$' "the recalled T"
-expect_line '^Letzter Lauf \(Propagiere\): 1000 Schritte, [0-9]+ Umschaltungen$' "the run"
+expect_line '^Letzter Lauf \(Propagiere\): 1000 Schritte, [0-9]+ Umschaltung(en)?$' "the run"
 echo "Propagiere: the analysis window shows overlap 1 with the T and stabil: ja"
 
 choose_extra 3 # "Extras", "Zustand stören ..."
 answer 20
 choose_extra 2 # "Extras", "Propagiere bis stabil"
 pointer_away
-expect_line '^Letzter Lauf \(Propagiere bis stabil\): [0-9]+ Schritte, [0-9]+ Umschaltungen, stabil nach [0-9]+ Schritten$' \
+expect_line '^Letzter Lauf \(Propagiere bis stabil\): [0-9]+ Schritte?, [0-9]+ Umschaltung(en)?, stabil nach [0-9]+ Schritt(en)?$' \
     "Propagiere bis stabil"
 expect_line '^stabil: ja$' "after Propagiere bis stabil"
 echo "Zustand stören and Propagiere bis stabil: the window reports a stable end"

@@ -94,13 +94,12 @@ TEST_F(Extras, AnalysisShowsTheKnownNetworkAndFollowsEveryClick) {
     KnownNetwork();
     ClickCell(1, 1); // p0 at (1, 1) is -1: this click and the next undo each other
     ClickCell(1, 1);
-    EXPECT_EQ(
-        Lines(),
-        QStringList({"Energie: -0.333333333333333", "stabil: nein, 1 Neuronen würden umschalten",
-                     "Muster 0: m/N 0.666666666666667, Abstand 1, Abstand zur Inversen 5, "
-                     "am nächsten: ja",
-                     "Muster 1: m/N 0, Abstand 3, Abstand zur Inversen 3",
-                     "Letzter Lauf: noch keiner"}));
+    EXPECT_EQ(Lines(),
+              QStringList({"Energie: -0.333333333333333", "stabil: nein, 1 Neuron würde umschalten",
+                           "Muster 0: m/N 0.666666666666667, Abstand 1, Abstand zur Inversen 5, "
+                           "am nächsten: ja",
+                           "Muster 1: m/N 0, Abstand 3, Abstand zur Inversen 3",
+                           "Letzter Lauf: noch keiner"}));
 
     // The click that restores p0: m0 = 6 and m1 = 2, so E = -((36 - 6) + (4 - 6)) / 12.
     ClickCell(0, 0);
@@ -145,7 +144,7 @@ TEST_F(Extras, AnalysisTellsTheLastRunOfPropagiere) {
     EXPECT_EQ(lines[0], "Energie: -2.33333333333333");
     EXPECT_EQ(lines[1], "stabil: ja");
     EXPECT_TRUE(lines[2].startsWith("Muster 0: m/N 1,")) << lines[2].toStdString();
-    EXPECT_EQ(lines[4], "Letzter Lauf (Propagiere): 60 Schritte, 1 Umschaltungen");
+    EXPECT_EQ(lines[4], "Letzter Lauf (Propagiere): 60 Schritte, 1 Umschaltung");
 
     // The chart: at the one flip the energy falls from -1/3 to -7/3 and both overlaps rise.
     auto* chart = Analysis()->findChild<QChartView*>("Chart")->chart();
@@ -201,6 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {Kind::UntilStable, 0, 0, 0, true, false, {}},
                 "Letzter Lauf (Propagiere bis stabil): 0 Schritte, 0 Umschaltungen, stabil nach "
                 "0 Schritten"},
+        RunCase{"EinSchrittEineUmschaltung",
+                {Kind::UntilStable, 1, 1, 1, true, false, {}},
+                "Letzter Lauf (Propagiere bis stabil): 1 Schritt, 1 Umschaltung, stabil nach "
+                "1 Schritt"},
         RunCase{"NichtStabil",
                 {Kind::UntilStable, 100000, 99000, 100000, false, false, {}},
                 "Letzter Lauf (Propagiere bis stabil): 100000 Schritte, 99000 Umschaltungen, "
