@@ -50,9 +50,14 @@ bench: build
 run: build
 	@$(BUILD_DIR)/app/ormasto
 
-# DESTDIR, when given, is put in front of PREFIX (for staging).
+# DESTDIR, when given, is put in front of PREFIX (for staging); without it the desktop's
+# databases learn the type of network files and the program that opens them.
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@if [ -z "$(DESTDIR)" ]; then \
+		update-mime-database $(PREFIX)/share/mime && \
+		update-desktop-database $(PREFIX)/share/applications; \
+	fi
 
 package: build
 	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/ImageGUI.h"
+#include "ui/CommandLine.h"
 #include "ui/OrmastoApplication.h"
 #include "ui/QIVRA.h"
 
 #include <QDirIterator>
 #include <QIcon>
+
+#include <cstdio>
 
 namespace {
 
@@ -20,12 +23,25 @@ QIcon ApplicationIcon() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The help and the version are only printed: they need no display.
+    if (ormasto::AsksOnlyForText(argc, argv))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     ormasto::OrmastoApplication application(argc, argv);
+    const ormasto::CommandLine line = ormasto::ReadCommandLine(application.arguments());
+    if (line.ExitCode) {
+        std::fputs(line.Text.toLocal8Bit().constData(), *line.ExitCode == 0 ? stdout : stderr);
+        return *line.ExitCode;
+    }
     application.setWindowIcon(ApplicationIcon());
     ormasto::TZOLTEGUI window;
     ormasto::ZOLTEGUI = &window;
     ormasto::TImageForm1 imageForm;
     ormasto::ImageForm1 = &imageForm;
     window.show();
+    // From the event loop, once the window is shown: a bad file's message lies over it.
+    if (!line.NetFile.isEmpty())
+        QMetaObject::invokeMethod(
+            &window, [&window, file = line.NetFile] { window.OpenNetFile(file); },
+            Qt::QueuedConnection);
     return application.exec();
 }

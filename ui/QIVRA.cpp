@@ -5,21 +5,27 @@
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
+#include "storage/NetFileIO.h"
 #include "ui/ErstelleHopfieldNetz.h"
 #include "ui/GridImage.h"
 #include "ui/InputBox.h"
+#include "ui/NetFileCommands.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/SchwellwertSetzenGUI.h"
 #include "ui/ShowMessage.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QToolTip>
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -96,6 +102,7 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent) : QMainWindow(parent) {
     CreateImage();
     CreateMenu();
     CreateStatusBar();
+    setAcceptDrops(true);
     move(123, 193);
     resize(StartWidth, menuBar()->heightForWidth(StartWidth) + StartHeight);
 }
@@ -188,6 +195,18 @@ void TZOLTEGUI::CreateMenu() {
     QAction* N1Schritt1 = MainMenu1->addAction("Ein Schritt");
     N1Schritt1->setObjectName("N1Schritt1");
     connect(N1Schritt1, &QAction::triggered, this, Reported(&TZOLTEGUI::N1Schritt1Click));
+
+    CreateExtrasMenu();
+}
+
+void TZOLTEGUI::CreateExtrasMenu() {
+    QMenu* Extras1 = menuBar()->addMenu("Extras");
+    Extras1->setObjectName("Extras1");
+    AddItem(Extras1, "Netzspeichernunter1", "Netz speichern unter ...",
+            &TZOLTEGUI::Netzspeichernunter1Click);
+    AddItem(Extras1, "Netzffnen1", "Netz öffnen ...", &TZOLTEGUI::Netzffnen1Click);
+    AddItem(Extras1, "ZustandalsBildspeichern1", "Zustand als Bild speichern ...",
+            &TZOLTEGUI::ZustandalsBildspeichern1Click);
 }
 
 void TZOLTEGUI::CreateStatusBar() {
@@ -472,6 +491,10 @@ void TZOLTEGUI::BILD1Click() {
     const QString fileName = OPD->FileName();
     if (fileName.isEmpty())
         return;
+    ImportPicture(fileName);
+}
+
+void TZOLTEGUI::ImportPicture(const QString& fileName) {
     if (!ImageForm1)
         throw std::logic_error("no picture form");
     ImageForm1->LoadFromFile(fileName);
@@ -484,6 +507,88 @@ void TZOLTEGUI::BILD1Click() {
         for (int y = 0; y <= my; ++y)
             CurrentNet->SetNeuron(x, y, ImageForm1->PixelToState(x, y));
     AktMuster();
+}
+
+void TZOLTEGUI::Netzspeichernunter1Click() {
+    const Net& net = Network();
+    const std::optional<QString> fileName = AskNetFileToSave(this);
+    if (!fileName)
+        return;
+    try {
+        SaveNet(*fileName, net, FieldSize);
+    } catch (const StorageError& error) {
+        ShowMessage(Text(error.what()));
+    }
+}
+
+void TZOLTEGUI::Netzffnen1Click() {
+    if (const std::optional<QString> fileName = AskNetFileToOpen(this))
+        OpenNetFile(*fileName);
+}
+
+void TZOLTEGUI::ZustandalsBildspeichern1Click() {
+    const Net& net = Network();
+    const std::optional<StatePictureFile> file = AskStatePictureToSave(this);
+    if (!file)
+        return;
+    try {
+        if (file->Kind == StatePicture::Bitmap)
+            SavePicture(StateBitmap(net), file->FileName, "BMP");
+        else
+            SavePicture(Image->Surface(), file->FileName, "PNG");
+    } catch (const StorageError& error) {
+        ShowMessage(Text(error.what()));
+    }
+}
+
+void TZOLTEGUI::OpenNetFile(const QString& fileName) {
+    // What MakeNet takes: every field size (none below 1 shows a grid), and no side beyond what
+    // can be shown.
+    const GridLimits limits{LargestSide, std::numeric_limits<int>::min()};
+    OpenedNet opened;
+    try {
+        opened = OpenNet(fileName, limits);
+    } catch (const StorageError& error) {
+        ShowMessage(Text(error.what()));
+        return;
+    }
+    // MakeNet lays out the window, the grid and panels 0 and 3, or fails changing nothing;
+    // then the file's network takes the place of the new, empty one.
+    const int fieldSize = FieldSize;
+    FieldSize = opened.FieldSize;
+    try {
+        MakeNet(opened.Network->HighX() + 1, opened.Network->HighY() + 1);
+    } catch (...) {
+        FieldSize = fieldSize;
+        throw;
+    }
+    CurrentNet = std::move(opened.Network);
+    AktMuster();
+    // The panels as the pattern, step-factor and threshold commands write them; the text at
+    // start where the file holds no patterns or no one threshold for all.
+    const Net& net = *CurrentNet;
+    SetPanel(1, net.PatternHigh() < 0 ? QString("Fundamentalmuster -")
+                                      : "Fund.Muster: 0 - " + Text(IntToStr(net.PatternHigh())));
+    SetPanel(2, "Prop.Schritte: " + Text(IntToStr(net.GetStepFactor())) + " * NA");
+    SetPanel(4, opened.CommonThreshold ? "Schw.f.a.N: " + Text(FloatToStr(*opened.CommonThreshold))
+                                       : QString("Schwellwert f.a. N. -"));
+}
+
+void TZOLTEGUI::dragEnterEvent(QDragEnterEvent* event) {
+    if (FileOfDrag(*event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TZOLTEGUI::dropEvent(QDropEvent* event) {
+    const std::optional<DraggedFile> file = FileOfDrag(*event->mimeData());
+    if (!file)
+        return;
+    event->acceptProposedAction();
+    // After the drop has ended, so that no message box opens while the drag source waits.
+    auto work = Reported(file->Kind == FileKind::NetFile ? &TZOLTEGUI::OpenNetFile
+                                                         : &TZOLTEGUI::ImportPicture);
+    QMetaObject::invokeMethod(
+        this, [work, fileName = file->FileName] { work(fileName); }, Qt::QueuedConnection);
 }
 
 } // namespace ormasto

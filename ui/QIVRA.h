@@ -9,6 +9,8 @@
 #include <exception>
 #include <memory>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QMenu;
 
@@ -64,15 +66,31 @@ public:
     /* Sets the state from the pure-black pixels of a picture file laid on the grid's top-left
        corner; a failure changes no neuron and no cell. */
     void BILD1Click();
+    /* BILD1Click once the file is chosen: loads it and sets the state from it. */
+    void ImportPicture(const QString& fileName);
+
+    /* The menu "Extras". Saving needs a network; opening does not. No item draws from the
+       application's random generator. */
+    void Netzspeichernunter1Click();
+    void Netzffnen1Click();
+    void ZustandalsBildspeichern1Click();
+    /* Replaces the network, the grid, the window's size and the five panels by those of the
+       network file, as building that network by the menu would leave them. A file that cannot
+       be opened shows its German message and changes nothing. */
+    void OpenNetFile(const QString& fileName);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /* A network file dropped on the window is opened, a picture file imported. */
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     friend struct WindowAccess;
 
     void CreateImage();
     void CreateMenu();
+    void CreateExtrasMenu();
     void CreateStatusBar();
     void AddItem(QMenu* menu, const char* name, const QString& caption,
                  void (TZOLTEGUI::*handler)());

@@ -55,7 +55,7 @@ TEST_F(Commands, MenuTreeHasEveryItemInItsPlace) {
           {"ZeigeGewichtsmatrixw1", "Zeige Gewichtsmatrix w"}}},
     };
     const QList<QAction*> bar = window->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 6);
+    ASSERT_EQ(bar.size(), 7);
     for (int m = 0; m < 4; ++m) {
         QMenu* menu = bar[m]->menu();
         ASSERT_NE(menu, nullptr) << m;
