@@ -2,7 +2,8 @@
 # Sourced by the real-window tests: works the program in an X window as a user would, with keys
 # and clicks through xdotool, and reads back what is shown from screenshots and the clipboard.
 # The caller sets FAILURE_SHOT (where a failure's screenshot goes) and, once started, pid (the
-# program) and main (its main window).
+# program) and main (its main window); once a grid of 50-pixel cells is shown, left and top (its
+# top-left corner on the screen).
 
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work
@@ -115,4 +116,84 @@ end_by_ende() {
     wait "$pid" || status=$?
     pid=
     [ "$status" = 0 ] || fail "the program ended with status $status"
+}
+
+# Answers the input box "Eingabe" with the text given, or cancels it with Escape.
+answer() {
+    wait_for 60 has_window '^Eingabe$' || fail "no input box"
+    focus "$(window_named '^Eingabe$')"
+    if [ "$1" = "--cancel" ]; then
+        xdotool key Escape
+    else
+        xdotool type --delay 50 "$1"
+        xdotool key Return
+    fi
+    wait_for 30 no_window '^Eingabe$' || fail "the input box did not close"
+}
+
+# Nothing on screen for a moment but the main window: no box opened by the last command.
+quiet() {
+    sleep 1
+    has_window '^Ormasto$' && fail "$1: a message box opened"
+    has_window '^Eingabe$' && fail "$1: an input box is still open"
+    return 0
+}
+
+# The text of the open message box as Ctrl+C copies it, into the file given; then "OK".
+copy_message() {
+    local file=$1 what=$2
+    wait_for 60 has_window '^Ormasto$' || fail "$what: no message box"
+    local box
+    box=$(window_named '^Ormasto$')
+    # A mark in the clipboard first, so that the copy is told from what was there before.
+    printf 'ormasto-test-mark' | xclip -selection clipboard -i
+    focus "$box"
+    xdotool key ctrl+c
+    copied_new() {
+        xclip -o -selection clipboard >"$file" 2>/dev/null && [ -s "$file" ] &&
+            [ "$(cat "$file")" != ormasto-test-mark ]
+    }
+    wait_for 30 copied_new || fail "$what: nothing copied from the message box"
+    xdotool key Return
+    wait_for 30 no_window '^Ormasto$' || fail "$what: the message box did not close"
+}
+
+cell_x() { echo $((left + $1 * 50 + 25)); }
+cell_y() { echo $((top + $1 * 50 + 25)); }
+click_cell() { xdotool mousemove "$(cell_x "$1")" "$(cell_y "$2")" click 1; }
+# The pointer off the grid, so that no cell's tooltip lies over the grid in a shot.
+pointer_away() {
+    xdotool mousemove 1270 1010
+    wait_for 30 no_tooltip || fail "a tooltip stays on screen"
+}
+# Clicks every cell where the grid showing letter $1 differs from letter $2.
+paint() {
+    local -n from=$1 to=$2
+    focus "$main"
+    for ((y = 0; y < 10; ++y)); do
+        for ((x = 0; x < 10; ++x)); do
+            [ "${from[y]:x:1}" = "${to[y]:x:1}" ] || click_cell $x $y
+        done
+    done
+    pointer_away
+}
+# Every cell's colour in a shot against a letter: blue (0, 0, 255) or white (255, 255, 255).
+grid_shows() {
+    local -n letter=$1
+    shoot
+    local format="" x y
+    for ((y = 0; y < 10; ++y)); do
+        for ((x = 0; x < 10; ++x)); do
+            local px=$(($(cell_x $x))) py=$(($(cell_y $y)))
+            format+="%[fx:int(255*p{$px,$py}.r)],%[fx:int(255*p{$px,$py}.g)],%[fx:int(255*p{$px,$py}.b)] "
+        done
+    done
+    local colours expected=""
+    colours=$(convert "$work/shot.png" -format "$format" info:)
+    for ((y = 0; y < 10; ++y)); do
+        for ((x = 0; x < 10; ++x)); do
+            [ "${letter[y]:x:1}" = "#" ] && expected+="0,0,255 " || expected+="255,255,255 "
+        done
+    done
+    [ "$colours" = "$expected" ]
 }
