@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"Empty", "", "", 1, "ist leer: Zeile 1: Die Datei enthält nichts."},
         DamagedCase{"BlanksOnly", "", " \n\t\r\n", 1,
                     "ist leer: Zeile 1: Die Datei enthält nichts."},
+        DamagedCase{"ByteOrderMarkOnly", "", "\xEF\xBB\xBF\r\n", 1,
+                    "ist leer: Zeile 1: Die Datei enthält nichts."},
         DamagedCase{"Picture", "", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s, 1,
                     "ist keine Textdatei: Zeile 1: Ihre Bytes sind kein gültiges UTF-8."},
         DamagedCase{"NulByte", "\n..#\n", "\n.\0#\n"s, 9,
