@@ -288,9 +288,10 @@ private:
 
         file.FieldSize = Integer(KeyValues("feldgroesse", 1, "die Feldgröße")[0]);
         if (file.FieldSize < Limits.SmallestFieldSize)
-            Fail(Problem::Surface, "Bei der Feldgröße " + Number(file.FieldSize) +
-                                       " zeigt das Gitter keine Zellen; sie muss mindestens " +
-                                       Number(Limits.SmallestFieldSize) + " sein.");
+            Fail(Problem::Surface, "Die Feldgröße " + Number(file.FieldSize) +
+                                       " ist zu klein; das Fenster zeigt Gitter ab der "
+                                       "Feldgröße " +
+                                       Number(Limits.SmallestFieldSize) + ".");
         const std::int64_t fs = std::max(file.FieldSize, 0);
         const auto side = [&](int count, const char* things, const char* extent) {
             if (count * fs > Limits.LargestSide)

@@ -149,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Zeilen zu 20 Pixeln wären 32780 Pixel hoch; das Gitter darf höchstens 32767 "
                     "Pixel hoch sein."},
         DamagedCase{"FieldSizeWithoutCells", "feldgroesse 20", "feldgroesse 0", 4,
-                    "beschreibt ein Gitter, das das Fenster nicht zeigen kann: Zeile 4: Bei der "
-                    "Feldgröße 0 zeigt das Gitter keine Zellen; sie muss mindestens 1 sein.",
+                    "beschreibt ein Gitter, das das Fenster nicht zeigen kann: Zeile 4: Die "
+                    "Feldgröße 0 ist zu klein; das Fenster zeigt Gitter ab der Feldgröße 1.",
                     GridLimits{32767, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
