@@ -44,6 +44,7 @@ fuzz: build
 
 bench: build
 	@$(BUILD_DIR)/bench/ormasto-bench
+	@$(BUILD_DIR)/bench/ormasto-file-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-ui-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-text-bench
 

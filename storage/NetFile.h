@@ -57,7 +57,9 @@ struct NetFile {
 
 /* What the window can show. A grid of X columns and Y rows at field size fs is X * max(fs, 0)
    by Y * max(fs, 0) pixels; a side beyond LargestSide, and a field size below
-   SmallestFieldSize, are refused when a file is read. */
+   SmallestFieldSize, are refused when a file is read. The window refuses a side beyond 32767
+   pixels; its MakeNet takes every field size and shows no cells below 1, so that
+   SmallestFieldSize INT_MIN opens every file it saved and 1 only files with cells. */
 struct GridLimits {
     std::int64_t LargestSide;
     int SmallestFieldSize;

@@ -226,10 +226,13 @@ private:
                            line);
     }
 
-    /* Bytes that no text holds: NUL and the other control characters but tab, line feed and
-       carriage return, and whatever is not UTF-8. */
-    void CheckBytes() const {
-        if (Text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+    /* A text of blanks alone, and bytes that no text holds: NUL and the other control
+       characters but tab, line feed and carriage return, and whatever is not UTF-8. */
+    void CheckBytes() {
+        // A byte-order mark, as some editors write it, counts as nothing.
+        if (Text.starts_with("\xEF\xBB\xBF"))
+            Next = 3;
+        if (Text.find_first_not_of(" \t\r\n", Next) == std::string_view::npos)
             FailAt(Problem::Empty, 1, "Die Datei enthält nichts.");
         int line = 1;
         for (std::size_t at = 0; at < Text.size();) {
@@ -251,11 +254,8 @@ private:
     }
 
     void ReadHeader() {
-        if (Text.starts_with("\xEF\xBB\xBF"))
-            Next = 3;
         const std::string expected = std::string(Magic) + " " + Number(Version);
-        if (!NextLine()) // a text of blanks alone is empty, found above
-            Fail(Problem::Empty, "Die Datei enthält nichts.");
+        NextLine(); // there is one: a text of blanks alone is empty, found above
         const std::vector<std::string_view> words = Words(Line);
         if (words.size() != 2 || words[0] != Magic)
             Fail(Problem::Foreign, "Die erste Zeile lautet nicht „" + expected + "“.");
@@ -288,9 +288,10 @@ private:
 
         file.FieldSize = Integer(KeyValues("feldgroesse", 1, "die Feldgröße")[0]);
         if (file.FieldSize < Limits.SmallestFieldSize)
-            Fail(Problem::Surface, "Bei der Feldgröße " + Number(file.FieldSize) +
-                                       " zeigt das Gitter keine Zellen; sie muss mindestens " +
-                                       Number(Limits.SmallestFieldSize) + " sein.");
+            Fail(Problem::Surface, "Die Feldgröße " + Number(file.FieldSize) +
+                                       " ist zu klein; das Fenster zeigt Gitter ab der "
+                                       "Feldgröße " +
+                                       Number(Limits.SmallestFieldSize) + ".");
         const std::int64_t fs = std::max(file.FieldSize, 0);
         const auto side = [&](int count, const char* things, const char* extent) {
             if (count * fs > Limits.LargestSide)

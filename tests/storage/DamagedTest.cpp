@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"Empty", "", "", 1, "ist leer: Zeile 1: Die Datei enthält nichts."},
         DamagedCase{"BlanksOnly", "", " \n\t\r\n", 1,
                     "ist leer: Zeile 1: Die Datei enthält nichts."},
+        DamagedCase{"ByteOrderMarkOnly", "", "\xEF\xBB\xBF\r\n", 1,
+                    "ist leer: Zeile 1: Die Datei enthält nichts."},
         DamagedCase{"Picture", "", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s, 1,
                     "ist keine Textdatei: Zeile 1: Ihre Bytes sind kein gültiges UTF-8."},
         DamagedCase{"NulByte", "\n..#\n", "\n.\0#\n"s, 9,
@@ -147,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Zeilen zu 20 Pixeln wären 32780 Pixel hoch; das Gitter darf höchstens 32767 "
                     "Pixel hoch sein."},
         DamagedCase{"FieldSizeWithoutCells", "feldgroesse 20", "feldgroesse 0", 4,
-                    "beschreibt ein Gitter, das das Fenster nicht zeigen kann: Zeile 4: Bei der "
-                    "Feldgröße 0 zeigt das Gitter keine Zellen; sie muss mindestens 1 sein.",
+                    "beschreibt ein Gitter, das das Fenster nicht zeigen kann: Zeile 4: Die "
+                    "Feldgröße 0 ist zu klein; das Fenster zeigt Gitter ab der Feldgröße 1.",
                     GridLimits{32767, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -124,10 +124,9 @@ TEST_F(SaveFailure, WriteBreakingOffKeepsTheEarlierFile) {
             setrlimit(RLIMIT_FSIZE, &limit);
         },
         [&] { SaveNet(path, Net(100, 100), 50); });
-    EXPECT_EQ(message.rfind("Die Datei „netz.ormasto“ wurde nicht gespeichert: ", 0), 0u)
-        << message;
-    EXPECT_NE(message.find("Die frühere Datei dieses Namens ist unverändert."), std::string::npos)
-        << message;
+    EXPECT_EQ(message, "Die Datei „netz.ormasto“ wurde nicht gespeichert: Das Schreiben brach "
+                       "nach 4096 von 10241 Bytes ab; ist der Datenträger voll? Die frühere "
+                       "Datei dieses Namens ist unverändert.");
     EXPECT_EQ(Contents(path), earlier);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"netz.ormasto"});
 }
