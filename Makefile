@@ -9,7 +9,7 @@ ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps configure build test test-asan fuzz bench run install package screenshot
+.PHONY: deps configure build test test-asan fuzz bench run install package screenshot format-check
 
 deps:
 	@sh scripts/install-deps
@@ -20,8 +20,13 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR)
 
-test: build
+# The fuzz targets' own build is entered by the test fuzz.build.
+test: build format-check
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $$(nproc)
+
+# Every tracked C++ source formatted as .clang-format says; a difference fails.
+format-check: deps
+	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
 test-asan: deps
@@ -34,6 +39,7 @@ test-asan: deps
 # Every fuzz target for FUZZ_SECONDS each; what they find new stays in $(BUILD_DIR)/fuzz-found.
 FUZZ_SECONDS ?= 60
 fuzz: build
+	@cmake --build $(BUILD_DIR) --target fuzzers
 	@for target in $$(ls fuzz/corpus); do \
 		mkdir -p $(BUILD_DIR)/fuzz-found/$$target && \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt \
@@ -48,7 +54,9 @@ bench: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-ui-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-text-bench
 
-run: build
+# Only the program and the metafile helper that it starts.
+run: configure
+	@cmake --build $(BUILD_DIR) --target ormasto ormasto-metafile
 	@$(BUILD_DIR)/app/ormasto
 
 # DESTDIR, when given, is put in front of PREFIX (for staging); without it the desktop's
@@ -65,4 +73,4 @@ package: build
 
 # Remakes docs/screenshot.png from the real program under xvfb-run.
 screenshot: build
-	@sh scripts/screenshot.sh $(BUILD_DIR)/app/ormasto docs/screenshot.png
+	@bash scripts/screenshot.sh $(BUILD_DIR)/app/ormasto docs/screenshot.png

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "import/ImageGUI.h"
 #include "ui/CommandLine.h"
 #include "ui/OrmastoApplication.h"
 #include "ui/QIVRA.h"
@@ -34,9 +33,6 @@ int main(int argc, char** argv) {
     }
     application.setWindowIcon(ApplicationIcon());
     ormasto::TZOLTEGUI window;
-    ormasto::ZOLTEGUI = &window;
-    ormasto::TImageForm1 imageForm;
-    ormasto::ImageForm1 = &imageForm;
     window.show();
     // From the event loop, once the window is shown: a bad file's message lies over it.
     if (!line.NetFile.isEmpty())

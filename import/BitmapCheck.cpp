@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "BitmapCheck.h"
+#include "import/BitmapCheck.h"
 
 #include <cstdint>
 #include <stdexcept>

@@ -1,18 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ImageGUI.h"
-
-#include "PictureFile.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include "import/ImageGUI.h"
 
 #include <stdexcept>
 #include <utility>
 
 namespace ormasto {
-
-TImageForm1* ImageForm1 = nullptr;
 
 namespace {
 
@@ -36,15 +28,6 @@ int TImageForm1::PixelToState(int x, int y) const {
     if (!Picture.valid(x, y))
         throw std::out_of_range("pixel outside the picture");
     return (Picture.pixel(x, y) & 0xFFFFFF) == 0 ? 1 : -1;
-}
-
-QString TImageForm1::MetafileHelperPath() {
-    const QString name = QStringLiteral("ormasto-metafile");
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    const QString beside = programDir.filePath(name);
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    return QDir::cleanPath(programDir.filePath(QStringLiteral(ORMASTO_HELPER_DIR "/") + name));
 }
 
 } // namespace ormasto

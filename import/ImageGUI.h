@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "import/PictureFile.h"
+
 #include <QImage>
 #include <QString>
 
 namespace ormasto {
 
 /* Holds the last picture loaded for the import into the grid. It starts with a 50 x 65
-   picture of one bit per pixel (black and white palette). */
+   picture of one bit per pixel (black and white palette). The main window owns one. */
 class TImageForm1 {
 public:
     /* metafileHelper: the program that renders metafiles (see MetafileHelperPath). */
@@ -26,15 +28,9 @@ public:
 
     const QImage& Image() const { return Picture; }
 
-    /* The helper next to the running program (the build tree), else the installed one. */
-    static QString MetafileHelperPath();
-
 private:
     QString MetafileHelper;
     QImage Picture;
 };
-
-/* Created right after the main window, alive for the whole run. */
-extern TImageForm1* ImageForm1;
 
 } // namespace ormasto

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PictureFile.h"
+#include "import/PictureFile.h"
 
-#include "BitmapCheck.h"
+#include "import/BitmapCheck.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -105,6 +107,15 @@ QImage RenderMetafile(const QString& fileName, const QString& helper) {
 }
 
 } // namespace
+
+QString MetafileHelperPath() {
+    const QString name = QStringLiteral("ormasto-metafile");
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString beside = programDir.filePath(name);
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QDir::cleanPath(programDir.filePath(QStringLiteral(ORMASTO_HELPER_DIR "/") + name));
+}
 
 QString PictureExtension(const QString& fileName) {
     const QString name = QFileInfo(fileName).fileName();

@@ -11,6 +11,9 @@ namespace ormasto {
    on white. Throws std::runtime_error on any failure, also for a picture of width or height 0. */
 QImage ReadPicture(const QString& fileName, const QString& metafileHelper);
 
+/* The metafile helper next to the running program (the build tree), else the installed one. */
+QString MetafileHelperPath();
+
 /* The extension after the last dot of the file name (folder left aside), in small letters;
    empty without a dot. */
 QString PictureExtension(const QString& fileName);

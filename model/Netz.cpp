@@ -3,6 +3,7 @@
 
 #include "model/Threads.h"
 
+#include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
 

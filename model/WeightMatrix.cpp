@@ -66,11 +66,6 @@ void SumRow(std::uint8_t* row, const std::vector<std::uint8_t>& bytes, const Pat
 
 } // namespace
 
-void RequireMemory(std::uint64_t bytes) {
-    if (bytes > AvailableMemory())
-        throw std::bad_alloc();
-}
-
 std::uint64_t WeightMatrix::BytesFor(int n) {
     const auto u = static_cast<std::uint64_t>(n);
     return u * u * (n <= SmallNetwork ? sizeof(double) : 1) + 256 * sizeof(double);

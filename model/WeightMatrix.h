@@ -9,10 +9,6 @@
 
 namespace ormasto {
 
-/* Fails with std::bad_alloc when the system cannot give the bytes without swapping: Linux grants
-   a large allocation and kills the process later, when its pages are touched. */
-void RequireMemory(std::uint64_t bytes);
-
 /* The symmetric weight matrix w(i, j) with zero diagonal, N full rows of N, both triangles kept
    so that every neuron's row is contiguous.
 

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <limits>
+#include <new>
 #include <string>
 
 namespace ormasto {
@@ -18,6 +19,11 @@ std::uint64_t AvailableMemory() {
     }
     // Without the figure the allocation itself is the only test.
     return std::numeric_limits<std::uint64_t>::max();
+}
+
+void RequireMemory(std::uint64_t bytes) {
+    if (bytes > AvailableMemory())
+        throw std::bad_alloc();
 }
 
 } // namespace ormasto

@@ -2,7 +2,7 @@
 #include "storage/NetFileIO.h"
 
 #include "model/Netz.h"
-#include "model/WeightMatrix.h"
+#include "platform/Memory.h"
 
 #include <QByteArray>
 #include <QDir>

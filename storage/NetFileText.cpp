@@ -4,6 +4,7 @@
 #include "storage/NetFile.h"
 
 #include "model/WeightMatrix.h"
+#include "platform/Memory.h"
 
 #include <algorithm>
 #include <bit>

@@ -12,10 +12,7 @@
 
 namespace ormasto {
 
-TErstelleHopfieldNetzGUI* ErstelleHopfieldNetzGUI = nullptr;
-
-TErstelleHopfieldNetzGUI::TErstelleHopfieldNetzGUI(int& x, int& y, int& fieldSize, QWidget* owner)
-    : QDialog(owner), TargetX(x), TargetY(y), TargetFieldSize(fieldSize) {
+TErstelleHopfieldNetzGUI::TErstelleHopfieldNetzGUI(QWidget* owner) : QDialog(owner) {
     SetUpDialog(*this, QStringLiteral("ErstelleHopfieldNetzGUI"),
                 QStringLiteral("Erstelle Hopfield Netz"), QSize(181, 131));
     Neuronenmatrix = MakeLabel(*this, QStringLiteral("Neuronenmatrix"), QRect(32, 16, 116, 20),

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -10,12 +12,26 @@ class QPushButton;
 
 namespace ormasto {
 
-/* The create-network dialog: columns x rows and the field size. "Erstelle" writes each value
-   through its reference as soon as it is read and ends with Accepted; a field that cannot be
-   read shows the message and keeps the dialog open. */
+/* The create-network dialog: columns x rows and the field size. "Erstelle" reads the fields in
+   that order, keeping each value as soon as it is read, and ends with Accepted; a field that
+   cannot be read shows the message and keeps the dialog open. */
 class TErstelleHopfieldNetzGUI : public QDialog {
+    Q_OBJECT
+
 public:
-    TErstelleHopfieldNetzGUI(int& x, int& y, int& fieldSize, QWidget* owner);
+    explicit TErstelleHopfieldNetzGUI(QWidget* owner);
+
+    /* The values as "Erstelle" last read them; none until their field has been read. All three
+       are there once the dialog has ended with Accepted. */
+    std::optional<int> X() const { return TargetX; }
+    std::optional<int> Y() const { return TargetY; }
+    std::optional<int> FieldSize() const { return TargetFieldSize; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ErstelleButtonClick();
 
     QLabel* Neuronenmatrix;
     QLineEdit* xEdit;
@@ -26,17 +42,9 @@ public:
     QPushButton* ErstelleButton;
     QPushButton* AbbrechenButton;
 
-    int& TargetX;
-    int& TargetY;
-    int& TargetFieldSize;
-
-    void ErstelleButtonClick();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    std::optional<int> TargetX;
+    std::optional<int> TargetY;
+    std::optional<int> TargetFieldSize;
 };
-
-/* The dialog of the running "Erstelle Hopfield Netz ..." command; nullptr otherwise. */
-extern TErstelleHopfieldNetzGUI* ErstelleHopfieldNetzGUI;
 
 } // namespace ormasto

@@ -1,11 +1,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/GridImage.h"
 
+#include "platform/Memory.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+
 namespace ormasto {
+
+namespace {
+
+constexpr QRgb White = 0xffffffffu;
+constexpr QRgb Blue = 0xff0000ffu;
+constexpr QRgb Black = 0xff000000u;
+
+/* A white surface with one black line after every fs pixels of columns and rows. */
+QImage LinedSurface(QSize size, int fs) {
+    const std::uint64_t bytes = std::uint64_t{4} * size.width() * size.height();
+    RequireMemory(bytes);
+    QImage surface(size, QImage::Format_RGB32);
+    if (bytes > 0 && surface.isNull())
+        throw std::bad_alloc();
+    surface.fill(White);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(surface.scanLine(y));
+        if (y > 0 && y % fs == 0)
+            std::fill_n(line, size.width(), Black);
+        else
+            for (int x = fs; x < size.width(); x += fs)
+                line[x] = Black;
+    }
+    return surface;
+}
+
+} // namespace
 
 GridImage::GridImage(QWidget* parent) : QWidget(parent) {
     // The surface covers the widget wholly, so Qt need not clear the background first.
@@ -13,26 +47,56 @@ GridImage::GridImage(QWidget* parent) : QWidget(parent) {
     setFixedSize(1, 1);
 }
 
-void GridImage::SetSurface(QImage surface) {
-    surface_ = std::move(surface);
+QSize GridImage::SurfaceSize(int columns, int rows, int fieldSize) {
+    const std::int64_t fs = std::max(fieldSize, 0);
+    const std::int64_t width = columns * fs;
+    const std::int64_t height = rows * fs;
+    if (width > LargestSide || height > LargestSide)
+        throw std::length_error("grid surface too large to show");
+    return QSize(static_cast<int>(std::max<std::int64_t>(width, 0)),
+                 static_cast<int>(std::max<std::int64_t>(height, 0)));
+}
+
+void GridImage::SetGrid(int columns, int rows, int fieldSize) {
+    const int fs = std::max(fieldSize, 0);
+    surface_ = LinedSurface(SurfaceSize(columns, rows, fs), fs);
+    columns_ = columns;
+    rows_ = rows;
+    fieldSize_ = fs;
     setFixedSize(surface_.size());
     update();
 }
 
-std::optional<QRgb> GridImage::Pixel(QPoint position) const {
-    if (!surface_.valid(position))
-        return std::nullopt;
-    return surface_.pixel(position);
+QRect GridImage::CellInterior(int x, int y) const {
+    if (fieldSize_ < 1 || x < 0 || x >= columns_ || y < 0 || y >= rows_)
+        return {};
+    const int left = x * fieldSize_ + (x > 0 ? 1 : 0);
+    const int top = y * fieldSize_ + (y > 0 ? 1 : 0);
+    return QRect(QPoint(left, top), QPoint((x + 1) * fieldSize_ - 1, (y + 1) * fieldSize_ - 1));
 }
 
-void GridImage::Fill(const QRect& rect, QRgb colour) {
-    const QRect area = rect.intersected(surface_.rect());
-    if (area.isEmpty())
+std::optional<QPoint> GridImage::CellAt(QPoint pixel) const {
+    if (fieldSize_ < 1 || !surface_.valid(pixel))
+        return std::nullopt;
+    const QPoint cell(pixel.x() / fieldSize_, pixel.y() / fieldSize_);
+    if (!CellInterior(cell.x(), cell.y()).contains(pixel))
+        return std::nullopt;
+    return cell;
+}
+
+bool GridImage::IsActive(int x, int y) const {
+    const QRect interior = CellInterior(x, y);
+    return !interior.isEmpty() && surface_.pixel(interior.topLeft()) == Blue;
+}
+
+void GridImage::PaintCell(int x, int y, bool active) {
+    const QRect interior = CellInterior(x, y);
+    if (interior.isEmpty())
         return;
     QPainter painter(&surface_);
-    painter.fillRect(area, QColor::fromRgb(colour));
+    painter.fillRect(interior, QColor::fromRgb(active ? Blue : White));
     painter.end();
-    update(area);
+    update(interior);
 }
 
 void GridImage::paintEvent(QPaintEvent* event) {
@@ -44,7 +108,12 @@ void GridImage::paintEvent(QPaintEvent* event) {
 }
 
 void GridImage::mousePressEvent(QMouseEvent* event) {
-    emit MouseDown(event->button(), event->modifiers(), event->position().toPoint());
+    if (fieldSize_ < 1) {
+        emit PressedWithoutCells();
+        return;
+    }
+    if (const auto cell = CellAt(event->position().toPoint()))
+        emit CellPressed(cell->x(), cell->y());
 }
 
 } // namespace ormasto

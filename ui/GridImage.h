@@ -4,32 +4,58 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 
 namespace ormasto {
 
-/* The grid's drawing surface, an RGB32 image shown unscaled at the widget's top-left corner.
-   What it shows is the only record of the grid's colours: callers read pixels back from it.
-   Before the first surface is set it is an empty 1 x 1 placeholder that paints nothing. */
+/* The grid view's surface: a grid of columns x rows square cells of fieldSize pixels, white for
+   an inactive cell and blue for an active one, with a black line one pixel wide after every
+   column and every row (the lines after the last ones fall outside). The first column and row
+   have no line in front of them and so are a pixel wider and higher. The surface, shown unscaled
+   at the widget's top-left corner, is the only record of the cells' colours. Before the first
+   grid the widget is an empty 1 x 1 placeholder without cells. Cells count from 0. */
 class GridImage : public QWidget {
     Q_OBJECT
 
 public:
     explicit GridImage(QWidget* parent = nullptr);
 
-    /* Takes the surface and sizes the widget to it. */
-    void SetSurface(QImage surface);
+    /* The longest side of a surface: X11 cannot show a window side beyond it, and Qt's raster
+       painting has the same limit. */
+    static constexpr std::int64_t LargestSide = 32767;
+
+    /* The surface of a grid: fieldSize below 0 counts as 0. Throws std::length_error when a side
+       is beyond LargestSide. */
+    static QSize SurfaceSize(int columns, int rows, int fieldSize);
+
+    /* Replaces the grid by a white one and sizes the widget to it. Throws before anything
+       changes when the surface is too large to show or beyond the memory. */
+    void SetGrid(int columns, int rows, int fieldSize);
+
+    int Columns() const { return columns_; }
+    int Rows() const { return rows_; }
+    int FieldSize() const { return fieldSize_; }
     const QImage& Surface() const { return surface_; }
 
-    /* The colour of a pixel of the surface; none outside it. */
-    std::optional<QRgb> Pixel(QPoint position) const;
+    /* The pixels of cell (x, y) that are not grid line; empty for a cell outside the grid and
+       for a field size below 1. */
+    QRect CellInterior(int x, int y) const;
+    /* The cell whose interior holds the pixel; none on a grid line or outside the grid. */
+    std::optional<QPoint> CellAt(QPoint pixel) const;
 
-    /* Paints the part of rect that lies on the surface and repaints only that part. */
-    void Fill(const QRect& rect, QRgb colour);
+    /* Whether cell (x, y), inside the grid, shows blue. */
+    bool IsActive(int x, int y) const;
+    /* Paints the interior of cell (x, y) blue or white and repaints only that cell; a cell
+       outside the grid paints nothing. */
+    void PaintCell(int x, int y, bool active);
 
 signals:
-    /* Any mouse button, any modifiers; position in surface pixels. */
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    /* A press of any mouse button, with any modifiers, inside the interior of cell (x, y). */
+    void CellPressed(int x, int y);
+    /* A press while there are no cells: on the placeholder before the first grid, or on a grid
+       of a field size below 1. */
+    void PressedWithoutCells();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +63,9 @@ protected:
 
 private:
     QImage surface_;
+    int columns_ = 0;
+    int rows_ = 0;
+    int fieldSize_ = 0;
 };
 
 } // namespace ormasto

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/OpenPictureDialog.h"
 
-#include "import/ImageGUI.h"
 #include "import/PictureFile.h"
 
 #include <QAbstractItemView>
@@ -133,7 +132,7 @@ void OpenPictureDialog::ShowPreview(const QString& path) {
     if (path.isEmpty() || QFileInfo(path).isDir())
         return;
     try {
-        const QImage picture = ReadPicture(path, TImageForm1::MetafileHelperPath());
+        const QImage picture = ReadPicture(path, MetafileHelperPath());
         // Pixel by pixel, small pictures enlarged, as the grid will show them.
         Preview->setPixmap(QPixmap::fromImage(
             picture.scaled(PreviewEdge, PreviewEdge, Qt::KeepAspectRatio, Qt::FastTransformation)));

@@ -2,7 +2,6 @@
 #include "ui/OrmastoApplication.h"
 
 #include "platform/NumberText.h"
-#include "ui/QIVRA.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -38,8 +37,7 @@ bool OrmastoApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        if (ZOLTEGUI)
-            ZOLTEGUI->ApplicationEvents1Exception(receiver, std::current_exception());
+        emit Exception(receiver, std::current_exception());
         return true;
     }
 }

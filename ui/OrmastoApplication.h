@@ -3,12 +3,15 @@
 
 #include <QApplication>
 
+#include <exception>
+
 class QTranslator;
 
 namespace ormasto {
 
-/* The application object. Every exception that escapes an event handler ends here and goes to
-   the main window's error report, so none crosses Qt's event loop; the program goes on. */
+/* The application object. Every exception that escapes an event handler ends here and is
+   announced by Exception, so none crosses Qt's event loop; the program goes on. The main window
+   reports it to the user. */
 class OrmastoApplication : public QApplication {
     Q_OBJECT
 
@@ -17,6 +20,11 @@ public:
     ~OrmastoApplication() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+signals:
+    /* An error escaped the handling of an event for sender; connected directly, so the error
+       is still alive while the slot runs. */
+    void Exception(QObject* sender, const std::exception_ptr& error);
 
 private:
     QTranslator* translator_;

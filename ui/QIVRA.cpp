@@ -2,6 +2,7 @@
 #include "ui/QIVRA.h"
 
 #include "import/ImageGUI.h"
+#include "model/Netz.h"
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
@@ -11,6 +12,7 @@
 #include "ui/InputBox.h"
 #include "ui/NetFileCommands.h"
 #include "ui/OpenPictureDialog.h"
+#include "ui/OrmastoApplication.h"
 #include "ui/SchwellwertSetzenGUI.h"
 #include "ui/ShowMessage.h"
 
@@ -26,25 +28,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <new>
 #include <optional>
 #include <stdexcept>
 
 namespace ormasto {
 
-TZOLTEGUI* ZOLTEGUI = nullptr;
-
 namespace {
-
-constexpr QRgb White = 0xffffffffu;
-constexpr QRgb Blue = 0xff0000ffu;
-constexpr QRgb Black = 0xff000000u;
 
 constexpr int StatusBarHeight = 17;
 constexpr int StartWidth = 600;
 constexpr int StartHeight = 300;
-// X11 cannot show a window side beyond this, and Qt's raster painting has the same limit.
-constexpr std::int64_t LargestSide = 32767;
 
 const QString InvalidValues = "Es wurden keine gültigen Werte eingetragen!";
 
@@ -60,39 +53,10 @@ std::optional<std::string> Ask(const QString& prompt, const QString& defaultText
     return answer->toStdString();
 }
 
-QSize SurfaceSize(int X, int Y, int fs) {
-    const std::int64_t width = static_cast<std::int64_t>(X) * fs;
-    const std::int64_t height = static_cast<std::int64_t>(Y) * fs;
-    if (width > LargestSide || height > LargestSide)
-        throw std::length_error("grid surface too large to show");
-    return QSize(static_cast<int>(std::max<std::int64_t>(width, 0)),
-                 static_cast<int>(std::max<std::int64_t>(height, 0)));
-}
-
-/* A white surface with the grid lines of fs-pixel cells: one black line after every column
-   and every row; the lines after the last ones fall outside. */
-QImage GridSurface(QSize size, int fs) {
-    const std::uint64_t bytes = std::uint64_t{4} * size.width() * size.height();
-    if (bytes > AvailableMemory())
-        throw std::bad_alloc();
-    QImage surface(size, QImage::Format_RGB32);
-    if (bytes > 0 && surface.isNull())
-        throw std::bad_alloc();
-    surface.fill(White);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(surface.scanLine(y));
-        if (y > 0 && y % fs == 0)
-            std::fill_n(line, size.width(), Black);
-        else
-            for (int x = fs; x < size.width(); x += fs)
-                line[x] = Black;
-    }
-    return surface;
-}
-
 } // namespace
 
-TZOLTEGUI::TZOLTEGUI(QWidget* parent) : QMainWindow(parent) {
+TZOLTEGUI::TZOLTEGUI(QWidget* parent)
+    : QMainWindow(parent), PictureForm(std::make_unique<TImageForm1>()) {
     setObjectName("ZOLTEGUI");
     setWindowTitle("QIVRA");
     // The small form font that the status panels' fixed widths were made for.
@@ -105,11 +69,19 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent) : QMainWindow(parent) {
     setAcceptDrops(true);
     move(123, 193);
     resize(StartWidth, menuBar()->heightForWidth(StartWidth) + StartHeight);
+    if (auto* application = qobject_cast<OrmastoApplication*>(QCoreApplication::instance()))
+        connect(application, &OrmastoApplication::Exception, this,
+                &TZOLTEGUI::ApplicationEvents1Exception);
 }
 
-TZOLTEGUI::~TZOLTEGUI() {
-    if (ZOLTEGUI == this)
-        ZOLTEGUI = nullptr;
+TZOLTEGUI::~TZOLTEGUI() = default;
+
+TImageForm1& TZOLTEGUI::ImageForm1() {
+    return *PictureForm;
+}
+
+TErstelleHopfieldNetzGUI* TZOLTEGUI::ErstelleHopfieldNetzGUI() const {
+    return CreateDialog;
 }
 
 template <class... Args> auto TZOLTEGUI::Reported(void (TZOLTEGUI::*handler)(Args...)) {
@@ -131,7 +103,8 @@ void TZOLTEGUI::CreateImage() {
     Image->setObjectName("Image");
     Image->move(0, 0);
     Image->installEventFilter(this);
-    connect(Image, &GridImage::MouseDown, this, Reported(&TZOLTEGUI::ImageMouseDown));
+    connect(Image, &GridImage::CellPressed, this, Reported(&TZOLTEGUI::ImageMouseDown));
+    connect(Image, &GridImage::PressedWithoutCells, this, Reported(&TZOLTEGUI::NoCellPressed));
     setCentralWidget(client);
 }
 
@@ -233,22 +206,19 @@ void TZOLTEGUI::SetPanel(int panel, const QString& text) {
 }
 
 Net& TZOLTEGUI::Network() {
-    if (!NetCreated)
+    if (!CurrentNet)
         throw std::logic_error("no network yet");
     return *CurrentNet;
 }
 
 void TZOLTEGUI::MakeNet(int X, int Y) {
-    const int fs = std::max(FieldSize, 0);
     // Everything that can fail comes first, so that a failure leaves network and grid as they
     // were; the cheap test of the size before the network's large allocation.
-    const QSize size = SurfaceSize(X, Y, fs);
+    GridImage::SurfaceSize(X, Y, FieldSize);
     auto net = std::make_unique<Net>(X, Y);
-    QImage surface = GridSurface(size, fs);
+    Image->SetGrid(X, Y, FieldSize);
 
     CurrentNet = std::move(net);
-    NetCreated = true;
-    Image->SetSurface(std::move(surface));
     FitToGrid(Image->size());
     SetPanel(0, "Neuronen: " + Text(IntToStr(CurrentNet->NeuronCount())));
     SetPanel(3, "Feldgröße " + Text(IntToStr(FieldSize)));
@@ -261,31 +231,9 @@ void TZOLTEGUI::FitToGrid(QSize grid) {
     resize(width, menuBar()->heightForWidth(width) + grid.height() + StatusBarHeight);
 }
 
-QRect TZOLTEGUI::CellInterior(int x, int y) const {
-    if (FieldSize < 1)
-        return {};
-    // The first column and row have no line in front of them.
-    const int left = x * FieldSize + (x > 0 ? 1 : 0);
-    const int top = y * FieldSize + (y > 0 ? 1 : 0);
-    return QRect(QPoint(left, top), QPoint((x + 1) * FieldSize - 1, (y + 1) * FieldSize - 1));
-}
-
-int TZOLTEGUI::pixToFeldx(int px) const {
-    if (FieldSize < 1)
-        throw std::domain_error("no cells at this field size");
-    return px / FieldSize + 1;
-}
-
-int TZOLTEGUI::pixToFeldy(int py) const {
-    if (FieldSize < 1)
-        throw std::domain_error("no cells at this field size");
-    return py / FieldSize + 1;
-}
-
 void TZOLTEGUI::setzeFeld(int x, int y, int s) {
-    if (s != -1 && s != 1)
-        return;
-    Image->Fill(CellInterior(x, y), s == 1 ? Blue : White);
+    if (s == -1 || s == 1)
+        Image->PaintCell(x, y, s == 1);
 }
 
 void TZOLTEGUI::AktMuster() {
@@ -295,15 +243,15 @@ void TZOLTEGUI::AktMuster() {
             setzeFeld(x, y, net.GetNeuron(x, y));
 }
 
-void TZOLTEGUI::ImageMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint position) {
-    const int column = pixToFeldx(position.x());
-    const int row = pixToFeldy(position.y());
-    const auto colour = Image->Pixel(position);
-    if (colour != White && colour != Blue)
-        return;
-    // The neuron first: when it fails the picture still shows the state.
-    Network().ToggleNeuron(column, row);
-    Image->Fill(CellInterior(column - 1, row - 1), colour == White ? Blue : White);
+void TZOLTEGUI::ImageMouseDown(int x, int y) {
+    const bool active = Image->IsActive(x, y);
+    // The neuron first, counted from 1: when it fails the picture still shows the state.
+    Network().ToggleNeuron(x + 1, y + 1);
+    Image->PaintCell(x, y, !active);
+}
+
+void TZOLTEGUI::NoCellPressed() {
+    throw std::domain_error("no cells at this field size");
 }
 
 bool TZOLTEGUI::eventFilter(QObject* watched, QEvent* event) {
@@ -316,17 +264,16 @@ bool TZOLTEGUI::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TZOLTEGUI::ShowCellToolTip(QPoint position, QPoint globalPosition) {
-    const auto colour = Image->Pixel(position);
-    if (!NetCreated || FieldSize < 1 || (colour != White && colour != Blue)) {
+    const auto cell = Image->CellAt(position);
+    if (!CurrentNet || !cell) {
         QToolTip::hideText();
         return;
     }
-    const int x = pixToFeldx(position.x()) - 1;
-    const int y = pixToFeldy(position.y()) - 1;
-    const int number = x + y * (CurrentNet->HighX() + 1);
-    QToolTip::showText(globalPosition,
-                       QString("Neuron Nr. %1 (x %2, y %3)").arg(number).arg(x).arg(y), Image,
-                       CellInterior(x, y));
+    const int number = cell->x() + cell->y() * Image->Columns();
+    QToolTip::showText(
+        globalPosition,
+        QString("Neuron Nr. %1 (x %2, y %3)").arg(number).arg(cell->x()).arg(cell->y()), Image,
+        Image->CellInterior(cell->x(), cell->y()));
 }
 
 void TZOLTEGUI::ApplicationEvents1Exception(QObject*, const std::exception_ptr&) {
@@ -349,19 +296,16 @@ void TZOLTEGUI::Ende1Click() {
 }
 
 void TZOLTEGUI::ErstelleHopfieldNetz1Click() {
-    int x = 0;
-    int y = 0;
-    // The dialog writes the field size straight into FieldSize; a failed creation restores it.
+    // The field size goes into FieldSize before MakeNet reads it; a failed creation restores it.
     const int fieldSize = FieldSize;
     try {
-        TErstelleHopfieldNetzGUI dialog(x, y, FieldSize, this);
-        ErstelleHopfieldNetzGUI = &dialog;
-        const int result = dialog.exec();
-        ErstelleHopfieldNetzGUI = nullptr;
-        if (result == QDialog::Accepted)
-            MakeNet(x, y);
+        TErstelleHopfieldNetzGUI dialog(this);
+        CreateDialog = &dialog;
+        if (dialog.exec() == QDialog::Accepted) {
+            FieldSize = dialog.FieldSize().value();
+            MakeNet(dialog.X().value(), dialog.Y().value());
+        }
     } catch (...) {
-        ErstelleHopfieldNetzGUI = nullptr;
         FieldSize = fieldSize;
         ShowMessage(InvalidValues);
     }
@@ -387,20 +331,16 @@ void TZOLTEGUI::SetzeSchwellwertfralleNeuronen1Click() {
 }
 
 void TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click() {
-    int number = 0;
-    double threshold = 0;
     try {
-        TSchwellwertsetzen dialog(number, threshold, this);
-        Schwellwertsetzen = &dialog;
-        const int result = dialog.exec();
-        Schwellwertsetzen = nullptr;
-        if (result == QDialog::Accepted) {
+        TSchwellwertsetzen dialog(this);
+        if (dialog.exec() == QDialog::Accepted) {
+            const int number = dialog.Number().value();
+            const double threshold = dialog.Threshold().value();
             ShowMessage("Neuron Nr.: " + Text(IntToStr(number)) +
                         " Wert: " + Text(FloatToStr(threshold)));
             Network().SetThreshold(number, threshold);
         }
     } catch (...) {
-        Schwellwertsetzen = nullptr;
         ShowMessage(InvalidValues);
     }
 }
@@ -472,8 +412,10 @@ void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
     // in the box's document (two more); a text beyond the memory fails here, not in an
     // out-of-memory kill.
     constexpr std::uint64_t BytesPerCharacter = 6;
-    if (net.WeightTextSize() > AvailableMemory() / BytesPerCharacter)
-        throw std::bad_alloc();
+    constexpr std::uint64_t Largest = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t characters = net.WeightTextSize();
+    RequireMemory(characters > Largest / BytesPerCharacter ? Largest
+                                                           : characters * BytesPerCharacter);
     const QString text = Text(net.WeightText());
     ShowMessage(text);
 }
@@ -495,17 +437,15 @@ void TZOLTEGUI::BILD1Click() {
 }
 
 void TZOLTEGUI::ImportPicture(const QString& fileName) {
-    if (!ImageForm1)
-        throw std::logic_error("no picture form");
-    ImageForm1->LoadFromFile(fileName);
+    PictureForm->LoadFromFile(fileName);
     // The network is asked first: without one the picture is loaded and the command fails.
     const int netHighX = Network().HighX();
-    const int mx = std::min(ImageForm1->ImageHighX(), netHighX);
+    const int mx = std::min(PictureForm->ImageHighX(), netHighX);
     const int netHighY = Network().HighY();
-    const int my = std::min(ImageForm1->ImageHighY(), netHighY);
+    const int my = std::min(PictureForm->ImageHighY(), netHighY);
     for (int x = 0; x <= mx; ++x)
         for (int y = 0; y <= my; ++y)
-            CurrentNet->SetNeuron(x, y, ImageForm1->PixelToState(x, y));
+            CurrentNet->SetNeuron(x, y, PictureForm->PixelToState(x, y));
     AktMuster();
 }
 
@@ -544,7 +484,7 @@ void TZOLTEGUI::ZustandalsBildspeichern1Click() {
 void TZOLTEGUI::OpenNetFile(const QString& fileName) {
     // What MakeNet takes: every field size (none below 1 shows a grid), and no side beyond what
     // can be shown.
-    const GridLimits limits{LargestSide, std::numeric_limits<int>::min()};
+    const GridLimits limits{GridImage::LargestSide, std::numeric_limits<int>::min()};
     OpenedNet opened;
     try {
         opened = OpenNet(fileName, limits);

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/Netz.h"
-
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <exception>
@@ -17,11 +16,14 @@ class QMenu;
 namespace ormasto {
 
 class GridImage;
+class Net;
 class OpenPictureDialog;
+class TErstelleHopfieldNetzGUI;
+class TImageForm1;
 
 /* The main window: the grid view of the current network, the status bar, the menu with every
-   command, and the error report for what escapes a handler. Cell (x, y) counts from 0; only
-   pixToFeldx and pixToFeldy answer 1-based, as ToggleNeuron takes them. */
+   command, and the error report for what escapes a handler. It owns the network and the hidden
+   picture form. Cell (x, y) counts from 0. */
 class TZOLTEGUI : public QMainWindow {
     Q_OBJECT
 
@@ -36,17 +38,17 @@ public:
     void setzeFeld(int x, int y, int s);
     /* Paints every cell from the network's state. */
     void AktMuster();
-    /* Flips the cell under the pointer and its neuron; a grid line changes nothing. */
-    void ImageMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPoint position);
-    /* The 1-based column and row of the cell that holds a pixel; the field size must be 1 or
-       more. */
-    int pixToFeldx(int px) const;
-    int pixToFeldy(int py) const;
-    /* The pixels of cell (x, y) that are not grid line; empty for a field size below 1. */
-    QRect CellInterior(int x, int y) const;
+    /* Flips the pressed cell and its neuron, the neuron first. */
+    void ImageMouseDown(int x, int y);
 
-    /* Tells the user that a command failed, whatever the error was. */
+    /* Tells the user that a command failed, whatever the error was. The window receives every
+       error that escapes an event handler of the program's application object. */
     void ApplicationEvents1Exception(QObject* Sender, const std::exception_ptr& E);
+
+    /* The picture form, alive as long as the window; it keeps the last picture loaded. */
+    TImageForm1& ImageForm1();
+    /* The dialog of the running "Erstelle Hopfield Netz ..." command; nullptr otherwise. */
+    TErstelleHopfieldNetzGUI* ErstelleHopfieldNetzGUI() const;
 
     void ber1Click();
     void Ende1Click();
@@ -101,18 +103,18 @@ private:
     void SetPanel(int panel, const QString& text);
     /* The current network; throws while there is none. */
     Net& Network();
+    /* A press on a grid without cells fails, like every use of a missing network. */
+    void NoCellPressed();
     void ShowCellToolTip(QPoint position, QPoint globalPosition);
 
     int FieldSize = 0;
     std::unique_ptr<Net> CurrentNet;
-    OpenPictureDialog* OPD = nullptr; // created on first use, kept for the whole run
-    bool NetCreated = false;
+    std::unique_ptr<TImageForm1> PictureForm;
+    OpenPictureDialog* OPD = nullptr;                // created on first use, kept for the whole run
+    QPointer<TErstelleHopfieldNetzGUI> CreateDialog; // empty again once the dialog is gone
 
     GridImage* Image = nullptr;
     std::array<QLabel*, 5> Panels{};
 };
-
-/* The application's main window while it exists; the error report goes through it. */
-extern TZOLTEGUI* ZOLTEGUI;
 
 } // namespace ormasto

@@ -12,10 +12,7 @@
 
 namespace ormasto {
 
-TSchwellwertsetzen* Schwellwertsetzen = nullptr;
-
-TSchwellwertsetzen::TSchwellwertsetzen(int& number, double& threshold, QWidget* owner)
-    : QDialog(owner), TargetNumber(number), TargetThreshold(threshold) {
+TSchwellwertsetzen::TSchwellwertsetzen(QWidget* owner) : QDialog(owner) {
     SetUpDialog(*this, QStringLiteral("Schwellwertsetzen"),
                 QStringLiteral("Setze Schwellwert für ein Neuron"), QSize(220, 142));
     Label1 = MakeLabel(*this, QStringLiteral("Label1"), QRect(32, 24, 76, 20),

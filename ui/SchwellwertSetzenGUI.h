@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -11,11 +13,25 @@ class QPushButton;
 namespace ormasto {
 
 /* The single-threshold dialog: a neuron number (its index, counted from 0 row by row) and a
-   threshold. "Setze" writes each value through its reference as soon as it is read and ends
-   with Accepted; a field that cannot be read shows the message and keeps the dialog open. */
+   threshold. "Setze" reads both fields in that order, keeping each value as soon as it is
+   read, and ends with Accepted; a field that cannot be read shows the message and keeps the
+   dialog open. */
 class TSchwellwertsetzen : public QDialog {
+    Q_OBJECT
+
 public:
-    TSchwellwertsetzen(int& number, double& threshold, QWidget* owner);
+    explicit TSchwellwertsetzen(QWidget* owner);
+
+    /* The values as "Setze" last read them; none until their field has been read. Both are
+       there once the dialog has ended with Accepted. */
+    std::optional<int> Number() const { return TargetNumber; }
+    std::optional<double> Threshold() const { return TargetThreshold; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void SetzeButtonClick();
 
     QLabel* Label1;
     QLineEdit* NrEdit;
@@ -24,16 +40,8 @@ public:
     QPushButton* SetzeButton;
     QPushButton* AbbrechenButton;
 
-    int& TargetNumber;
-    double& TargetThreshold;
-
-    void SetzeButtonClick();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    std::optional<int> TargetNumber;
+    std::optional<double> TargetThreshold;
 };
-
-/* The dialog of the running "Setze Schwellwert für ein Neuron ..." command; nullptr otherwise. */
-extern TSchwellwertsetzen* Schwellwertsetzen;
 
 } // namespace ormasto

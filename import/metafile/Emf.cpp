@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Canvas.h"
-#include "Metafile.h"
-#include "Records.h"
+#include "import/metafile/Canvas.h"
+#include "import/metafile/Metafile.h"
+#include "import/metafile/Records.h"
 
 #include <uemf.h>
 #include <uemf_safe.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Canvas.h"
-#include "Metafile.h"
-#include "Records.h"
+#include "import/metafile/Canvas.h"
+#include "import/metafile/Metafile.h"
+#include "import/metafile/Records.h"
 
 #include <uwmf.h>
 
@@ -416,18 +416,6 @@ QImage RenderWmf(const QByteArray& file) {
         at += size;
     }
     return canvas.Finish();
-}
-
-QImage Render(const QByteArray& file) {
-    if (file.size() >= 44) {
-        std::uint32_t type = 0;
-        std::uint32_t signature = 0;
-        std::memcpy(&type, file.constData(), 4);
-        std::memcpy(&signature, file.constData() + 40, 4);
-        if (type == U_EMR_HEADER && signature == U_ENHMETA_SIGNATURE)
-            return RenderEmf(file);
-    }
-    return RenderWmf(file);
 }
 
 } // namespace ormasto::metafile

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the metafile named by the one argument and writes it to standard output as PNG.
 // Runs apart from the application so that a fault on a malformed file ends only this process.
-#include "Metafile.h"
+#include "import/metafile/Metafile.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -14,8 +14,6 @@ FAILURE_SHOT=${E2E_FAILURE_SHOT:-/tmp/ormasto-keep-work-failure.png}
 
 ErrorReport='Es ist ein Fehler aufgetreten: Haben Sie ein Netz initialisiert? Haben Sie *danach* Fundamentalmuster initialisiert?'
 
-EMPTY=(".........." ".........." ".........." ".........." ".........." \
-    ".........." ".........." ".........." ".........." "..........")
 H=("##......##" "##......##" "##......##" "##......##" "##########" \
     "##########" "##......##" "##......##" "##......##" "##......##")
 X=("#........#" ".#......#." "..#....#.." "...#..#..." "....##...." \
@@ -28,16 +26,6 @@ start_program() {
     pid=$!
     wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA"
     main=$(window_named '^QIVRA$')
-}
-
-grid_shown() {
-    geometry "$main"
-    [ "$WIDTH" = 600 ] && [ "$HEIGHT" -gt 517 ]
-}
-wait_for_grid() {
-    wait_for 60 grid_shown || fail "no 10 x 10 grid of 50-pixel cells: window ${WIDTH}x$HEIGHT"
-    left=$X
-    top=$((Y + HEIGHT - 17 - 500))
 }
 
 # The three matrix texts of the network shown, into files named after $1.
@@ -62,7 +50,7 @@ xdotool type --delay 50 10
 xdotool key Tab
 xdotool type --delay 50 10
 xdotool key Return
-wait_for_grid
+locate_grid
 choose 1 Down Return # "Init", "Initialisere Fundamentalmuster ..."
 answer 2
 quiet "two patterns"
@@ -95,7 +83,7 @@ echo "saved as buchstaben.ormasto, the program closed"
 
 # --- Started again with the file: the same grid and texts ---
 start_program "$work/buchstaben.ormasto"
-wait_for_grid
+locate_grid
 pointer_away
 wait_for 30 grid_shows MIXED || fail "the opened network's grid does not show the saved state"
 copy_texts after

@@ -80,15 +80,7 @@ xdotool key ctrl+a
 xdotool type --delay 50 10
 xdotool key Return
 wait_for 60 no_window '^Erstelle Hopfield Netz$' || fail "the dialog did not close"
-grid_shown() {
-    geometry "$main"
-    [ "$WIDTH" = 600 ] && [ "$HEIGHT" -gt 517 ]
-}
-wait_for 60 grid_shown || fail "no 10 x 10 grid of 50-pixel cells: window ${WIDTH}x$HEIGHT"
-left=$X
-top=$((Y + HEIGHT - 17 - 500))
-EMPTY=(".........." ".........." ".........." ".........." ".........." \
-    ".........." ".........." ".........." ".........." "..........")
+locate_grid
 pointer_away
 wait_for 30 grid_shows EMPTY || fail "the new grid is not all white"
 echo "10 x 10 network made, all cells white"

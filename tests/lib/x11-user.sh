@@ -3,7 +3,7 @@
 # and clicks through xdotool, and reads back what is shown from screenshots and the clipboard.
 # The caller sets FAILURE_SHOT (where a failure's screenshot goes) and, once started, pid (the
 # program) and main (its main window); once a grid of 50-pixel cells is shown, left and top (its
-# top-left corner on the screen).
+# top-left corner on the screen). Used by the real-window tests and by the screenshot.
 
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work
@@ -94,30 +94,6 @@ expect_message() {
     wait_for 30 no_window '^Ormasto$' || fail "$what: the message box did not close"
 }
 
-# The state text of a 10 x 10 grid drawn as rows of "#" (active) and "." (inactive), in the array
-# whose name is given.
-state_text() {
-    local -n letter=$1
-    local text="" x y
-    for ((y = 0; y < 10; ++y)); do
-        for ((x = 0; x < 10; ++x)); do
-            [ "${letter[y]:x:1}" = "#" ] && text+=" 1" || text+=" -1"
-        done
-        text+=$'\r\n'
-    done
-    printf '%s' "$text"
-}
-
-# Chooses "Ende" and expects the program to end with status 0.
-end_by_ende() {
-    choose 0 Up Return # "DESK", "Ende"
-    wait_for 60 ended || fail "Ende did not end the program"
-    local status=0
-    wait "$pid" || status=$?
-    pid=
-    [ "$status" = 0 ] || fail "the program ended with status $status"
-}
-
 # Answers the input box "Eingabe" with the text given, or cancels it with Escape.
 answer() {
     wait_for 60 has_window '^Eingabe$' || fail "no input box"
@@ -131,33 +107,20 @@ answer() {
     wait_for 30 no_window '^Eingabe$' || fail "the input box did not close"
 }
 
-# Nothing on screen for a moment but the main window: no box opened by the last command.
-quiet() {
-    sleep 1
-    has_window '^Ormasto$' && fail "$1: a message box opened"
-    has_window '^Eingabe$' && fail "$1: an input box is still open"
-    return 0
+# A 10 x 10 grid of 50-pixel cells whose top-left pixel lies on the screen at (left, top).
+EMPTY=(".........." ".........." ".........." ".........." ".........." \
+    ".........." ".........." ".........." ".........." "..........")
+grid_shown() {
+    geometry "$main"
+    [ "$WIDTH" = 600 ] && [ "$HEIGHT" -gt 517 ]
 }
-
-# The text of the open message box as Ctrl+C copies it, into the file given; then "OK".
-copy_message() {
-    local file=$1 what=$2
-    wait_for 60 has_window '^Ormasto$' || fail "$what: no message box"
-    local box
-    box=$(window_named '^Ormasto$')
-    # A mark in the clipboard first, so that the copy is told from what was there before.
-    printf 'ormasto-test-mark' | xclip -selection clipboard -i
-    focus "$box"
-    xdotool key ctrl+c
-    copied_new() {
-        xclip -o -selection clipboard >"$file" 2>/dev/null && [ -s "$file" ] &&
-            [ "$(cat "$file")" != ormasto-test-mark ]
-    }
-    wait_for 30 copied_new || fail "$what: nothing copied from the message box"
-    xdotool key Return
-    wait_for 30 no_window '^Ormasto$' || fail "$what: the message box did not close"
+# Waits until the main window has been fitted to the grid, then sets left and top: the grid
+# lies at the top-left of the client area, the status bar of 17 pixels right below it.
+locate_grid() {
+    wait_for 60 grid_shown || fail "no 10 x 10 grid of 50-pixel cells: window ${WIDTH}x$HEIGHT"
+    left=$X
+    top=$((Y + HEIGHT - 17 - 500))
 }
-
 cell_x() { echo $((left + $1 * 50 + 25)); }
 cell_y() { echo $((top + $1 * 50 + 25)); }
 click_cell() { xdotool mousemove "$(cell_x "$1")" "$(cell_y "$2")" click 1; }
@@ -196,4 +159,55 @@ grid_shows() {
         done
     done
     [ "$colours" = "$expected" ]
+}
+
+# The state text of a 10 x 10 grid drawn as rows of "#" (active) and "." (inactive), in the array
+# whose name is given.
+state_text() {
+    local -n letter=$1
+    local text="" x y
+    for ((y = 0; y < 10; ++y)); do
+        for ((x = 0; x < 10; ++x)); do
+            [ "${letter[y]:x:1}" = "#" ] && text+=" 1" || text+=" -1"
+        done
+        text+=$'\r\n'
+    done
+    printf '%s' "$text"
+}
+
+# Chooses "Ende" and expects the program to end with status 0.
+end_by_ende() {
+    choose 0 Up Return # "DESK", "Ende"
+    wait_for 60 ended || fail "Ende did not end the program"
+    local status=0
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" = 0 ] || fail "the program ended with status $status"
+}
+
+# Nothing on screen for a moment but the main window: no box opened by the last command.
+quiet() {
+    sleep 1
+    has_window '^Ormasto$' && fail "$1: a message box opened"
+    has_window '^Eingabe$' && fail "$1: an input box is still open"
+    return 0
+}
+
+# The text of the open message box as Ctrl+C copies it, into the file given; then "OK".
+copy_message() {
+    local file=$1 what=$2
+    wait_for 60 has_window '^Ormasto$' || fail "$what: no message box"
+    local box
+    box=$(window_named '^Ormasto$')
+    # A mark in the clipboard first, so that the copy is told from what was there before.
+    printf 'ormasto-test-mark' | xclip -selection clipboard -i
+    focus "$box"
+    xdotool key ctrl+c
+    copied_new() {
+        xclip -o -selection clipboard >"$file" 2>/dev/null && [ -s "$file" ] &&
+            [ "$(cat "$file")" != ormasto-test-mark ]
+    }
+    wait_for 30 copied_new || fail "$what: nothing copied from the message box"
+    xdotool key Return
+    wait_for 30 no_window '^Ormasto$' || fail "$what: the message box did not close"
 }

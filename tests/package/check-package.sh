@@ -62,6 +62,28 @@ appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the met
 grep -q '<launchable type="desktop-id">ormasto.desktop</launchable>' "$metainfo" ||
     fail "the metadata does not launch ormasto.desktop"
 
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
+    fail "the metadata does not name the licence GPL-3.0-or-later"
+
+# The copyright file in Debian's machine-readable format: every file under the GPL, version 3
+# or later, the licence text found where Debian keeps it.
+copyright=$usr/share/doc/ormasto/copyright
+[ -f "$copyright" ] || fail "no copyright file"
+/usr/bin/python3 - "$copyright" <<'PYTHON' || fail "the copyright file is not as Debian reads it"
+import sys
+from debian import copyright
+
+with open(sys.argv[1], encoding="utf-8") as f:
+    c = copyright.Copyright(f, strict=True)
+assert c.header.upstream_name == "Ormasto", c.header.upstream_name
+files = c.find_files_paragraph("usr/bin/ormasto")
+assert files is not None, "no Files paragraph covers the program"
+assert files.license.synopsis == "GPL-3+", files.license.synopsis
+texts = [p.license.text for p in c.all_license_paragraphs() if p.license.synopsis == "GPL-3+"]
+text = files.license.text or (texts[0] if texts else "")
+assert "/usr/share/common-licenses/GPL-3" in text, "the licence text is not referred to"
+PYTHON
+
 # The type of network files, as a desktop's database learns it: in a staging folder, never in
 # the system's.
 mime=$usr/share/mime/packages/ormasto.xml

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CommandFixture.h"
+#include "tests/ui/CommandFixture.h"
 
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
@@ -56,6 +56,13 @@ TEST_F(Commands, MenuTreeHasEveryItemInItsPlace) {
     };
     const QList<QAction*> bar = window->menuBar()->actions();
     ASSERT_EQ(bar.size(), 7);
+    // Every entry of the bar can be reached with the mouse in the window's width at start.
+    for (QAction* entry : bar) {
+        const QRect place = window->menuBar()->actionGeometry(entry);
+        EXPECT_FALSE(place.isEmpty()) << entry->objectName().toStdString();
+        EXPECT_TRUE(window->menuBar()->rect().contains(place)) << entry->objectName().toStdString();
+        EXPECT_TRUE(entry->isVisible()) << entry->objectName().toStdString();
+    }
     for (int m = 0; m < 4; ++m) {
         QMenu* menu = bar[m]->menu();
         ASSERT_NE(menu, nullptr) << m;
@@ -71,6 +78,8 @@ TEST_F(Commands, MenuTreeHasEveryItemInItsPlace) {
             EXPECT_EQ(items[i]->objectName(), name);
             EXPECT_EQ(items[i]->text(), caption);
             EXPECT_TRUE(items[i]->isEnabled()) << name;
+            EXPECT_TRUE(items[i]->isVisible()) << name;
+            EXPECT_FALSE(menu->actionGeometry(items[i]).isEmpty()) << name;
             EXPECT_TRUE(items[i]->shortcut().isEmpty()) << name;
         }
     }
@@ -369,11 +378,11 @@ TEST_F(Commands, AWeightTextBeyondTheMemoryEndsInTheErrorReport) {
 TEST_F(Commands, CreateBuildsTheNetworkOfTheDialog) {
     bool known = false;
     Run("ErstelleHopfieldNetz1", {[&](QWidget* dialog) {
-            known = ErstelleHopfieldNetzGUI == dialog;
+            known = window->ErstelleHopfieldNetzGUI() == dialog;
             Fill({"10", "5", "20"})(dialog);
         }});
     EXPECT_TRUE(known);
-    EXPECT_EQ(ErstelleHopfieldNetzGUI, nullptr);
+    EXPECT_EQ(window->ErstelleHopfieldNetzGUI(), nullptr);
     EXPECT_EQ(net()->NeuronCount(), 50);
     EXPECT_EQ(image->Surface().size(), QSize(200, 100));
     EXPECT_EQ(Panel(0), "Neuronen: 50");

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DialogTestSupport.h"
+#include "tests/ui/DialogTestSupport.h"
+
+#include "platform/NumberText.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -100,6 +103,11 @@ TEST_P(DialogTest, LaysOutItsControls) {
         if (qobject_cast<QLabel*>(widget)) {
             EXPECT_LE(widget->fontMetrics().horizontalAdvance(control.text),
                       control.geometry.width() + 2);
+        } else {
+            // Edits and buttons show their text inside a frame of their own.
+            EXPECT_LT(widget->fontMetrics().horizontalAdvance(control.text),
+                      control.geometry.width() - 4);
+            EXPECT_LE(widget->fontMetrics().ascent(), control.geometry.height() - 4);
         }
     }
     auto* defaultButton = dialog->findChild<QPushButton*>(GetParam().defaultButton);
@@ -220,4 +228,35 @@ INSTANTIATE_TEST_SUITE_P(Schwellwert, ReadingTest, testing::ValuesIn(Schwellwert
                          ReadingName);
 
 } // namespace
+
+TEST_P(ReadingTest, DefaultButtonWritesWhatItReadsAndStopsAtAnUnreadableField) {
+    const ReadingCase& reading = GetParam();
+    if (reading.regionalSeparator) {
+        const QString point = QLocale::system().decimalPoint();
+        ASSERT_EQ(point, ",") << "run with LC_ALL=de_DE.UTF-8";
+        SetDecimalSeparator(point.front().unicode());
+    } else {
+        SetDecimalSeparator(U'.');
+    }
+    Targets targets;
+    auto dialog = reading.make(targets, nullptr);
+    QStringList textsAfter;
+    const Outcome outcome = Answer(*dialog, [&] {
+        FillEdits(*dialog, reading.texts);
+        PressKey(dialog.get(), Qt::Key_Return);
+        textsAfter = EditTexts(*dialog).mid(0, reading.texts.size());
+    });
+    if (reading.accepted) {
+        EXPECT_EQ(outcome.result, QDialog::Accepted);
+        EXPECT_TRUE(outcome.messages.isEmpty());
+    } else {
+        EXPECT_TRUE(outcome.stayedOpen);
+        EXPECT_EQ(outcome.messages,
+                  QStringList{QStringLiteral("Es wurden keine gültigen Werte eingetragen!")});
+        EXPECT_EQ(textsAfter, reading.texts);
+        EXPECT_EQ(outcome.result, QDialog::Rejected);
+    }
+    EXPECT_EQ(targets, reading.expected);
+}
+
 } // namespace ormasto

@@ -1,24 +1,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DialogTestSupport.h"
+#include "tests/ui/DialogTestSupport.h"
 
-#include "platform/NumberText.h"
 #include "ui/ErstelleHopfieldNetz.h"
 #include "ui/SchwellwertSetzenGUI.h"
 
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 namespace ormasto {
 
+namespace {
+
+template <class T> void Take(const std::optional<T>& value, T& target) {
+    if (value)
+        target = *value;
+}
+
+} // namespace
+
 std::unique_ptr<QDialog> MakeErstelle(Targets& targets, QWidget* owner) {
-    return std::make_unique<TErstelleHopfieldNetzGUI>(targets.x, targets.y, targets.fieldSize,
-                                                      owner);
+    auto dialog = std::make_unique<TErstelleHopfieldNetzGUI>(owner);
+    QObject::connect(dialog.get(), &QDialog::finished, [&targets, d = dialog.get()] {
+        Take(d->X(), targets.x);
+        Take(d->Y(), targets.y);
+        Take(d->FieldSize(), targets.fieldSize);
+    });
+    return dialog;
 }
 
 std::unique_ptr<QDialog> MakeSchwellwert(Targets& targets, QWidget* owner) {
-    return std::make_unique<TSchwellwertsetzen>(targets.number, targets.threshold, owner);
+    auto dialog = std::make_unique<TSchwellwertsetzen>(owner);
+    QObject::connect(dialog.get(), &QDialog::finished, [&targets, d = dialog.get()] {
+        Take(d->Number(), targets.number);
+        Take(d->Threshold(), targets.threshold);
+    });
+    return dialog;
 }
 
 void FillEdits(QDialog& dialog, const QStringList& texts) {
@@ -27,7 +46,7 @@ void FillEdits(QDialog& dialog, const QStringList& texts) {
         edits[i]->setText(texts[i]);
 }
 
-static QStringList EditTexts(QDialog& dialog) {
+QStringList EditTexts(QDialog& dialog) {
     QStringList texts;
     for (const auto* edit : dialog.findChildren<QLineEdit*>())
         texts << edit->text();
@@ -57,36 +76,6 @@ Outcome Answer(QDialog& dialog, const std::function<void()>& act) {
 
 std::string ReadingName(const testing::TestParamInfo<ReadingTest::ParamType>& info) {
     return info.param.name;
-}
-
-TEST_P(ReadingTest, DefaultButtonWritesWhatItReadsAndStopsAtAnUnreadableField) {
-    const ReadingCase& reading = GetParam();
-    if (reading.regionalSeparator) {
-        const QString point = QLocale::system().decimalPoint();
-        ASSERT_EQ(point, ",") << "run with LC_ALL=de_DE.UTF-8";
-        SetDecimalSeparator(point.front().unicode());
-    } else {
-        SetDecimalSeparator(U'.');
-    }
-    Targets targets;
-    auto dialog = reading.make(targets, nullptr);
-    QStringList textsAfter;
-    const Outcome outcome = Answer(*dialog, [&] {
-        FillEdits(*dialog, reading.texts);
-        PressKey(dialog.get(), Qt::Key_Return);
-        textsAfter = EditTexts(*dialog).mid(0, reading.texts.size());
-    });
-    if (reading.accepted) {
-        EXPECT_EQ(outcome.result, QDialog::Accepted);
-        EXPECT_TRUE(outcome.messages.isEmpty());
-    } else {
-        EXPECT_TRUE(outcome.stayedOpen);
-        EXPECT_EQ(outcome.messages,
-                  QStringList{QStringLiteral("Es wurden keine gültigen Werte eingetragen!")});
-        EXPECT_EQ(textsAfter, reading.texts);
-        EXPECT_EQ(outcome.result, QDialog::Rejected);
-    }
-    EXPECT_EQ(targets, reading.expected);
 }
 
 } // namespace ormasto

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ModalDriver.h"
+#include "tests/ui/ModalDriver.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -14,7 +14,7 @@
 
 namespace ormasto {
 
-/* The variables a dialog writes through its references; -7 marks "not written". */
+/* The values a dialog has read; -7 marks "not read". */
 struct Targets {
     int x = -7;
     int y = -7;
@@ -28,12 +28,16 @@ struct Targets {
     }
 };
 
+/* A dialog that copies into targets, when it ends, what it has read: the values of the last
+   reading, the fields read before a failing one included. */
 using DialogMaker = std::unique_ptr<QDialog> (*)(Targets&, QWidget* owner);
 std::unique_ptr<QDialog> MakeErstelle(Targets& targets, QWidget* owner);
 std::unique_ptr<QDialog> MakeSchwellwert(Targets& targets, QWidget* owner);
 
 /* Fills the dialog's edits in their order of creation. */
 void FillEdits(QDialog& dialog, const QStringList& texts);
+/* The texts of the dialog's edits in their order of creation. */
+QStringList EditTexts(QDialog& dialog);
 
 struct Outcome {
     int result = -1;

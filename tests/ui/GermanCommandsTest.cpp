@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CommandFixture.h"
+#include "tests/ui/CommandFixture.h"
 
 #include "platform/NumberText.h"
 

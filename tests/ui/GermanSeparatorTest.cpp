@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DialogTestSupport.h"
+#include "tests/ui/DialogTestSupport.h"
 
 namespace ormasto {
 namespace {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WindowFixture.h"
+#include "tests/ui/WindowFixture.h"
 
 #include <QHelpEvent>
+#include <QPaintEvent>
 #include <QStatusBar>
 #include <QToolTip>
 
@@ -18,8 +19,8 @@ TEST_F(GridView, MakeNetDrawsAWhiteGridWithLinesAfterEveryCell) {
     EXPECT_EQ(image->Surface().format(), QImage::Format_RGB32);
     ExpectGridShowsState();
     // The first column and row have no line in front of them, so they are a pixel wider.
-    EXPECT_EQ(window->CellInterior(0, 0), QRect(0, 0, 50, 50));
-    EXPECT_EQ(window->CellInterior(1, 1), QRect(51, 51, 49, 49));
+    EXPECT_EQ(image->CellInterior(0, 0), QRect(0, 0, 50, 50));
+    EXPECT_EQ(image->CellInterior(1, 1), QRect(51, 51, 49, 49));
     EXPECT_EQ(Panel(0), "Neuronen: 6");
     EXPECT_EQ(Panel(3), "Feldgröße 50");
 }
@@ -68,7 +69,7 @@ TEST_P(PressTest, FlipsExactlyTheCellUnderThePointerAndItsNeuron) {
     }
     // A second press anywhere in the cell flips it back.
     QTest::mouseClick(image, p.button, p.modifiers,
-                      window->CellInterior(p.column, p.row).bottomRight());
+                      image->CellInterior(p.column, p.row).bottomRight());
     EXPECT_EQ(image->Surface(), before);
     EXPECT_EQ(net()->GetNeuron(p.column, p.row), -1);
 }
@@ -85,6 +86,30 @@ INSTANTIATE_TEST_SUITE_P(
         Press{"HorizontalLine", {20, 50}, Qt::LeftButton, Qt::NoModifier, -1, -1},
         Press{"Crossing", {100, 50}, Qt::LeftButton, Qt::NoModifier, -1, -1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/* The region of every paint event that the widget gets. */
+struct PaintRecorder : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(GridView, AClickRepaintsOnlyTheClickedCell) {
+    Make(3, 2, 50);
+    // The first showing of the grid is painted before the recording starts.
+    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    PaintRecorder recorder;
+    image->installEventFilter(&recorder);
+    ClickCell(1, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 10000));
+    image->removeEventFilter(&recorder);
+    EXPECT_EQ(recorder.painted.boundingRect(), image->CellInterior(1, 1));
+}
 
 TEST_F(GridView, SetzeFeldPaintsOnlyThatCellAndOnlyForPlusOrMinusOne) {
     Make(3, 2, 50);
@@ -213,7 +238,7 @@ TEST_F(GridView, OddFieldSizeKeepsEveryCellInsideItsLines) {
 
 TEST_F(GridView, HoveringACellNamesItsNeuron) {
     Make(10, 2, 20);
-    const QPoint inside = window->CellInterior(2, 1).center();
+    const QPoint inside = image->CellInterior(2, 1).center();
     QHelpEvent hover(QEvent::ToolTip, inside, image->mapToGlobal(inside));
     QCoreApplication::sendEvent(image, &hover);
     EXPECT_EQ(QToolTip::text(), "Neuron Nr. 12 (x 2, y 1)");

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/InputBox.h"
 
-#include "ModalDriver.h"
+#include "tests/ui/ModalDriver.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ModalDriver.h"
+#include "tests/ui/ModalDriver.h"
 
 #include <QApplication>
 #include <QCloseEvent>

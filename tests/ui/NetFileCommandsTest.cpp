@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CommandFixture.h"
+#include "tests/ui/CommandFixture.h"
 
 #include "import/ImageGUI.h"
 #include "platform/Random.h"
@@ -60,19 +60,9 @@ QByteArray Contents(const QString& path) {
 
 class NetFileTest : public CommandTest {
 protected:
-    void SetUp() override {
-        CommandTest::SetUp();
-        ImageForm1 = &Form;
-    }
-    void TearDown() override {
-        ImageForm1 = nullptr;
-        CommandTest::TearDown();
-    }
-
     /* A fresh main window in place of the one held, with no network. */
     void Restart() {
         window = std::make_unique<TZOLTEGUI>();
-        ZOLTEGUI = window.get();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         image = window->findChild<GridImage*>("Image");
@@ -109,7 +99,6 @@ protected:
     /* The message box texts that the steps noted. */
     QStringList messages;
     QTemporaryDir Folder;
-    TImageForm1 Form;
 };
 
 using ExtrasMenu = NetFileTest;
@@ -479,7 +468,7 @@ TEST_F(Dropping, APictureFileWithoutANetworkShowsTheErrorReport) {
     ASSERT_TRUE(DropOn(window.get(), {QUrl::fromLocalFile(Path("bild.bmp"))}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return driver.Done(); }));
     EXPECT_EQ(Shown(), before);
-    EXPECT_EQ(Form.ImageHighX(), 2);
+    EXPECT_EQ(window->ImageForm1().ImageHighX(), 2);
 }
 
 struct DragCase {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CommandFixture.h"
+#include "tests/ui/CommandFixture.h"
 
 #include "import/ImageGUI.h"
 
@@ -22,15 +22,6 @@ ModalDriver::Step Choose(QString path) {
 
 class PictureImportTest : public CommandTest {
 protected:
-    void SetUp() override {
-        CommandTest::SetUp();
-        ImageForm1 = &Form;
-    }
-    void TearDown() override {
-        ImageForm1 = nullptr;
-        CommandTest::TearDown();
-    }
-
     /* A network whose every neuron is +1, shown so. */
     void MakeActive(int x, int y) {
         Make(x, y, 10);
@@ -46,8 +37,9 @@ protected:
         return path;
     }
 
+    const TImageForm1& Form() const { return window->ImageForm1(); }
+
     QTemporaryDir Folder;
-    TImageForm1 Form;
 };
 
 struct ImportCase {
@@ -133,7 +125,7 @@ TEST_P(PictureImportFailure, ReportsTheErrorChangingNothing) {
     Run("BILD1", {Choose(path), ExpectMessage(ErrorReport)});
 
     EXPECT_EQ(Take(), before);
-    EXPECT_EQ(Form.ImageHighX(), 49);
+    EXPECT_EQ(Form().ImageHighX(), 49);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, PictureImportFailure,
@@ -157,8 +149,8 @@ TEST_F(PictureImportTest, WithoutANetworkThePictureLoadsAndTheCommandFails) {
     const Snapshot before = Take();
     Run("BILD1", {Choose(path), ExpectMessage(ErrorReport)});
     EXPECT_EQ(Take(), before);
-    EXPECT_EQ(Form.ImageHighX(), 2);
-    EXPECT_EQ(Form.ImageHighY(), 1);
+    EXPECT_EQ(Form().ImageHighX(), 2);
+    EXPECT_EQ(Form().ImageHighY(), 1);
 }
 
 } // namespace

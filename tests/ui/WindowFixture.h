@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/Netz.h"
 #include "ui/GridImage.h"
 #include "ui/QIVRA.h"
 
-#include "ModalDriver.h"
+#include "tests/ui/ModalDriver.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -31,21 +31,8 @@ inline const QString ErrorReport =
 struct WindowAccess {
     static void SetFieldSize(TZOLTEGUI& window, int fs) { window.FieldSize = fs; }
     static int FieldSize(const TZOLTEGUI& window) { return window.FieldSize; }
-    static Net* CurrentNet(const TZOLTEGUI& window) {
-        EXPECT_EQ(window.NetCreated, window.CurrentNet != nullptr);
-        return window.CurrentNet.get();
-    }
+    static Net* CurrentNet(const TZOLTEGUI& window) { return window.CurrentNet.get(); }
 };
-
-/* The text a message box shows. */
-inline QString MessageText(QWidget* box) {
-    auto* view = box->findChild<QWidget*>("MessageText");
-    if (auto* label = qobject_cast<QLabel*>(view))
-        return label->text();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(view))
-        return plain->toPlainText();
-    return {};
-}
 
 /* A driver step that checks a message box's text and closes it with "OK". */
 inline ModalDriver::Step ExpectMessage(QString text) {
@@ -61,7 +48,6 @@ class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
         window = std::make_unique<TZOLTEGUI>();
-        ZOLTEGUI = window.get();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         image = window->findChild<GridImage*>("Image");
@@ -83,7 +69,7 @@ protected:
 
     /* Presses a mouse button inside the cell, as a user would. */
     void ClickCell(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(image, button, Qt::NoModifier, window->CellInterior(x, y).center());
+        QTest::mouseClick(image, button, Qt::NoModifier, image->CellInterior(x, y).center());
     }
 
     /* Presses a mouse button at a pixel of the grid. QTest takes the point (0, 0) for "the

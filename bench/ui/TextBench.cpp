@@ -44,7 +44,6 @@ void Type(QWidget* box, const char* edit, const QString& text) {
 /* A side x side network of 1-pixel cells with two patterns, learned. */
 std::unique_ptr<TZOLTEGUI> LearnedWindow(int side) {
     auto window = std::make_unique<TZOLTEGUI>();
-    ZOLTEGUI = window.get();
     window->show();
     Run(*window, "ErstelleHopfieldNetz1", [side](QWidget* dialog) {
         Type(dialog, "xEdit", QString::number(side));
