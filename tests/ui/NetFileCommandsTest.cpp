@@ -402,6 +402,14 @@ TEST_F(NetFileTest, ThePngIsTheGridAsTheWindowShowsIt) {
     EXPECT_TRUE(saved == shown);
 }
 
+TEST_F(NetFileTest, AGridWithoutPixelsGivesNoPngButAMessage) {
+    Create(3, 2, 0);
+    Run("ZustandalsBildspeichern1", {ChooseFile(Path("gitter"), PngEntry), Note(messages)});
+    EXPECT_EQ(messages, QStringList{"Das Bild „gitter.png“ wurde nicht gespeichert: Das Bild hat "
+                                    "keine Pixel."});
+    EXPECT_TRUE(Files().isEmpty());
+}
+
 TEST_F(NetFileTest, NoCommandOfTheMenuDrawsFromTheRandomGenerator) {
     RandSeed(77);
     std::vector<int> expected;
