@@ -178,12 +178,23 @@ public:
         ReadWeights(file);
         Key("ende", "„ende“");
         if (NextNonBlank())
-            Fail(Problem::Damaged, "Nach „ende“ darf nichts mehr stehen.");
+            Fail(Problem::Trailing, "Nach „ende“ darf nichts mehr stehen.");
         return file;
     }
 
 private:
-    enum class Problem { Damaged, Truncated, Empty, Binary, Foreign, Newer, Memory, Surface };
+    /* Trailing is damage that a cut cannot cause: something after the end. */
+    enum class Problem {
+        Damaged,
+        Trailing,
+        Truncated,
+        Empty,
+        Binary,
+        Foreign,
+        Newer,
+        Memory,
+        Surface
+    };
 
     [[noreturn]] void Fail(Problem problem, const std::string& detail) const {
         FailAt(problem, LineNumber, detail);
@@ -197,6 +208,7 @@ private:
         const char* what = "";
         switch (problem) {
         case Problem::Damaged:
+        case Problem::Trailing:
             what = "ist beschädigt";
             break;
         case Problem::Truncated:

@@ -131,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Short + "23: Hier endet die Datei; es fehlt noch „ende“."},
         DamagedCase{"AfterTheEnd", "ende\n", "ende\nmehr\n", 24,
                     Broken + "24: Nach „ende“ darf nichts mehr stehen."},
+        DamagedCase{"AfterTheEndWithoutLineEnd", "ende\n", "ende\nmehr", 24,
+                    Broken + "24: Nach „ende“ darf nichts mehr stehen."},
         DamagedCase{"MoreNeuronsThanANetHolds", "spalten 3\nzeilen 2",
                     "spalten 100000\nzeilen 100000", 3,
                     "beschreibt ein Netz, für das der Speicher nicht reicht: Zeile 3: 100000 × "
