@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/Memory.h"
 #include "ui/GridImage.h"
 #include "ui/QIVRA.h"
 
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace ormasto {
@@ -38,6 +41,14 @@ struct WindowAccess {
 };
 
 /* The text a message box shows. */
+/* The side of a square grid whose network alone, 20 bytes a neuron, needs more memory than
+   there is, drawn at field size 0 so that the grid surface needs none; beyond 32 bits where even
+   the largest network would fit. */
+inline int SideBeyondMemory() {
+    const double neurons = static_cast<double>(AvailableMemory()) / 20 + 1;
+    return static_cast<int>(std::min(46341.0, std::ceil(std::sqrt(neurons))));
+}
+
 inline QString MessageText(QWidget* box) {
     auto* view = box->findChild<QWidget*>("MessageText");
     if (auto* label = qobject_cast<QLabel*>(view))
