@@ -315,10 +315,10 @@ private:
         side(file.X, "Spalten", "breit");
         side(file.Y, "Zeilen", "hoch");
 
-        const auto u = static_cast<std::uint64_t>(n);
-        // The network's weights, states and thresholds, and the file's own grids.
-        if (!Available(Plus(WeightMatrix::BytesFor(static_cast<int>(n)),
-                            u * (3 * sizeof(double) + sizeof(int) + 1))))
+        // The network's states and thresholds, and the file's own state and thresholds. Its
+        // learned weights are the patterns they come from, counted where those are read.
+        if (!Available(Times(static_cast<std::uint64_t>(n),
+                             3 * sizeof(double) + sizeof(int) + sizeof(std::int8_t))))
             FailAt(Problem::Memory, sizeLine,
                    "Ein Netz von " + neurons + " braucht mehr Speicher, als frei ist.");
     }
@@ -383,9 +383,10 @@ private:
     }
 
     void CheckPatternMemory(const NetFile& file, int count) {
-        // In the network four bytes a neuron, in the file one.
+        // In the network four bytes a neuron and as much again for learning, in the file one.
         const std::uint64_t each =
-            2 * sizeof(Grid) + (sizeof(int) + 1) * static_cast<std::uint64_t>(file.NeuronCount());
+            3 * sizeof(Grid) + (2 * sizeof(int) + sizeof(std::int8_t)) *
+                                   static_cast<std::uint64_t>(file.NeuronCount());
         if (!Available(Times(static_cast<std::uint64_t>(count), each)))
             Fail(Problem::Memory, Number(count) + " Muster brauchen mehr Speicher, als frei ist.");
     }
