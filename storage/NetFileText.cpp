@@ -343,7 +343,9 @@ private:
         }
         Expect(words, "schwellwerte", 0);
         file.Thresholds.clear();
-        file.Thresholds.reserve(static_cast<std::size_t>(file.NeuronCount()));
+        if ((Text.size() - std::min(Next, Text.size())) / 2 >=
+            static_cast<std::size_t>(file.NeuronCount()))
+            file.Thresholds.reserve(static_cast<std::size_t>(file.NeuronCount()));
         for (int y = 0; y < file.Y; ++y)
             ReadReals(file.Thresholds, file.X,
                       "Zeile " + Number(y + 1) + " von " + Number(file.Y) + " der Schwellwerte");
@@ -406,7 +408,12 @@ private:
     }
 
     Grid ReadGrid(const NetFile& file, const std::string& of) {
-        Grid grid(static_cast<std::size_t>(file.NeuronCount()));
+        // Grown row by row, reserved only where the rest of the text can hold the grid: a short
+        // file that claims a large network takes no more memory than its own bytes.
+        const auto n = static_cast<std::size_t>(file.NeuronCount());
+        Grid grid;
+        if (Text.size() - std::min(Next, Text.size()) >= n)
+            grid.reserve(n);
         for (int y = 0; y < file.Y; ++y) {
             if (!NextLine())
                 Ended("Zeile " + Number(y + 1) + " " + of);
@@ -427,7 +434,7 @@ private:
                                                "“ an Stelle " + Number(x + 1) +
                                                " ist weder „#“ (aktiv) noch „.“ (inaktiv).");
                 }
-                grid[static_cast<std::size_t>(y) * file.X + x] = c == Active ? 1 : -1;
+                grid.push_back(c == Active ? 1 : -1);
                 ++at;
             }
             if (at != Line.size())
