@@ -106,16 +106,14 @@ NetFile OpenNetFile(const QString& path, const GridLimits& limits, std::uint64_t
         OpenFailed(path, in.error() == QFileDevice::PermissionsError || !info.isReadable()
                              ? "Keine Berechtigung, sie zu lesen."
                              : "Sie lässt sich nicht lesen.");
-    const auto tooLarge = [&](std::uint64_t size) {
-        throw StorageError(
-            "Die Datei " + Name(path) + " ist zu groß: Sie hat " +
-            (size > largest ? std::to_string(size) : "mehr als " + std::to_string(largest)) +
-            " Bytes, eine Netzdatei höchstens " + std::to_string(largest) +
-            ". Nichts davon wurde gelesen.");
+    const auto tooLarge = [&](const std::string& size) {
+        throw StorageError("Die Datei " + Name(path) + " ist zu groß: Sie hat " + size +
+                           " Bytes, eine Netzdatei höchstens " + std::to_string(largest) +
+                           ". Nichts davon wurde gelesen.");
     };
     const auto size = static_cast<std::uint64_t>(std::max<qint64>(in.size(), 0));
     if (size > largest)
-        tooLarge(size);
+        tooLarge(std::to_string(size));
     try {
         RequireMemory(size);
     } catch (const std::bad_alloc&) {
@@ -136,7 +134,7 @@ NetFile OpenNetFile(const QString& path, const GridLimits& limits, std::uint64_t
         data.append(piece);
     }
     if (static_cast<std::uint64_t>(data.size()) > largest)
-        tooLarge(largest + 1);
+        tooLarge("mehr als " + std::to_string(largest));
     return ReadNetFileText(
         std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
         QFileInfo(path).fileName().toStdString(), limits);

@@ -179,12 +179,23 @@ public:
         ReadWeights(file);
         Key("ende", "„ende“");
         if (NextNonBlank())
-            Fail(Problem::Damaged, "Nach „ende“ darf nichts mehr stehen.");
+            Fail(Problem::Trailing, "Nach „ende“ darf nichts mehr stehen.");
         return file;
     }
 
 private:
-    enum class Problem { Damaged, Truncated, Empty, Binary, Foreign, Newer, Memory, Surface };
+    /* Trailing is damage that a cut cannot cause: something after the end. */
+    enum class Problem {
+        Damaged,
+        Trailing,
+        Truncated,
+        Empty,
+        Binary,
+        Foreign,
+        Newer,
+        Memory,
+        Surface
+    };
 
     [[noreturn]] void Fail(Problem problem, const std::string& detail) const {
         FailAt(problem, LineNumber, detail);
@@ -198,6 +209,7 @@ private:
         const char* what = "";
         switch (problem) {
         case Problem::Damaged:
+        case Problem::Trailing:
             what = "ist beschädigt";
             break;
         case Problem::Truncated:
@@ -304,10 +316,10 @@ private:
         side(file.X, "Spalten", "breit");
         side(file.Y, "Zeilen", "hoch");
 
-        const auto u = static_cast<std::uint64_t>(n);
-        // The network's weights, states and thresholds, and the file's own grids.
-        if (!Available(Plus(WeightMatrix::BytesFor(static_cast<int>(n)),
-                            u * (3 * sizeof(double) + sizeof(int) + 1))))
+        // The network's states and thresholds, and the file's own state and thresholds. Its
+        // learned weights are the patterns they come from, counted where those are read.
+        if (!Available(Times(static_cast<std::uint64_t>(n),
+                             3 * sizeof(double) + sizeof(int) + sizeof(std::int8_t))))
             FailAt(Problem::Memory, sizeLine,
                    "Ein Netz von " + neurons + " braucht mehr Speicher, als frei ist.");
     }
@@ -332,7 +344,9 @@ private:
         }
         Expect(words, "schwellwerte", 0);
         file.Thresholds.clear();
-        file.Thresholds.reserve(static_cast<std::size_t>(file.NeuronCount()));
+        if ((Text.size() - std::min(Next, Text.size())) / 2 >=
+            static_cast<std::size_t>(file.NeuronCount()))
+            file.Thresholds.reserve(static_cast<std::size_t>(file.NeuronCount()));
         for (int y = 0; y < file.Y; ++y)
             ReadReals(file.Thresholds, file.X,
                       "Zeile " + Number(y + 1) + " von " + Number(file.Y) + " der Schwellwerte");
@@ -372,9 +386,10 @@ private:
     }
 
     void CheckPatternMemory(const NetFile& file, int count) {
-        // In the network four bytes a neuron, in the file one.
+        // In the network four bytes a neuron and as much again for learning, in the file one.
         const std::uint64_t each =
-            2 * sizeof(Grid) + (sizeof(int) + 1) * static_cast<std::uint64_t>(file.NeuronCount());
+            3 * sizeof(Grid) + (2 * sizeof(int) + sizeof(std::int8_t)) *
+                                   static_cast<std::uint64_t>(file.NeuronCount());
         if (!Available(Times(static_cast<std::uint64_t>(count), each)))
             Fail(Problem::Memory, Number(count) + " Muster brauchen mehr Speicher, als frei ist.");
     }
@@ -394,7 +409,12 @@ private:
     }
 
     Grid ReadGrid(const NetFile& file, const std::string& of) {
-        Grid grid(static_cast<std::size_t>(file.NeuronCount()));
+        // Grown row by row, reserved only where the rest of the text can hold the grid: a short
+        // file that claims a large network takes no more memory than its own bytes.
+        const auto n = static_cast<std::size_t>(file.NeuronCount());
+        Grid grid;
+        if (Text.size() - std::min(Next, Text.size()) >= n)
+            grid.reserve(n);
         for (int y = 0; y < file.Y; ++y) {
             if (!NextLine())
                 Ended("Zeile " + Number(y + 1) + " " + of);
@@ -415,7 +435,7 @@ private:
                                                "“ an Stelle " + Number(x + 1) +
                                                " ist weder „#“ (aktiv) noch „.“ (inaktiv).");
                 }
-                grid[static_cast<std::size_t>(y) * file.X + x] = c == Active ? 1 : -1;
+                grid.push_back(c == Active ? 1 : -1);
                 ++at;
             }
             if (at != Line.size())

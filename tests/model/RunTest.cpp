@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Literal.h"
+#include "Twins.h"
 #include "TwoByTwo.h"
 #include "model/Netz.h"
 #include "platform/Random.h"
@@ -87,42 +87,20 @@ TEST(Run, EmptyDrawIsTheApplicationsGenerator) {
 }
 
 /* A learned network and its literal twin, the state pattern 0 with some neurons flipped. */
-struct LearnedTwins {
-    Net net;
-    Literal literal;
+struct LearnedTwins : Twins {
     std::vector<std::vector<int>> patterns;
 
-    LearnedTwins(int x, int y, int p, unsigned seed) : net(x, y), literal(x, y) {
-        std::mt19937 gen(seed);
-        const int n = x * y;
-        patterns.assign(p, std::vector<int>(n));
-        net.InitPatterns(p);
-        for (int k = 0; k < p; ++k) {
-            for (int i = 0; i < n; ++i)
-                Set(i, patterns[k][i] = gen() % 2 ? 1 : -1);
-            net.StorePattern(k);
-        }
-        net.LearnWeights();
-        for (int i = 0; i < n; ++i)
-            for (int j = i + 1; j < n; ++j) {
-                int s = 0;
-                for (int k = 0; k < p; ++k)
-                    s += patterns[k][i] * patterns[k][j];
-                literal.Weights[i][j] = static_cast<double>(s) / n;
-            }
-        for (int i = 0; i < n; ++i)
-            Set(i, gen() % 4 == 0 ? -patterns[0][i] : patterns[0][i]);
-    }
-    void Set(int i, int s) {
-        net.SetNeuron(i % literal.X, i / literal.X, s);
-        literal.State[i % literal.X][i / literal.X] = s;
+    LearnedTwins(int x, int y, int p, unsigned seed) : Twins(x, y) {
+        std::mt19937_64 gen(seed);
+        patterns = Learn(gen, p);
+        Distorted(gen, patterns[0], 0.25);
     }
     std::vector<std::int64_t> Overlaps() const {
         std::vector<std::int64_t> m;
         for (const auto& pattern : patterns) {
             std::int64_t sum = 0;
             for (int j = 0; j < literal.N; ++j)
-                sum += pattern[j] * literal.State[j % literal.X][j / literal.X];
+                sum += pattern[j] * literal.Neuron(j);
             m.push_back(sum);
         }
         return m;
@@ -148,7 +126,7 @@ TEST(Run, CancelStopsAfterTheUpdateInProgress) {
         for (std::int64_t k = 0; k < report.Updates; ++k)
             twins.literal.UpdateNeuron(RandomRange(0, twins.literal.N));
         for (int i = 0; i < twins.literal.N; ++i)
-            ASSERT_EQ(twins.net.GetNeuron(i % 9, i / 9), twins.literal.State[i % 9][i / 9])
+            ASSERT_EQ(twins.net.GetNeuron(i % 9, i / 9), twins.literal.Neuron(i))
                 << "cancelled after flip " << stopAt << ", neuron " << i;
         EXPECT_EQ(
             std::vector<std::int64_t>(twins.net.Overlaps().begin(), twins.net.Overlaps().end()),
@@ -175,7 +153,7 @@ TEST(Learned, PatternsAreCopiedAtLearningAndOverlapsFollowTheState) {
     };
     expectOverlaps("learning");
     net.ToggleNeuron(3, 2);
-    twins.literal.State[2][1] = -twins.literal.State[2][1];
+    twins.literal.ToggleNeuron(3, 2);
     expectOverlaps("a toggle");
     for (int i = 0; i < 30; ++i)
         EXPECT_EQ(net.UpdateNeuron(i), twins.literal.UpdateNeuron(i));
@@ -212,8 +190,8 @@ TEST(Learned, UnstableCountIsWhatUpdatesWouldChange) {
         LearnedTwins twins(8, 8, 5, seed);
         int expected = 0;
         for (int i = 0; i < 64; ++i) {
-            Literal probe = twins.literal;
-            expected += probe.UpdateNeuron(i) != twins.literal.State[i % 8][i / 8];
+            LiteralNet probe = twins.literal;
+            expected += probe.UpdateNeuron(i) != twins.literal.Neuron(i);
         }
         EXPECT_EQ(twins.net.UnstableCount(), expected) << "seed " << seed;
         EXPECT_GT(expected, 0);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Samples.h"
+#include "platform/Memory.h"
 #include "storage/NetFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace ormasto {
@@ -131,15 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Short + "23: Hier endet die Datei; es fehlt noch „ende“."},
         DamagedCase{"AfterTheEnd", "ende\n", "ende\nmehr\n", 24,
                     Broken + "24: Nach „ende“ darf nichts mehr stehen."},
+        DamagedCase{"AfterTheEndWithoutLineEnd", "ende\n", "ende\nmehr", 24,
+                    Broken + "24: Nach „ende“ darf nichts mehr stehen."},
         DamagedCase{"MoreNeuronsThanANetHolds", "spalten 3\nzeilen 2",
                     "spalten 100000\nzeilen 100000", 3,
                     "beschreibt ein Netz, für das der Speicher nicht reicht: Zeile 3: 100000 × "
                     "100000 Neuronen sind mehr, als ein Netz fassen kann (höchstens "
                     "2147483647)."},
-        DamagedCase{"BeyondMemory", "spalten 3\nzeilen 2\nfeldgroesse 20",
-                    "spalten 30000\nzeilen 30000\nfeldgroesse 1", 3,
-                    "beschreibt ein Netz, für das der Speicher nicht reicht: Zeile 3: Ein Netz "
-                    "von 30000 × 30000 Neuronen braucht mehr Speicher, als frei ist."},
         DamagedCase{"TooWide", "spalten 3", "spalten 2000", 4,
                     "beschreibt ein Gitter, das das Fenster nicht zeigen kann: Zeile 4: 2000 "
                     "Spalten zu 20 Pixeln wären 40000 Pixel breit; das Gitter darf höchstens "
@@ -153,6 +153,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "Feldgröße 0 ist zu klein; das Fenster zeigt Gitter ab der Feldgröße 1.",
                     GridLimits{32767, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/* A network beyond the memory there is: a neuron takes at least its state (4 bytes) and its
+   threshold and its state as a double (8 each), so 16 bytes a neuron go beyond. */
+TEST(DamagedFileBeyondMemory, GivesItsMessageAndNoValue) {
+    const std::uint64_t neurons = AvailableMemory() / 16 + 1;
+    constexpr std::uint64_t Side = 46340; // Side * Side <= the most neurons of a network
+    if (neurons > Side * Side)
+        GTEST_SKIP() << "more memory than the largest network needs";
+    const std::uint64_t rows = (neurons + Side - 1) / Side;
+    const std::string size = "spalten 3\nzeilen 2\nfeldgroesse 20";
+    std::string text = SmallText;
+    text.replace(text.find(size), size.size(),
+                 "spalten 46340\nzeilen " + std::to_string(rows) + "\nfeldgroesse 0");
+    try {
+        ReadNetFileText(text, "netz.ormasto", WindowLimits);
+        ADD_FAILURE() << "read without an error";
+    } catch (const StorageError& error) {
+        EXPECT_EQ(error.what(), "Die Datei „netz.ormasto“ beschreibt ein Netz, für das der "
+                                "Speicher nicht reicht: Zeile 3: Ein Netz von 46340 × " +
+                                    std::to_string(rows) +
+                                    " Neuronen braucht mehr Speicher, als frei ist.");
+        EXPECT_EQ(error.Line(), 3);
+    }
+}
 
 } // namespace
 } // namespace ormasto

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace ormasto {
@@ -91,6 +92,40 @@ INSTANTIATE_TEST_SUITE_P(
                                "nan(0x1)"},
                       RealCase{std::bit_cast<double>(std::uint64_t{0xFFFC00000000ABCD}),
                                "-nan(0xc00000000abcd)"}));
+
+/* Spellings that a person may type for the one threshold: read to these bits, or refused. */
+struct SpellingCase {
+    const char* text;
+    std::optional<std::uint64_t> bits;
+};
+
+class Spellings : public ::testing::TestWithParam<SpellingCase> {};
+
+TEST_P(Spellings, ReadOrRefused) {
+    std::string text = SmallText;
+    text.replace(text.find("schwellwert 0.5"), 15, "schwellwert " + std::string(GetParam().text));
+    if (GetParam().bits) {
+        const NetFile file = ReadNetFileText(text, "netz.ormasto", WindowLimits);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(file.Thresholds[0]), *GetParam().bits);
+    } else {
+        EXPECT_THROW(ReadNetFileText(text, "netz.ormasto", WindowLimits), StorageError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reals, Spellings,
+    ::testing::Values(SpellingCase{".5", std::bit_cast<std::uint64_t>(0.5)},
+                      SpellingCase{"5.", std::bit_cast<std::uint64_t>(5.0)},
+                      SpellingCase{"1E3", std::bit_cast<std::uint64_t>(1000.0)},
+                      SpellingCase{"-1e-400", std::nullopt}, SpellingCase{"+1", std::nullopt},
+                      SpellingCase{"1e", std::nullopt}, SpellingCase{"0x10", std::nullopt},
+                      SpellingCase{"infinity", std::nullopt}, SpellingCase{"INF", std::nullopt},
+                      SpellingCase{"-", std::nullopt}, SpellingCase{"nan()", std::nullopt},
+                      SpellingCase{"nan(0x0)", std::nullopt},
+                      SpellingCase{"nan(0x10000000000000)", std::nullopt},
+                      SpellingCase{"nan(0xfffffffffffff)", 0x7FFFFFFFFFFFFFFF},
+                      SpellingCase{"-nan(0x8000000000000)", 0xFFF8000000000000},
+                      SpellingCase{"nan(1)", std::nullopt}));
 
 TEST(Text, OneThresholdForAllOnlyWhenTheBitsAgree) {
     NetFile file = SmallFile();
