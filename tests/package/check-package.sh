@@ -61,6 +61,8 @@ metainfo=$usr/share/metainfo/ormasto.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metadata"
 grep -q '<launchable type="desktop-id">ormasto.desktop</launchable>' "$metainfo" ||
     fail "the metadata does not launch ormasto.desktop"
+grep -q '<mediatype>application/x-ormasto</mediatype>' "$metainfo" ||
+    fail "the metadata does not name the type of network files"
 
 grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
     fail "the metadata does not name the licence GPL-3.0-or-later"
