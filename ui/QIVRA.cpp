@@ -215,9 +215,11 @@ void TZOLTEGUI::MakeNet(int X, int Y) {
     // Everything that can fail comes first, so that a failure leaves network and grid as they
     // were; the cheap test of the size before the network's large allocation.
     GridImage::SurfaceSize(X, Y, FieldSize);
-    auto net = std::make_unique<Net>(X, Y);
-    Image->SetGrid(X, Y, FieldSize);
+    ShowNet(std::make_unique<Net>(X, Y));
+}
 
+void TZOLTEGUI::ShowNet(std::unique_ptr<Net> net) {
+    Image->SetGrid(net->HighX() + 1, net->HighY() + 1, FieldSize);
     CurrentNet = std::move(net);
     FitToGrid(Image->size());
     SetPanel(0, "Neuronen: " + Text(IntToStr(CurrentNet->NeuronCount())));
@@ -492,17 +494,15 @@ void TZOLTEGUI::OpenNetFile(const QString& fileName) {
         ShowMessage(Text(error.what()));
         return;
     }
-    // MakeNet lays out the window, the grid and panels 0 and 3, or fails changing nothing;
-    // then the file's network takes the place of the new, empty one.
+    // Laid out as MakeNet lays out a network of its own, or nothing changes.
     const int fieldSize = FieldSize;
     FieldSize = opened.FieldSize;
     try {
-        MakeNet(opened.Network->HighX() + 1, opened.Network->HighY() + 1);
+        ShowNet(std::move(opened.Network));
     } catch (...) {
         FieldSize = fieldSize;
         throw;
     }
-    CurrentNet = std::move(opened.Network);
     AktMuster();
     // The panels as the pattern, step-factor and threshold commands write them; the text at
     // start where the file holds no patterns or no one threshold for all.

@@ -99,6 +99,10 @@ private:
     /* The handler as a slot whose errors go to the error report before they reach Qt's frames,
        which are not exception-safe. */
     template <class... Args> auto Reported(void (TZOLTEGUI::*handler)(Args...));
+    /* Lays out the window, a white grid at FieldSize and panels 0 and 3 for the network, which
+       then becomes the current one; throws before anything changes when the grid's surface
+       cannot be had. */
+    void ShowNet(std::unique_ptr<Net> net);
     void FitToGrid(QSize grid);
     void SetPanel(int panel, const QString& text);
     /* The current network; throws while there is none. */
