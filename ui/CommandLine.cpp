@@ -13,7 +13,7 @@ bool AsksOnlyForText(int argc, const char* const* argv) {
         const std::string_view argument = argv[i];
         if (argument == "--")
             return false; // only file names follow
-        for (const std::string_view text : {"-h", "-?", "--help", "--help-all", "-v", "--version"})
+        for (const std::string_view text : {"-h", "--help", "-v", "--version"})
             if (argument == text)
                 return true;
     }
@@ -26,7 +26,10 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     parser.setApplicationDescription(
         QStringLiteral("Ormasto simuliert ein diskretes Hopfield-Netz, dessen Neuronen ein "
                        "Gitter bilden."));
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not addHelpOption(): its --help-all promises Qt's own options, which helpText() leaves out.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Zeigt diese Hilfe an."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("datei"),
@@ -42,7 +45,7 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     };
     if (!parser.parse(arguments))
         return bad(parser.errorText());
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(help)) {
         line.ExitCode = 0;
         line.Text = parser.helpText();
         return line;
