@@ -293,6 +293,17 @@ INSTANTIATE_TEST_SUITE_P(Window, Opening, testing::Values(false, true), [](const
     return std::string(info.param ? "OverAnotherNetwork" : "WithoutANetwork");
 });
 
+TEST_F(NetFileTest, EveryFieldSizeThatTheDialogTakesOpensAgain) {
+    Create(3, 2, 0);
+    Run("SetzePropagierungsschrittzahl1", {Type("10")});
+    Run("SetzeSchwellwertfralleNeuronen1", {Type("0")});
+    const Snapshot saved = Shown();
+    Run("Netzspeichernunter1", {ChooseFile(Path("netz.ormasto"))});
+    Create(4, 4, 10);
+    Run("Netzffnen1", {ChooseFile(Path("netz.ormasto"))});
+    EXPECT_EQ(Shown(), saved);
+}
+
 TEST_F(NetFileTest, PanelsShowTheirTextAtStartWhereTheFileHoldsNoPatternsOrNoCommonThreshold) {
     Create(3, 2, 50);
     Run("SetzeSchwellwertfreinNeuron1",
