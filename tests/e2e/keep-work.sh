@@ -16,7 +16,7 @@ ErrorReport='Es ist ein Fehler aufgetreten: Haben Sie ein Netz initialisiert? Ha
 
 H=("##......##" "##......##" "##......##" "##......##" "##########" \
     "##########" "##......##" "##......##" "##......##" "##......##")
-X=("#........#" ".#......#." "..#....#.." "...#..#..." "....##...." \
+KREUZ=("#........#" ".#......#." "..#....#.." "...#..#..." "....##...." \
     "....##...." "...#..#..." "..#....#.." ".#......#." "#........#")
 MIXED=("##......##" ".#......#." "..#....#.." "##......##" "####..####" \
     "##########" "##......##" "...#..#..." ".#......#." "##......##")
@@ -57,14 +57,20 @@ quiet "two patterns"
 paint EMPTY H
 choose 2 Return # "Daten", "Setze als Fundamentalmuster ..."
 answer 0
-paint H X
+paint H KREUZ
 choose 2 Return
 answer 1
 choose 2 Down Down Return # "Daten", "Lerne Gewichte aus Fundamentalmustern"
 quiet "learning"
-paint X MIXED
+paint KREUZ MIXED
 wait_for 30 grid_shows MIXED || fail "the painted state is not on the grid"
 copy_texts before
+state_text H >"$work/H.txt"
+state_text KREUZ >"$work/KREUZ.txt"
+state_text MIXED >"$work/MIXED.txt"
+cmp -s "$work/H.txt" "$work/before-pattern0.txt" || fail "pattern 0 is not the H"
+cmp -s "$work/KREUZ.txt" "$work/before-pattern1.txt" || fail "pattern 1 is not the X"
+cmp -s "$work/MIXED.txt" "$work/before-state.txt" || fail "the state is not the one painted"
 grep -Eq ' -?0[.,]0[0-9]' "$work/before-weights.txt" || fail "the weights were not learned"
 echo "H and X stored as patterns 0 and 1 and learned, a third state painted"
 
