@@ -365,9 +365,9 @@ TEST_F(Commands, LearnedWeightsAreShownAsText) {
 
 TEST_F(Commands, AWeightTextBeyondTheMemoryEndsInTheErrorReport) {
     // With every weight 0 an item is two characters, and a row of n neurons has n * n items:
-    // n is chosen so that the text alone takes a sixth of the memory there is. The weights
-    // themselves are pages nobody writes.
-    const int n = int(std::sqrt(double(AvailableMemory()) / 12)) + 1000;
+    // n is chosen so that the text alone takes a third of the memory there is, and so the box
+    // twice that memory, which stays beyond reach when other processes free some meanwhile.
+    const int n = int(std::sqrt(double(AvailableMemory()) / 6)) + 1000;
     Make(n, 1, 0);
     QStringList messages;
     Run("ZeigeGewichtsmatrixw1", {Note(messages)});
