@@ -51,8 +51,10 @@ fuzz: build
 bench: build
 	@$(BUILD_DIR)/bench/ormasto-bench
 	@$(BUILD_DIR)/bench/ormasto-file-bench
+	@$(BUILD_DIR)/bench/ormasto-lab-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-ui-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-text-bench
+	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-analysis-bench
 
 # Only the program and the metafile helper that it starts.
 run: configure
@@ -71,6 +73,8 @@ install: build
 package: build
 	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)
 
-# Remakes docs/screenshot.png from the real program under xvfb-run.
+# Remakes docs/screenshot.png, docs/analysis.png and docs/capacity.png from the real program
+# under xvfb-run.
 screenshot: build
-	@bash scripts/screenshot.sh $(BUILD_DIR)/app/ormasto docs/screenshot.png
+	@bash scripts/screenshot.sh $(BUILD_DIR)/app/ormasto docs/screenshot.png docs/analysis.png \
+		docs/capacity.png

@@ -34,10 +34,7 @@ int main(int argc, char** argv) {
     application.setWindowIcon(ApplicationIcon());
     ormasto::TZOLTEGUI window;
     window.show();
-    // From the event loop, once the window is shown: a bad file's message lies over it.
     if (!line.NetFile.isEmpty())
-        QMetaObject::invokeMethod(
-            &window, [&window, file = line.NetFile] { window.OpenNetFile(file); },
-            Qt::QueuedConnection);
+        window.OpenNetFileLater(line.NetFile);
     return application.exec();
 }

@@ -10,7 +10,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Paint letters by clicking cells or load a black-and-white picture, store\n"
     "them as fundamental patterns, learn the weights by the Hebb rule and watch\n"
     "the network recall a letter from a distorted start. The user interface is\n"
-    "German.")
+    "German. The command ormasto-experiment measures the network's capacity\n"
+    "without a window and writes the table as CSV.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -21,7 +21,15 @@ TImageForm1::TImageForm1(QString metafileHelper)
     : MetafileHelper(std::move(metafileHelper)), Picture(StartPicture()) {}
 
 void TImageForm1::LoadFromFile(const QString& fileName) {
-    Picture = ReadPicture(fileName, MetafileHelper);
+    Picture = Read(fileName);
+}
+
+QImage TImageForm1::Read(const QString& fileName, const std::atomic<bool>* cancel) const {
+    return ReadPicture(fileName, MetafileHelper, cancel);
+}
+
+void TImageForm1::SetPicture(QImage picture) {
+    Picture = std::move(picture);
 }
 
 int TImageForm1::PixelToState(int x, int y) const {

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
+
 namespace ormasto {
 
 /* Holds the last picture loaded for the import into the grid. It starts with a 50 x 65
@@ -19,6 +21,11 @@ public:
        ("bmp", "ico", "emf", "wmf", in any case). Throws std::runtime_error on any failure;
        the former picture then stays. */
     void LoadFromFile(const QString& fileName);
+    /* The picture that LoadFromFile would take, read without changing anything; safe on any
+       thread. Throws as LoadFromFile, and ReadCancelled when *cancel turns true. */
+    QImage Read(const QString& fileName, const std::atomic<bool>* cancel = nullptr) const;
+    /* Takes a picture that Read returned. */
+    void SetPicture(QImage picture);
 
     int ImageHighX() const { return Picture.width() - 1; }
     int ImageHighY() const { return Picture.height() - 1; }

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -37,6 +38,8 @@ constexpr rlim_t HelperCpuSeconds = 20;
 constexpr rlim_t HelperMemoryBytes = 1ULL << 30;
 #endif
 constexpr int HelperWaitMilliseconds = 60000;
+// How often a wait for the helper looks at the cancel flag.
+constexpr int CancelPollMilliseconds = 20;
 
 [[noreturn]] void Fail(const QString& fileName, const char* what) {
     throw std::runtime_error(QFile::encodeName(fileName).toStdString() + ": " + what);
@@ -75,7 +78,8 @@ QImage OnWhite(const QImage& image) {
     return flat;
 }
 
-QImage RenderMetafile(const QString& fileName, const QString& helper) {
+QImage RenderMetafile(const QString& fileName, const QString& helper,
+                      const std::atomic<bool>* cancel) {
     if (!QFileInfo(fileName).isFile())
         Fail(fileName, "cannot be opened");
     QProcess process;
@@ -96,10 +100,18 @@ QImage RenderMetafile(const QString& fileName, const QString& helper) {
     process.start();
     if (!process.waitForStarted())
         Fail(fileName, "metafile helper did not start");
-    if (!process.waitForFinished(HelperWaitMilliseconds)) {
-        process.kill();
-        process.waitForFinished();
-        Fail(fileName, "metafile helper took too long");
+    QElapsedTimer waited;
+    waited.start();
+    while (!process.waitForFinished(CancelPollMilliseconds) &&
+           process.state() != QProcess::NotRunning) {
+        const bool cancelled = cancel && cancel->load();
+        if (cancelled || waited.elapsed() > HelperWaitMilliseconds) {
+            process.kill();
+            process.waitForFinished();
+            if (cancelled)
+                throw ReadCancelled();
+            Fail(fileName, "metafile helper took too long");
+        }
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         Fail(fileName, "metafile cannot be rendered");
@@ -123,7 +135,8 @@ QString PictureExtension(const QString& fileName) {
     return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
-QImage ReadPicture(const QString& fileName, const QString& metafileHelper) {
+QImage ReadPicture(const QString& fileName, const QString& metafileHelper,
+                   const std::atomic<bool>* cancel) {
     const QString extension = PictureExtension(fileName);
     QImage image;
     if (extension == QLatin1String("bmp")) {
@@ -134,7 +147,7 @@ QImage ReadPicture(const QString& fileName, const QString& metafileHelper) {
     } else if (extension == QLatin1String("ico")) {
         image = OnWhite(Decode(ReadFile(fileName), "ico"));
     } else if (extension == QLatin1String("emf") || extension == QLatin1String("wmf")) {
-        image = RenderMetafile(fileName, metafileHelper);
+        image = RenderMetafile(fileName, metafileHelper, cancel);
     } else {
         Fail(fileName, "no picture extension");
     }

@@ -5,19 +5,28 @@
 # real-window tests, and photographs the window. The typical use: a 10 x 10 grid, two patterns
 # ("H" and "T") painted by clicks and stored, the weights learnt, the "H" brought back and
 # distorted by twelve clicks, then "Propagiere". The script checks the distorted and the
-# recalled grid before it writes the picture.
-# Usage: screenshot.sh PROGRAM OUTPUT.png
+# recalled grid before it writes the picture. Then "Analyse anzeigen" shows that recall in the
+# analysis window, and "Kapazitätsexperiment ..." runs a sweep of a 20 x 20 grid (P = 1 to 100
+# in steps of 3, 30 trials each, seed 1), each photographed too: by default analysis.png and
+# capacity.png beside OUTPUT.png.
+# Usage: screenshot.sh PROGRAM OUTPUT.png [ANALYSIS.png CAPACITY.png]
 set -euo pipefail
 
 if [ "${1:-}" != --inside ]; then
-    [ $# -eq 2 ] || { echo "usage: $0 PROGRAM OUTPUT.png" >&2; exit 2; }
+    [ $# -eq 2 ] || [ $# -eq 4 ] ||
+        { echo "usage: $0 PROGRAM OUTPUT.png [ANALYSIS.png CAPACITY.png]" >&2; exit 2; }
     program=$(realpath "$1")
     out=$(realpath -m "$2")
-    mkdir -p "$(dirname "$out")"
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inside "$program" "$out"
+    analysis_out=$(realpath -m "${3:-$(dirname "$out")/analysis.png}")
+    capacity_out=$(realpath -m "${4:-$(dirname "$out")/capacity.png}")
+    mkdir -p "$(dirname "$out")" "$(dirname "$analysis_out")" "$(dirname "$capacity_out")"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inside "$program" "$out" \
+        "$analysis_out" "$capacity_out"
 fi
 program=$2
 out=$3
+analysis_out=$4
+capacity_out=$5
 FAILURE_SHOT=${SCREENSHOT_FAILURE_SHOT:-/tmp/ormasto-screenshot-failure.png}
 . "$(dirname "$0")/../tests/lib/x11-user.sh"
 
@@ -97,4 +106,34 @@ done
 
 import -window "$main" -strip "$out"
 echo "wrote $out"
+
+choose_extra 4 # "Extras", "Analyse anzeigen": the recall just made
+wait_for 30 has_window '^Analyse$' || fail "Analyse anzeigen opened no window"
+focus "$(window_named '^Analyse$')"
+xdotool key ctrl+c
+recalled() { xclip -o -selection clipboard 2>/dev/null | grep -q '^stabil: ja$'; }
+wait_for 30 recalled || fail "the analysis window does not show the recalled state as stable"
+sleep 1
+import -window "$(window_named '^Analyse$')" -strip "$analysis_out"
+echo "wrote $analysis_out"
+
+choose_extra 1 # "Extras", "Kapazitätsexperiment ..."
+wait_for 60 has_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not open"
+dialog=$(window_named '^Kapazitätsexperiment$')
+focus "$dialog"
+# The fields in their order: columns, rows, P from, to, step, share, trials, step factor, seed.
+for value in 20 20 1 100 3 10 30 10 1; do
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$value"
+    xdotool key Tab
+done
+xdotool key Return # "Starten", the default button
+sleep 1
+wait_for 120 no_window '^Ormasto$' || fail "the capacity experiment did not end"
+sleep 1
+import -window "$dialog" -strip "$capacity_out"
+echo "wrote $capacity_out"
+focus "$dialog"
+xdotool key Escape
+wait_for 30 no_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not close"
 end_by_ende

@@ -96,10 +96,16 @@ void GridImage::PaintCell(int x, int y, bool active) {
     QPainter painter(&surface_);
     painter.fillRect(interior, QColor::fromRgb(active ? Blue : White));
     painter.end();
-    update(interior);
+    // Qt keeps the parts to repaint as a region, whose growth by many small rectangles costs
+    // quadratic time: after a repaint of the whole grid it is one rectangle again.
+    if (++PendingFills < ManyFills)
+        update(interior);
+    else
+        update();
 }
 
 void GridImage::paintEvent(QPaintEvent* event) {
+    PendingFills = 0;
     if (surface_.isNull())
         return;
     QPainter painter(this);

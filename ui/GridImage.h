@@ -62,10 +62,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    static constexpr int ManyFills = 64;
+
     QImage surface_;
     int columns_ = 0;
     int rows_ = 0;
     int fieldSize_ = 0;
+    int PendingFills = 0; // since the last repaint
 };
 
 } // namespace ormasto

@@ -6,10 +6,12 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileSystemModel>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
@@ -71,8 +73,11 @@ const QStringList& OpenPictureDialog::Entries() {
     return entries;
 }
 
-OpenPictureDialog::OpenPictureDialog(QWidget* owner) : QFileDialog(owner) {
+OpenPictureDialog::OpenPictureDialog(QWidget* owner, QString metafileHelper)
+    : QFileDialog(owner), MetafileHelper(std::move(metafileHelper)) {
     setObjectName(QStringLiteral("OPD"));
+    // Two, so that a stale read that cannot be cancelled (a large bitmap) delays no newer one.
+    Readers.setMaxThreadCount(2);
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::AnyFile);
     setAcceptMode(QFileDialog::AcceptOpen);
@@ -100,6 +105,15 @@ OpenPictureDialog::OpenPictureDialog(QWidget* owner) : QFileDialog(owner) {
                 [this] { ShowPreview(selectedFiles().value(0)); });
 }
 
+OpenPictureDialog::~OpenPictureDialog() {
+    CancelPreview();
+}
+
+const QString& OpenPictureDialog::Loading() {
+    static const QString text = QStringLiteral("Vorschau wird geladen ...");
+    return text;
+}
+
 bool OpenPictureDialog::Execute() {
     if (!LastFile.isEmpty()) {
         selectNameFilter(LastEntry);
@@ -107,6 +121,8 @@ bool OpenPictureDialog::Execute() {
         selectFile(LastFile);
     }
     const int result = exec();
+    // A read still running would only be dropped; the load reuses what has been read.
+    CancelPreview();
     // Confirming with Enter while the name completer is open leaves its list on the screen.
     if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         name && name->completer())
@@ -127,18 +143,70 @@ void OpenPictureDialog::UseEntry(const QString& entry) {
     Filter->SetExtensions(ExtensionsOf(entry));
 }
 
+std::optional<QImage> OpenPictureDialog::PreviewPicture(const QString& path) const {
+    if (!LastRead || LastRead->Picture.isNull() || LastRead->Path != path)
+        return std::nullopt;
+    const QFileInfo file(path);
+    if (file.size() != LastRead->Size || file.lastModified() != LastRead->Modified)
+        return std::nullopt;
+    return LastRead->Picture;
+}
+
+void OpenPictureDialog::CancelPreview() {
+    ++Generation;
+    PreviewPath.clear();
+    if (PreviewCancel)
+        *PreviewCancel = true;
+    PreviewCancel.reset();
+}
+
 void OpenPictureDialog::ShowPreview(const QString& path) {
+    if (path == PreviewPath && PreviewCancel)
+        return; // already being read
+    CancelPreview();
     Preview->clear();
     if (path.isEmpty() || QFileInfo(path).isDir())
         return;
-    try {
-        const QImage picture = ReadPicture(path, MetafileHelperPath());
-        // Pixel by pixel, small pictures enlarged, as the grid will show them.
-        Preview->setPixmap(QPixmap::fromImage(
-            picture.scaled(PreviewEdge, PreviewEdge, Qt::KeepAspectRatio, Qt::FastTransformation)));
-    } catch (const std::exception&) {
-        Preview->setText(QStringLiteral("kein Bild"));
+    if (LastRead && LastRead->Path == path && PreviewPicture(path)) {
+        PreviewRead(Generation, *LastRead);
+        return;
     }
+    Preview->setText(Loading());
+    PreviewPath = path;
+    PreviewCancel = std::make_shared<std::atomic<bool>>(false);
+    auto* watcher = new QFutureWatcher<Read>(this);
+    const int generation = Generation;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        PreviewRead(generation, watcher->result());
+    });
+    watcher->setFuture(
+        QtConcurrent::run(&Readers, [path, cancel = PreviewCancel, helper = MetafileHelper] {
+            // Size and time first: a file changed during the read then does not match later.
+            const QFileInfo file(path);
+            Read read{path, file.size(), file.lastModified(), {}};
+            try {
+                read.Picture = ReadPicture(path, helper, cancel.get());
+            } catch (const std::exception&) {
+                read.Picture = QImage();
+            }
+            return read;
+        }));
+}
+
+void OpenPictureDialog::PreviewRead(int generation, const Read& read) {
+    if (generation != Generation)
+        return; // a newer selection or the end of the dialog came first
+    PreviewPath.clear();
+    PreviewCancel.reset();
+    LastRead = read;
+    if (read.Picture.isNull()) {
+        Preview->setText(QStringLiteral("kein Bild"));
+        return;
+    }
+    // Pixel by pixel, small pictures enlarged, as the grid will show them.
+    Preview->setPixmap(QPixmap::fromImage(read.Picture.scaled(
+        PreviewEdge, PreviewEdge, Qt::KeepAspectRatio, Qt::FastTransformation)));
 }
 
 } // namespace ormasto

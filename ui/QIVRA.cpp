@@ -2,11 +2,17 @@
 #include "ui/QIVRA.h"
 
 #include "import/ImageGUI.h"
+#include "import/PictureFile.h"
+#include "lab/Analysis.h"
+#include "lab/Dynamics.h"
 #include "model/Netz.h"
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
 #include "storage/NetFileIO.h"
+#include "ui/AnalysisWindow.h"
+#include "ui/BackgroundWork.h"
+#include "ui/CapacityDialog.h"
 #include "ui/ErstelleHopfieldNetz.h"
 #include "ui/GridImage.h"
 #include "ui/InputBox.h"
@@ -63,6 +69,7 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
+    Worker = new BackgroundWork(this);
     CreateImage();
     CreateMenu();
     CreateStatusBar();
@@ -72,6 +79,15 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     if (auto* application = qobject_cast<OrmastoApplication*>(QCoreApplication::instance()))
         connect(application, &OrmastoApplication::Exception, this,
                 &TZOLTEGUI::ApplicationEvents1Exception);
+    AnalysisView = new AnalysisWindow(this);
+    // Once the event loop runs, so that the main window is in its place first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            AnalysisView->RestoreFromSettings();
+            UpdateAnalysis();
+        },
+        Qt::QueuedConnection);
 }
 
 TZOLTEGUI::~TZOLTEGUI() = default;
@@ -93,6 +109,7 @@ template <class... Args> auto TZOLTEGUI::Reported(void (TZOLTEGUI::*handler)(Arg
         } catch (...) {
             ApplicationEvents1Exception(sender(), std::current_exception());
         }
+        UpdateAnalysis();
     };
 }
 
@@ -180,6 +197,13 @@ void TZOLTEGUI::CreateExtrasMenu() {
     AddItem(Extras1, "Netzffnen1", "Netz öffnen ...", &TZOLTEGUI::Netzffnen1Click);
     AddItem(Extras1, "ZustandalsBildspeichern1", "Zustand als Bild speichern ...",
             &TZOLTEGUI::ZustandalsBildspeichern1Click);
+    Extras1->addSeparator();
+    AddItem(Extras1, "Analyseanzeigen1", "Analyse anzeigen", &TZOLTEGUI::Analyseanzeigen1Click);
+    AddItem(Extras1, "Zustandstren1", "Zustand stören ...", &TZOLTEGUI::Zustandstren1Click);
+    AddItem(Extras1, "Propagierebisstabil1", "Propagiere bis stabil",
+            &TZOLTEGUI::Propagierebisstabil1Click);
+    AddItem(Extras1, "Kapazittsexperiment1", "Kapazitätsexperiment ...",
+            &TZOLTEGUI::Kapazittsexperiment1Click);
 }
 
 void TZOLTEGUI::CreateStatusBar() {
@@ -374,13 +398,49 @@ void TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click() {
 }
 
 void TZOLTEGUI::LerneGewichteausFundamentalmustern1Click() {
-    Network().LearnWeights();
+    Net& net = Network();
+    // All or nothing: the learning goes into a copy, which replaces the network only when it
+    // was not cancelled. Where the copy's weights do not fit, the network learns in place and
+    // cannot be cancelled.
+    const std::uint64_t copyBytes = WeightMatrix::BytesFor(net.NeuronCount());
+    if (copyBytes > AvailableMemory()) {
+        Worker->Run(
+            "Lerne Gewichte ...", 0, [&net](WorkControl&) { net.LearnWeights(); },
+            BackgroundWork::Cancelling::NotAllowed);
+        return;
+    }
+    std::unique_ptr<Net> learned;
+    if (Worker->Run("Lerne Gewichte ...", 0, [&net, &learned](WorkControl& control) {
+            auto copy = std::make_unique<Net>(net);
+            if (control.Cancel)
+                return;
+            copy->LearnWeights();
+            learned = std::move(copy);
+        }))
+        CurrentNet = std::move(learned);
 }
 
 void TZOLTEGUI::Propagiere1Click() {
     Net& net = Network();
     Randomize();
-    net.Propagate();
+    const std::int64_t total = std::max<std::int64_t>(net.StepCount(), 0);
+    RunReport report;
+    Trace points;
+    // Cancelled, the run has stopped after an update; the grid shows the state it left. The
+    // trace is begun in the work too: on explicit weights its start costs O(N^2).
+    Worker->Run("Propagiere ...", total, [this, &net, &report, &points](WorkControl& control) {
+        TraceRecorder trace(net);
+        RunControl run;
+        run.Cancel = &control.Cancel;
+        run.Progress = [&control](std::int64_t done) { control.Done = done; };
+        run.Flip = [&trace](int i, int s) { trace.Flip(i, s); };
+        run.Draw = RunDraw;
+        report = net.Propagate(run);
+        control.Done = report.Updates;
+        points = trace.Finish();
+    });
+    KeepRun({RunSummary::Kind::Propagate, report.Updates, report.Flips, 0, false, report.Cancelled,
+             std::move(points)});
     AktMuster();
 }
 
@@ -396,8 +456,22 @@ void TZOLTEGUI::SetzePropagierungsschrittzahl1Click() {
     SetPanel(2, "Prop.Schritte: " + Text(IntToStr(net.GetStepFactor())) + " * NA");
 }
 
+std::optional<PreparedMessage> TZOLTEGUI::BuildText(const std::function<std::string()>& build) {
+    std::optional<PreparedMessage> message;
+    // The model's text cannot be stopped; what comes after it can.
+    if (!Worker->Run("Erstelle Text ...", 0, [&build, &message](WorkControl& control) {
+            const std::string text = build();
+            if (!control.Cancel)
+                message.emplace(Text(text));
+        }))
+        return std::nullopt;
+    return message;
+}
+
 void TZOLTEGUI::ZeigeMatrix1Click() {
-    ShowMessage(Text(Network().StateText()));
+    const Net& net = Network();
+    if (auto message = BuildText([&net] { return net.StateText(); }))
+        ShowMessage(std::move(*message));
 }
 
 void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
@@ -405,7 +479,9 @@ void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
     if (!answer)
         return;
     const int k = StrToInt(*answer);
-    ShowMessage(Text(Network().PatternText(k)));
+    const Net& net = Network();
+    if (auto message = BuildText([&net, k] { return net.PatternText(k); }))
+        ShowMessage(std::move(*message));
 }
 
 void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
@@ -418,8 +494,8 @@ void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
     const std::uint64_t characters = net.WeightTextSize();
     RequireMemory(characters > Largest / BytesPerCharacter ? Largest
                                                            : characters * BytesPerCharacter);
-    const QString text = Text(net.WeightText());
-    ShowMessage(text);
+    if (auto message = BuildText([&net] { return net.WeightText(); }))
+        ShowMessage(std::move(*message));
 }
 
 void TZOLTEGUI::N1Schritt1Click() {
@@ -439,7 +515,20 @@ void TZOLTEGUI::BILD1Click() {
 }
 
 void TZOLTEGUI::ImportPicture(const QString& fileName) {
-    PictureForm->LoadFromFile(fileName);
+    // The preview's picture when the file is still the one it was read from.
+    std::optional<QImage> picture = OPD ? OPD->PreviewPicture(fileName) : std::optional<QImage>();
+    if (!picture) {
+        const TImageForm1& form = *PictureForm;
+        try {
+            if (!Worker->Run("Lade Bild ...", 0, [&](WorkControl& control) {
+                    picture = form.Read(fileName, &control.Cancel);
+                }))
+                return;
+        } catch (const ReadCancelled&) {
+            return;
+        }
+    }
+    PictureForm->SetPicture(std::move(*picture));
     // The network is asked first: without one the picture is loaded and the command fails.
     const int netHighX = Network().HighX();
     const int mx = std::min(PictureForm->ImageHighX(), netHighX);
@@ -456,8 +545,12 @@ void TZOLTEGUI::Netzspeichernunter1Click() {
     const std::optional<QString> fileName = AskNetFileToSave(this);
     if (!fileName)
         return;
+    const int fieldSize = FieldSize;
     try {
-        SaveNet(*fileName, net, FieldSize);
+        // A large network's text takes a while; the work only reads the network.
+        Worker->Run(
+            "Speichere Netz ...", 0, [&](WorkControl&) { SaveNet(*fileName, net, fieldSize); },
+            BackgroundWork::Cancelling::NotAllowed);
     } catch (const StorageError& error) {
         ShowMessage(Text(error.what()));
     }
@@ -489,7 +582,10 @@ void TZOLTEGUI::OpenNetFile(const QString& fileName) {
     const GridLimits limits{GridImage::LargestSide, std::numeric_limits<int>::min()};
     OpenedNet opened;
     try {
-        opened = OpenNet(fileName, limits);
+        // Read and built apart from everything the window holds.
+        Worker->Run(
+            "Öffne Netz ...", 0, [&](WorkControl&) { opened = OpenNet(fileName, limits); },
+            BackgroundWork::Cancelling::NotAllowed);
     } catch (const StorageError& error) {
         ShowMessage(Text(error.what()));
         return;
@@ -525,10 +621,102 @@ void TZOLTEGUI::dropEvent(QDropEvent* event) {
         return;
     event->acceptProposedAction();
     // After the drop has ended, so that no message box opens while the drag source waits.
-    auto work = Reported(file->Kind == FileKind::NetFile ? &TZOLTEGUI::OpenNetFile
-                                                         : &TZOLTEGUI::ImportPicture);
+    Later(file->Kind == FileKind::NetFile ? &TZOLTEGUI::OpenNetFile : &TZOLTEGUI::ImportPicture,
+          file->FileName);
+}
+
+void TZOLTEGUI::OpenNetFileLater(const QString& fileName) {
+    Later(&TZOLTEGUI::OpenNetFile, fileName);
+}
+
+void TZOLTEGUI::Later(void (TZOLTEGUI::*command)(const QString&), const QString& fileName) {
     QMetaObject::invokeMethod(
-        this, [work, fileName = file->FileName] { work(fileName); }, Qt::QueuedConnection);
+        this, [work = Reported(command), fileName] { work(fileName); }, Qt::QueuedConnection);
+}
+
+SeededRandom& TZOLTEGUI::LabRandom() {
+    if (!ExtrasRandom)
+        ExtrasRandom = std::make_unique<SeededRandom>(SeededRandom::FromClock());
+    return *ExtrasRandom;
+}
+
+void TZOLTEGUI::KeepRun(RunSummary run) {
+    LastRun = std::make_unique<RunSummary>(std::move(run));
+    LastRunNet = CurrentNet.get();
+    RunShown = false;
+}
+
+void TZOLTEGUI::UpdateAnalysis() {
+    try {
+        // The work owns the network while it runs; its handler updates the window afterwards.
+        if (Worker->Busy())
+            return;
+        if (LastRun && LastRunNet != CurrentNet.get()) {
+            LastRun.reset();
+            RunShown = false;
+        }
+        if (!AnalysisView->isVisible()) {
+            RunShown = false;
+            return;
+        }
+        if (CurrentNet)
+            AnalysisView->ShowAnalysis(Analyse(*CurrentNet));
+        else
+            AnalysisView->ShowNoNetwork();
+        if (!RunShown) {
+            AnalysisView->ShowRun(LastRun.get());
+            RunShown = true;
+        }
+    } catch (...) {
+        ApplicationEvents1Exception(AnalysisView, std::current_exception());
+    }
+}
+
+void TZOLTEGUI::Analyseanzeigen1Click() {
+    AnalysisView->Open();
+}
+
+void TZOLTEGUI::Zustandstren1Click() {
+    const auto answer =
+        Ask("Wie viel Prozent der Neuronen sollen umgeschaltet werden? (0 bis 100)", "10");
+    if (!answer)
+        return;
+    const double percent = StrToFloat(*answer);
+    Net& net = Network();
+    Distort(net, percent, LabRandom());
+    AktMuster();
+}
+
+void TZOLTEGUI::Propagierebisstabil1Click() {
+    Net& net = Network();
+    const std::int64_t cap = DefaultUpdateCap(net);
+    SeededRandom& random = LabRandom();
+    StableRunReport report;
+    Trace points;
+    // Cancelled, the run has stopped after an update; the grid shows the state it left.
+    Worker->Run("Propagiere bis stabil ...", cap,
+                [&net, cap, &random, &report, &points](WorkControl& control) {
+                    TraceRecorder trace(net);
+                    RunControl run;
+                    run.Cancel = &control.Cancel;
+                    run.Progress = [&control](std::int64_t done) { control.Done = done; };
+                    run.Flip = [&trace](int i, int s) { trace.Flip(i, s); };
+                    run.Draw = DrawFrom(random);
+                    report = RunUntilStable(net, run, cap);
+                    control.Done = report.Updates;
+                    points = trace.Finish();
+                });
+    KeepRun({RunSummary::Kind::UntilStable, report.Updates, report.Flips, report.SettledAfter,
+             report.Stable, report.Cancelled, std::move(points)});
+    AktMuster();
+}
+
+void TZOLTEGUI::Kapazittsexperiment1Click() {
+    // The user's network only lends its size.
+    const int columns = CurrentNet ? CurrentNet->HighX() + 1 : 20;
+    const int rows = CurrentNet ? CurrentNet->HighY() + 1 : 20;
+    CapacityDialog dialog(this, columns, rows);
+    dialog.exec();
 }
 
 } // namespace ormasto

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/Netz.h"
+#include "ui/ShowMessage.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
 #include <array>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QDragEnterEvent;
 class QDropEvent;
@@ -15,15 +21,29 @@ class QMenu;
 
 namespace ormasto {
 
+class AnalysisWindow;
+class BackgroundWork;
 class GridImage;
-class Net;
 class OpenPictureDialog;
+class SeededRandom;
+struct RunSummary;
 class TErstelleHopfieldNetzGUI;
 class TImageForm1;
 
 /* The main window: the grid view of the current network, the status bar, the menu with every
    command, and the error report for what escapes a handler. It owns the network and the hidden
-   picture form. Cell (x, y) counts from 0. */
+   picture form. Cell (x, y) counts from 0.
+
+   "Propagiere", "Lerne Gewichte aus Fundamentalmustern", the texts of the three "Zeige ..."
+   commands and the reading of a picture run in the background (BackgroundWork); the others,
+   "Ein Schritt" among them, run in their handler. While background work runs it alone owns the
+   network: the window takes no input and only repaints the grid from its surface, which the
+   work does not change. Of this class only the repaint and Work() are safe meanwhile; every
+   other call waits until the command's handler has returned.
+
+   The commands under "Extras" draw from a generator of their own, never from the application's,
+   so that they change nothing of what "Ein Schritt" and "Propagiere" draw. The analysis window
+   is brought up to date after every command, click and run, while no background work runs. */
 class TZOLTEGUI : public QMainWindow {
     Q_OBJECT
 
@@ -40,6 +60,9 @@ public:
     void AktMuster();
     /* Flips the pressed cell and its neuron, the neuron first. */
     void ImageMouseDown(int x, int y);
+
+    /* The background work of the commands; busy while one of them waits for it. */
+    BackgroundWork& Work() const { return *Worker; }
 
     /* Tells the user that a command failed, whatever the error was. The window receives every
        error that escapes an event handler of the program's application object. */
@@ -80,6 +103,16 @@ public:
        network file, as building that network by the menu would leave them. A file that cannot
        be opened shows its German message and changes nothing. */
     void OpenNetFile(const QString& fileName);
+    /* OpenNetFile as a command, once the event loop runs: for the file named at start. */
+    void OpenNetFileLater(const QString& fileName);
+
+    /* "Extras" */
+    void Analyseanzeigen1Click();
+    /* Flips the share of the neurons that the user types, in percent, chosen at random. */
+    void Zustandstren1Click();
+    /* Random updates until the state is stable, at most 1000 * N of them. */
+    void Propagierebisstabil1Click();
+    void Kapazittsexperiment1Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +132,8 @@ private:
     /* The handler as a slot whose errors go to the error report before they reach Qt's frames,
        which are not exception-safe. */
     template <class... Args> auto Reported(void (TZOLTEGUI::*handler)(Args...));
+    /* The command on the file from the event loop, reported as a menu command is. */
+    void Later(void (TZOLTEGUI::*command)(const QString&), const QString& fileName);
     /* Lays out the window, a white grid at FieldSize and panels 0 and 3 for the network, which
        then becomes the current one; throws before anything changes when the grid's surface
        cannot be had. */
@@ -110,6 +145,14 @@ private:
     /* A press on a grid without cells fails, like every use of a missing network. */
     void NoCellPressed();
     void ShowCellToolTip(QPoint position, QPoint globalPosition);
+    /* The message of the text that build makes, made in the background; none when cancelled. */
+    std::optional<PreparedMessage> BuildText(const std::function<std::string()>& build);
+    /* The generator of the commands under "Extras", seeded from the clock at its first use. */
+    SeededRandom& LabRandom();
+    /* Keeps a run of the current network for the analysis window. */
+    void KeepRun(RunSummary run);
+    /* Shows the current network in the analysis window while it is open. */
+    void UpdateAnalysis();
 
     int FieldSize = 0;
     std::unique_ptr<Net> CurrentNet;
@@ -118,7 +161,17 @@ private:
     QPointer<TErstelleHopfieldNetzGUI> CreateDialog; // empty again once the dialog is gone
 
     GridImage* Image = nullptr;
+    BackgroundWork* Worker = nullptr;
+    // Where "Propagiere" draws its neurons; empty: the application's generator. A test sets it
+    // to repeat a run.
+    NeuronDraw RunDraw;
     std::array<QLabel*, 5> Panels{};
+
+    AnalysisWindow* AnalysisView = nullptr;
+    std::unique_ptr<SeededRandom> ExtrasRandom;
+    std::unique_ptr<RunSummary> LastRun;
+    const Net* LastRunNet = nullptr; // the network LastRun belongs to
+    bool RunShown = false;           // LastRun is what the analysis window shows
 };
 
 } // namespace ormasto

@@ -7,12 +7,14 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStringView>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -68,9 +70,35 @@ QSize WholeTextSize(const QPlainTextEdit& view, const TextShape& shape) {
     return {textWidth + chrome, int(std::min<qint64>(textHeight, 1 << 20)) + chrome};
 }
 
+bool FitsALabel(const TextShape& shape) {
+    return shape.lines <= LabelMaxLines && shape.longestLine.size() <= LabelMaxLineLength;
+}
+
 } // namespace
 
+PreparedMessage::PreparedMessage(QString text) : Text(std::move(text)) {
+    const TextShape shape = ShapeOf(Text);
+    Lines = shape.lines;
+    LongestStart = shape.longestLine.isEmpty() ? 0 : shape.longestLine.data() - Text.constData();
+    LongestLength = shape.longestLine.size();
+    if (FitsALabel(shape))
+        return;
+    Document = std::make_unique<QTextDocument>();
+    Document->setDocumentLayout(new QPlainTextDocumentLayout(Document.get()));
+    Document->setPlainText(Text); // takes "\r\n" as one line end
+    Document->moveToThread(QCoreApplication::instance()->thread());
+}
+
+PreparedMessage::PreparedMessage(PreparedMessage&&) noexcept = default;
+PreparedMessage& PreparedMessage::operator=(PreparedMessage&&) noexcept = default;
+PreparedMessage::~PreparedMessage() = default;
+
 void ShowMessage(const QString& text) {
+    ShowMessage(PreparedMessage(text));
+}
+
+void ShowMessage(PreparedMessage message) {
+    const QString& text = message.Text;
     QDialog box;
     box.setObjectName("MessageBox");
     box.setWindowTitle(QStringLiteral("Ormasto"));
@@ -79,9 +107,10 @@ void ShowMessage(const QString& text) {
     box.setMinimumWidth(200);
 
     auto* layout = new QVBoxLayout(&box);
-    const TextShape shape = ShapeOf(text);
+    const TextShape shape{message.Lines,
+                          QStringView(text).mid(message.LongestStart, message.LongestLength)};
     QPlainTextEdit* view = nullptr;
-    if (shape.lines <= LabelMaxLines && shape.longestLine.size() <= LabelMaxLineLength) {
+    if (!message.Document) {
         auto* label = new QLabel(&box);
         label->setObjectName("MessageText");
         label->setTextFormat(Qt::PlainText);
@@ -92,7 +121,9 @@ void ShowMessage(const QString& text) {
         view->setObjectName("MessageText");
         view->setReadOnly(true);
         view->setLineWrapMode(QPlainTextEdit::NoWrap);
-        view->setPlainText(text); // takes "\r\n" as one line end
+        QTextDocument* document = message.Document.release();
+        view->setDocument(document);
+        document->setParent(view);
         layout->addWidget(view, 1);
     }
 

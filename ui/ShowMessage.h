@@ -1,13 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-class QString;
+#include <QString>
+
+#include <memory>
+
+class QTextDocument;
 
 namespace ormasto {
+
+/* A text made ready for ShowMessage. For a long text this builds the document of its view,
+   which takes seconds for the weight text of a large grid; it may be made on any thread and is
+   then shown on the user-interface thread. */
+class PreparedMessage {
+public:
+    explicit PreparedMessage(QString text);
+    PreparedMessage(PreparedMessage&&) noexcept;
+    PreparedMessage& operator=(PreparedMessage&&) noexcept;
+    ~PreparedMessage();
+
+private:
+    friend void ShowMessage(PreparedMessage message);
+
+    QString Text;
+    qsizetype Lines = 1;
+    qsizetype LongestStart = 0;
+    qsizetype LongestLength = 0;             // without its line end
+    std::unique_ptr<QTextDocument> Document; // set for a text that scrolls in the view
+};
 
 /* Modal box captioned "Ormasto" with the text and one "OK" button, centred on the screen.
    Ctrl+C copies the whole text. Long texts, up to the weight text of a large grid, scroll in a
    plain-text view; "\r\n" ends a line. */
 void ShowMessage(const QString& text);
+void ShowMessage(PreparedMessage message);
 
 } // namespace ormasto

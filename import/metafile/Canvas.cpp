@@ -52,6 +52,38 @@ Canvas::Canvas(int width, int height, QPointF origin, double pixelsPerMmX, doubl
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 }
 
+void Canvas::CountRecord() {
+    if (++Records > MaxRecords)
+        throw std::runtime_error("metafile with too many records");
+}
+
+double Canvas::Area(const QRectF& device) const {
+    // Only what lies on the picture is drawn; a rectangle that is not finite may cover it all.
+    const QRectF picture(Picture.rect());
+    const bool finite = std::isfinite(device.left()) && std::isfinite(device.top()) &&
+                        std::isfinite(device.width()) && std::isfinite(device.height());
+    QRectF drawn = finite ? device.normalized().intersected(picture) : picture;
+    if (S.Clip)
+        drawn = drawn.intersected(QRectF(S.Clip->boundingRect()));
+    return drawn.width() * drawn.height();
+}
+
+void Canvas::Spend(double work) {
+    Work += work;
+    if (Work > MaxWork)
+        throw std::runtime_error("metafile drawing too large");
+}
+
+void Canvas::SpendStroke(const QPainterPath& path, const QPen& pen) {
+    // A line costs its length times its width, but never more than the rectangle it covers.
+    const double width = std::max(1.0, pen.widthF());
+    const double area =
+        Area(path.controlPointRect().adjusted(-width / 2, -width / 2, width / 2, width / 2));
+    const double length = path.length();
+    const double line = std::isfinite(length) ? length * width : area;
+    Spend(std::max(MinFigureWork, std::min(area, line)));
+}
+
 QImage Canvas::Finish() {
     Painter.end();
     return Picture;
@@ -176,12 +208,16 @@ QBrush Canvas::DeviceBrush() const {
 
 void Canvas::Render(const QPainterPath& path, bool stroke, bool fill) {
     if (fill && !S.CurrentBrush.Null) {
+        Spend(std::max(MinFigureWork, Area(path.controlPointRect())));
         QPainterPath filled = path;
         filled.setFillRule(S.FillRule);
         Painter.fillPath(filled, DeviceBrush());
     }
-    if (stroke && PenVisible())
-        Painter.strokePath(path, DevicePen());
+    if (stroke && PenVisible()) {
+        const QPen pen = DevicePen();
+        SpendStroke(path, pen);
+        Painter.strokePath(path, pen);
+    }
 }
 
 void Canvas::Emit(const QPainterPath& fill, const QPainterPath& stroke, bool filled) {
@@ -308,6 +344,7 @@ void Canvas::DrawArc(ArcKind kind, QRectF box, QPointF start, QPointF end) {
 
 void Canvas::SetPixel(QPointF at, QColor color) {
     const QPointF p = ToPixels().map(at);
+    Spend(MinPixelWork);
     Painter.fillRect(QRectF(std::floor(p.x()), std::floor(p.y()), 1, 1), color);
 }
 
@@ -317,6 +354,7 @@ void Canvas::FillBlock(QRectF box, std::uint32_t rop) {
     constexpr std::uint32_t Whiteness = 0x00FF0062;
     QPainterPath p;
     p.addPolygon(ToPixels().map(QPolygonF(box.normalized())));
+    Spend(std::max(MinFigureWork, Area(p.controlPointRect())));
     if (rop == PatCopy && !S.CurrentBrush.Null)
         Painter.fillPath(p, DeviceBrush());
     else if (rop == Blackness)
@@ -327,6 +365,7 @@ void Canvas::FillBlock(QRectF box, std::uint32_t rop) {
 
 void Canvas::DrawImage(QRectF target, const QImage& image, QRect source) {
     const QTransform t = ToPixels();
+    Spend(std::max(MinFigureWork, Area(t.mapRect(target))));
     Painter.save();
     Painter.setTransform(QTransform::fromTranslate(target.x(), target.y()) * t);
     Painter.drawImage(QRectF(0, 0, target.width(), target.height()), image, source);
@@ -370,6 +409,9 @@ void Canvas::DrawText(QPointF reference, const QString& text) {
         dy = 0;
     else if (S.TextAlign & 8)
         dy = -metrics.descent();
+    // Turned, the text covers at most the square around its longer side.
+    const double side = std::max(width, metrics.height());
+    Spend(std::max(MinTextWork, Area(QRectF(at.x() - side, at.y() - side, 2 * side, 2 * side))));
     Painter.save();
     Painter.translate(at);
     Painter.rotate(-logical.Escapement / 10);

@@ -63,6 +63,21 @@ public:
     /* Throws std::runtime_error for a size that is empty or beyond the limit. */
     Canvas(int width, int height, QPointF origin, double pixelsPerMmX, double pixelsPerMmY);
 
+    /* The bounds of the drawing work of one metafile, so that a small file cannot keep the
+       helper busy for long: at most MaxRecords records, and at most MaxWork pixels filled,
+       stroked or copied in all, each figure counted as at least MinFigureWork, each text as at
+       least MinTextWork and each single pixel as MinPixelWork, their fixed costs. A picture of
+       the largest size may thus be covered 64 times over, one of 1024 x 1024 pixels 4096
+       times, and a drawing may have two million small figures. Beyond a bound the drawing
+       throws std::runtime_error. */
+    static constexpr std::int64_t MaxRecords = 1 << 22;
+    static constexpr double MaxWork = 4294967296.0;
+    static constexpr double MinFigureWork = 2048;
+    static constexpr double MinTextWork = 16384;
+    static constexpr double MinPixelWork = 256;
+    /* Counts one record against MaxRecords. */
+    void CountRecord();
+
     QImage Finish();
 
     struct State {
@@ -125,6 +140,11 @@ public:
     void StrokeAndFillPath() { Render(Path, true, true); }
 
 private:
+    /* The pixels of the picture that a device rectangle covers. */
+    double Area(const QRectF& device) const;
+    /* Counts work against MaxWork. */
+    void Spend(double work);
+    void SpendStroke(const QPainterPath& path, const QPen& pen);
     QTransform ToPixels() const;
     /* The pixels that a fill of the logical rectangle covers. */
     QRegion DeviceRect(QRectF box) const;
@@ -144,6 +164,8 @@ private:
     std::vector<State> Saved;
     bool InPath = false;
     QPainterPath Path;
+    std::int64_t Records = 0;
+    double Work = 0;
 };
 
 } // namespace ormasto::metafile

@@ -425,6 +425,7 @@ QImage RenderEmf(const QByteArray& file) {
         const Record whole(data + at, length);
         if (whole.U32(0) == U_EMR_EOF)
             break;
+        canvas.CountRecord();
         player.Play(whole);
         at += length;
     }

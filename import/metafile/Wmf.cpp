@@ -412,6 +412,7 @@ QImage RenderWmf(const QByteArray& file) {
             throw std::runtime_error("metafile record outside the file");
         if (static_cast<std::uint8_t>(at[4]) == U_WMR_EOF)
             break;
+        canvas.CountRecord();
         player.Play(at, size);
         at += size;
     }

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "import/PictureFile.h"
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace ormasto::test {
@@ -422,6 +429,74 @@ TEST_F(MetafileHelper, RunsWithLimitedMemory) {
 TEST_F(MetafileHelper, AMissingHelperIsAnError) {
     TImageForm1 form(Folder.filePath(QStringLiteral("no-such-helper")));
     EXPECT_THROW(form.LoadFromFile(Write(QStringLiteral("a.emf"), GoodEmf)), std::runtime_error);
+    EXPECT_EQ(form.ImageHighX(), 49);
+}
+
+/* A square page of edge pixels covered count times by a black rectangle without outline. */
+QByteArray CoveredPage(int edge, int count) {
+    std::vector<QByteArray> records{BlackBrush, NullPen};
+    for (int i = 0; i < count; ++i)
+        records.push_back(EmfRectangle(0, 0, edge, edge));
+    return Emf(QRect(0, 0, edge, edge), records);
+}
+
+struct Workload {
+    const char* Name;
+    QByteArray (*Make)(); // made when the case runs: some are large
+    bool Loads;
+};
+void PrintTo(const Workload& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class MetafileWork : public PictureTest, public testing::TestWithParam<Workload> {};
+
+TEST_P(MetafileWork, IsBoundedWhileRealDrawingsLoad) {
+    const QString path = Write(QStringLiteral("work.emf"), GetParam().Make());
+    if (GetParam().Loads) {
+        ASSERT_NO_THROW(Form.LoadFromFile(path));
+        EXPECT_EQ(Form.PixelToState(Form.ImageHighX(), Form.ImageHighY()), 1);
+    } else {
+        EXPECT_THROW(Form.LoadFromFile(path), std::runtime_error);
+        EXPECT_EQ(Form.ImageHighX(), 49);
+    }
+}
+
+// 4096 x 4096 pixels may be covered 256 times; a figure counts at least 2048 pixels.
+INSTANTIATE_TEST_SUITE_P(
+    Import, MetafileWork,
+    testing::Values(Workload{"PageCoveredOften", [] { return CoveredPage(4096, 250); }, true},
+                    Workload{"PageCoveredTooOften", [] { return CoveredPage(4096, 270); }, false},
+                    Workload{"ManySmallFigures",
+                             [] {
+                                 return Emf(
+                                     QRect(0, 0, 64, 64),
+                                     std::vector<QByteArray>(1 << 21, EmfRectangle(0, 0, 2, 2)));
+                             },
+                             false},
+                    Workload{"TooManyRecords",
+                             [] {
+                                 return Emf(
+                                     QRect(0, 0, 8, 8),
+                                     std::vector<QByteArray>((1 << 22) + 1, EmfRecord(18, {1})));
+                             },
+                             false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MetafileHelper, ACancelledReadEndsTheHelper) {
+    // The shell runs the "metafile" as a script that would take half a minute.
+    TImageForm1 form(QStringLiteral("/bin/sh"));
+    const QString path = Write(QStringLiteral("slow.emf"), "exec sleep 30\n");
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW((void)form.Read(path, &cancel), ReadCancelled);
+    canceller.join();
+    EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_EQ(form.ImageHighX(), 49);
 }
 

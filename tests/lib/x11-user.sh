@@ -7,6 +7,8 @@
 
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work
+# Settings the program keeps (where the analysis window stood) start afresh and stay here.
+export XDG_CONFIG_HOME=$work
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -78,6 +80,15 @@ choose() {
     wait_for 30 menu_open || fail "the menu did not open"
     for ((i = 0; i < entry; ++i)); do xdotool key Right; done
     xdotool key "$@"
+}
+
+# Opens "Extras", the last menu of the bar, by going round to the left from the first one, and
+# chooses the item that lies the given number of places from the menu's end (1: the last item),
+# so that items added above it do not move it.
+choose_extra() {
+    local from_end=$1 keys=()
+    for ((i = 0; i < from_end; ++i)); do keys+=(Up); done
+    choose 0 Left "${keys[@]}" Return
 }
 
 # The text of the open message box as Ctrl+C copies it, compared byte for byte; then "OK".

@@ -22,21 +22,27 @@ deb=$1
 
 [ "$(dpkg-deb -f "$deb" Package)" = ormasto ] || fail "package name is not ormasto"
 [ "$(dpkg-deb -f "$deb" Section)" = science ] || fail "the section is not science"
-# libqt6widgets6 comes from dpkg-shlibdeps, the others are loaded at run time.
+# libqt6widgets6 and libqt6charts6 (the charts of the analysis window and the capacity
+# experiment) come from dpkg-shlibdeps, the others are loaded at run time.
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 qt6-translations-l10n fonts-dejavu-core fonts-liberation2 fonts-urw-base35; do
+for dep in libqt6widgets6 libqt6charts6 qt6-translations-l10n fonts-dejavu-core fonts-liberation2 fonts-urw-base35; do
     echo "$depends" | grep -q "$dep" || fail "Depends lacks $dep: $depends"
 done
 
 dpkg-deb -x "$deb" "$work/root"
 usr=$work/root/usr
 # The program looks for the metafile helper in ../libexec/ormasto from its own folder.
-for program in bin/ormasto libexec/ormasto/ormasto-metafile; do
+for program in bin/ormasto bin/ormasto-experiment libexec/ormasto/ormasto-metafile; do
     [ -x "$usr/$program" ] || fail "no program usr/$program"
     if ldd "$usr/$program" | grep -q 'not found'; then
         fail "usr/$program links a library that is missing: $(ldd "$usr/$program" | grep 'not found')"
     fi
 done
+
+# The command-line experiment runs from the package as it is.
+"$usr/bin/ormasto-experiment" --columns 3 --rows 3 --patterns 1:2:1 --trials 2 --seed 1 |
+    head -n 1 | grep -qx 'P,P/N,mean_overlap,perfect_share,mean_updates' ||
+    fail "the unpacked ormasto-experiment wrote no table"
 
 desktop=$usr/share/applications/ormasto.desktop
 [ -f "$desktop" ] || fail "no desktop entry"

@@ -2,6 +2,7 @@
 #include "tests/ui/CommandFixture.h"
 
 #include "platform/NumberText.h"
+#include "ui/AnalysisWindow.h"
 
 namespace ormasto {
 namespace {
@@ -26,6 +27,22 @@ TEST_F(GermanCommands, ThresholdsAreReadAndShownWithTheComma) {
     EXPECT_EQ(messages, (QStringList{ErrorReport, "Neuron Nr.: 3 Wert: 0,5"}));
     EXPECT_EQ(net()->Threshold(3), 0.5);
     EXPECT_EQ(net()->Threshold(2), 5.0);
+}
+
+TEST_F(GermanCommands, TheDistortedShareAndTheAnalysisUseTheComma) {
+    Create(10, 10, 10);
+    Run("InitialisereFundamentalmuster1", {Type("1")});
+    Run("SetzealsFundamentalmuster1", {Type("0")});
+    Run("Analyseanzeigen1");
+    QStringList messages;
+    Run("Zustandstren1", {Type("12.5"), Note(messages)});
+    EXPECT_EQ(messages, QStringList{ErrorReport});
+    Run("Zustandstren1", {Type("12,5")});
+    // 13 of the 100 neurons flipped: the overlap with the all-inactive pattern is 74.
+    const QStringList lines =
+        window->findChild<AnalysisWindow*>()->Text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[2], "Muster 0: m/N 0,74, Abstand 13, Abstand zur Inversen 87, am nächsten: ja");
 }
 
 } // namespace

@@ -103,7 +103,7 @@ protected:
 
 using ExtrasMenu = NetFileTest;
 
-TEST_F(ExtrasMenu, IsTheLastEntryAfterEinSchrittWithItsThreeItems) {
+TEST_F(ExtrasMenu, IsTheLastEntryAfterEinSchrittAndBeginsWithTheFileItems) {
     const QList<QAction*> bar = window->menuBar()->actions();
     ASSERT_EQ(bar.size(), 7);
     EXPECT_EQ(bar[5]->objectName(), "N1Schritt1");
@@ -116,11 +116,15 @@ TEST_F(ExtrasMenu, IsTheLastEntryAfterEinSchrittWithItsThreeItems) {
         {"Netzffnen1", "Netz öffnen ..."},
         {"ZustandalsBildspeichern1", "Zustand als Bild speichern ..."}};
     const QList<QAction*> actions = menu->actions();
-    ASSERT_EQ(actions.size(), 3);
+    ASSERT_GE(actions.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(actions[i]->objectName(), items[i].first);
         EXPECT_EQ(actions[i]->text(), items[i].second);
         EXPECT_TRUE(actions[i]->isEnabled());
+    }
+    // Whatever else "Extras" holds comes after a separator.
+    if (actions.size() > 3) {
+        EXPECT_TRUE(actions[3]->isSeparator());
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace ormasto {
@@ -69,6 +70,22 @@ protected:
         return names;
     }
 
+    /* Makes the named file of the list current, as a click on it would. */
+    static void Select(QListView* list, const QString& name) {
+        const QModelIndex root = list->rootIndex();
+        for (int row = 0; row < list->model()->rowCount(root); ++row) {
+            const QModelIndex index = list->model()->index(row, 0, root);
+            if (index.data().toString() == name)
+                list->setCurrentIndex(index);
+        }
+    }
+
+    /* Waits until the preview, read in the background, shows its result. */
+    static void Settled(const QLabel* preview) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [preview] { return preview->text() != OpenPictureDialog::Loading(); }, 30000));
+    }
+
     QTemporaryDir Folder;
     OpenPictureDialog Dialog{nullptr};
 };
@@ -118,25 +135,21 @@ TEST_F(OpenPicture, PreviewsTheCurrentFile) {
     ASSERT_NE(preview, nullptr);
     Shown(10);
     auto* list = Dialog.findChild<QListView*>("listView");
-    auto select = [&](const QString& name) {
-        const QModelIndex root = list->rootIndex();
-        for (int row = 0; row < list->model()->rowCount(root); ++row) {
-            const QModelIndex index = list->model()->index(row, 0, root);
-            if (index.data().toString() == name)
-                list->setCurrentIndex(index);
-        }
-    };
+    auto select = [&](const QString& name) { Select(list, name); };
     select("B.BMP");
+    Settled(preview);
     EXPECT_FALSE(preview->pixmap().isNull());
     EXPECT_EQ(preview->pixmap().size(), QSize(160, 106));
     EXPECT_EQ(preview->pixmap().toImage().pixel(0, 0), qRgb(0, 0, 0));
     select("broken.bmp");
+    Settled(preview);
     EXPECT_TRUE(preview->pixmap().isNull());
     EXPECT_EQ(preview->text(), "kein Bild");
 
     // A typed name previews its file too.
     auto* name = Dialog.findChild<QLineEdit*>("fileNameEdit");
     name->setText("a.bmp");
+    Settled(preview);
     EXPECT_FALSE(preview->pixmap().isNull());
 }
 
@@ -167,6 +180,63 @@ TEST_F(OpenPicture, AcceptsATypedNameAndReopensWithTheLastChoice) {
     });
     EXPECT_FALSE(Dialog.Execute());
     EXPECT_TRUE(third.Done());
+}
+
+/* A "metafile" that the shell, standing in for the helper, takes half a minute over. */
+class SlowPreview : public OpenPicture {
+protected:
+    void SetUp() override {
+        OpenPicture::SetUp();
+        QFile slow(Folder.filePath(QStringLiteral("slow.emf")));
+        ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
+        slow.write("exec sleep 30\n");
+    }
+    OpenPictureDialog Slow{nullptr, QStringLiteral("/bin/sh")};
+};
+
+TEST_F(SlowPreview, LoadsInTheBackgroundAndANewerSelectionSupersedesIt) {
+    Slow.setDirectory(Folder.path());
+    Slow.show();
+    auto* preview = Slow.findChild<QLabel*>("Preview");
+    auto* list = Slow.findChild<QListView*>("listView");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; }));
+    Select(list, "slow.emf");
+    EXPECT_EQ(preview->text(), OpenPictureDialog::Loading());
+    // The dialog answers at once: a key moves on in the list while the preview loads.
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_NE(list->currentIndex().data().toString(), "slow.emf");
+    Select(list, "B.BMP");
+    Settled(preview);
+    EXPECT_EQ(preview->pixmap().size(), QSize(160, 106));
+    // The slow read was cancelled; nothing it might still send replaces the newer preview.
+    QTest::qWait(300);
+    EXPECT_EQ(preview->pixmap().size(), QSize(160, 106));
+    EXPECT_FALSE(Slow.PreviewPicture(Folder.filePath("slow.emf")));
+}
+
+TEST_F(OpenPicture, KeepsThePreviewedPictureWhileTheFileIsUnchanged) {
+    Dialog.show();
+    auto* preview = Dialog.findChild<QLabel*>("Preview");
+    const QString path = Folder.filePath("a.bmp");
+    Dialog.findChild<QLineEdit*>("fileNameEdit")->setText("a.bmp");
+    Settled(preview);
+    const std::optional<QImage> kept = Dialog.PreviewPicture(path);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->size(), QSize(3, 2));
+    EXPECT_FALSE(Dialog.PreviewPicture(Folder.filePath("B.BMP"))) << "only the file previewed";
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+    file.setFileTime(modified.addSecs(-10), QFileDevice::FileModificationTime);
+    EXPECT_FALSE(Dialog.PreviewPicture(path)) << "another modification time";
+    file.setFileTime(modified, QFileDevice::FileModificationTime);
+    EXPECT_TRUE(Dialog.PreviewPicture(path));
+    file.seek(file.size());
+    file.write("more");
+    file.flush();
+    file.setFileTime(modified, QFileDevice::FileModificationTime);
+    EXPECT_FALSE(Dialog.PreviewPicture(path)) << "another size";
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "import/ImageGUI.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -151,6 +153,33 @@ TEST_F(PictureImportTest, WithoutANetworkThePictureLoadsAndTheCommandFails) {
     EXPECT_EQ(Take(), before);
     EXPECT_EQ(Form().ImageHighX(), 2);
     EXPECT_EQ(Form().ImageHighY(), 1);
+}
+
+TEST_F(PictureImportTest, OpeningReusesThePreviewOfTheUnchangedFile) {
+    QImage first(2, 2, QImage::Format_RGB32);
+    first.fill(Qt::black);
+    const QString path = Save(first, "picture.bmp");
+    Make(2, 2, 10); // every neuron -1
+    Run("BILD1", {[&](QWidget* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            edit->setText(path);
+            auto* preview = dialog->findChild<QLabel*>("Preview");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->pixmap().isNull(); }, 30000));
+            // Other pixels of the same size and time: a second read would show them.
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+            QImage second = first;
+            second.fill(Qt::white);
+            ASSERT_TRUE(second.save(&file, "BMP"));
+            file.setFileTime(modified, QFileDevice::FileModificationTime);
+            file.close();
+            QTest::keyClick(edit, Qt::Key_Return);
+        }});
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y)
+            EXPECT_EQ(net()->GetNeuron(x, y), 1) << x << ", " << y;
+    ExpectGridShowsState();
 }
 
 } // namespace

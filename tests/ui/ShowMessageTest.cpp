@@ -13,7 +13,12 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
 
 namespace ormasto {
 namespace {
@@ -138,6 +143,24 @@ TEST(ShowMessage, WeightTextOfAThirtyTwoByThirtyTwoGridOpens) {
     ShowMessage(text);
     EXPECT_TRUE(driver.Done());
     EXPECT_FALSE(driver.TimedOut());
+}
+
+TEST(ShowMessage, ATextPreparedOnAnotherThreadShowsAsTheSame) {
+    const QString text = MatrixText(100, 100);
+    std::optional<PreparedMessage> prepared;
+    std::thread([&] { prepared.emplace(text); }).join();
+    ModalDriver driver([&text](QWidget* box) {
+        auto* view = box->findChild<QPlainTextEdit*>("MessageText");
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->document()->thread(), QThread::currentThread());
+        EXPECT_EQ(view->toPlainText(), QString(text).replace("\r\n", "\n"));
+        EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+        PressKey(box, Qt::Key_Return);
+    });
+    ShowMessage(std::move(*prepared));
+    EXPECT_TRUE(driver.Done());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "import/ImageGUI.h"
 #include "model/Netz.h"
 #include "platform/Memory.h"
 #include "ui/GridImage.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,11 +36,20 @@ inline const QString ErrorReport =
 struct WindowAccess {
     static void SetFieldSize(TZOLTEGUI& window, int fs) { window.FieldSize = fs; }
     static int FieldSize(const TZOLTEGUI& window) { return window.FieldSize; }
+    static void SetRunDraw(TZOLTEGUI& window, NeuronDraw draw) { window.RunDraw = std::move(draw); }
     static Net* CurrentNet(const TZOLTEGUI& window) { return window.CurrentNet.get(); }
+    static TImageForm1& SetPictureForm(TZOLTEGUI& window, std::unique_ptr<TImageForm1> form) {
+        window.PictureForm = std::move(form);
+        return *window.PictureForm;
+    }
 };
 
+/* A side that stands for SideBeyondMemory() in a table of cases: the memory is measured when the
+   case runs, not when the table is made. */
+inline constexpr int BeyondMemory = -1000000;
+
 /* The side of a square grid whose network alone, 20 bytes a neuron, needs twice the memory
-   there is (so that memory freed elsewhere meanwhile does not make it fit), drawn at field
+   there is now (so that memory freed elsewhere meanwhile does not make it fit), drawn at field
    size 0 so that the grid surface needs none; beyond 32 bits where even the largest network
    would fit. */
 inline int SideBeyondMemory() {
@@ -59,6 +70,8 @@ inline ModalDriver::Step ExpectMessage(QString text) {
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
+        // Every test starts as the program's first start does.
+        QSettings(QStringLiteral("Ormasto"), QStringLiteral("Ormasto")).clear();
         window = std::make_unique<TZOLTEGUI>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/OrmastoApplication.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -10,5 +13,9 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();
     // The program's own application object, so that the error report is the real one.
     ormasto::OrmastoApplication app(argc, argv);
+    // What the windows remember goes to a folder of this run, never to the user's settings.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     return RUN_ALL_TESTS();
 }

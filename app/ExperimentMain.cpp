@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// ormasto-experiment: the capacity experiment without a window, its table as CSV on standard
+// output.
+#include "lab/Capacity.h"
+#include "platform/Random.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr int BadArguments = 2;
+constexpr int Failure = 1;
+
+class BadArgument : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/* The whole text as one number of type T, nothing before or after it. */
+template <class T> std::optional<T> Number(const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+template <class T> T Read(const QCommandLineParser& parser, const QString& name) {
+    const std::string text = parser.value(name).toStdString();
+    const auto value = Number<T>(text);
+    if (!value)
+        throw BadArgument("--" + name.toStdString() + ": \"" + text + "\" ist keine Zahl.");
+    return *value;
+}
+
+/* FROM:TO:STEP; FROM:TO takes the step 1, and a single P stands for P:P. */
+void ReadPatterns(const std::string& text, ormasto::CapacitySetup& setup) {
+    std::vector<std::string> parts{""};
+    for (const char c : text)
+        if (c == ':')
+            parts.emplace_back();
+        else
+            parts.back().push_back(c);
+    std::vector<int> values;
+    for (const std::string& part : parts)
+        if (const auto value = Number<int>(part))
+            values.push_back(*value);
+    if (values.size() != parts.size() || values.size() > 3)
+        throw BadArgument("--patterns: \"" + text + "\" hat nicht die Form VON:BIS:SCHRITT.");
+    setup.PatternsFrom = values[0];
+    setup.PatternsTo = values.size() > 1 ? values[1] : values[0];
+    setup.PatternsStep = values.size() > 2 ? values[2] : 1;
+}
+
+ormasto::CapacitySetup ReadSetup(const QCommandLineParser& parser) {
+    if (!parser.positionalArguments().isEmpty())
+        throw BadArgument("unerwartetes Argument \"" +
+                          parser.positionalArguments().first().toStdString() + "\".");
+    ormasto::CapacitySetup setup;
+    if (parser.isSet("columns"))
+        setup.Columns = Read<int>(parser, "columns");
+    if (parser.isSet("rows"))
+        setup.Rows = Read<int>(parser, "rows");
+    if (parser.isSet("patterns"))
+        ReadPatterns(parser.value("patterns").toStdString(), setup);
+    if (parser.isSet("noise")) {
+        const double noise = Read<double>(parser, "noise");
+        if (!(noise >= 0 && noise <= 1))
+            throw BadArgument("--noise: der Anteil muss zwischen 0 und 1 liegen.");
+        setup.NoisePercent = noise * 100;
+    }
+    if (parser.isSet("trials"))
+        setup.Trials = Read<int>(parser, "trials");
+    if (parser.isSet("step-factor")) {
+        setup.StepFactor = Read<int>(parser, "step-factor");
+        if (setup.StepFactor < 0)
+            throw BadArgument("--step-factor: der Faktor darf nicht negativ sein.");
+    }
+    setup.Seed = parser.isSet("seed") ? Read<std::uint64_t>(parser, "seed")
+                                      : ormasto::SeededRandom::FromClock().Seed();
+    if (parser.isSet("threads"))
+        setup.Threads = Read<int>(parser, "threads");
+    try {
+        ormasto::CheckSetup(setup);
+    } catch (const std::invalid_argument& error) {
+        throw BadArgument(error.what());
+    }
+    return setup;
+}
+
+void AddOptions(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        "Kapazitätsexperiment eines Hopfield-Netzes: für jede Musterzahl P lernt jeder Versuch "
+        "P Zufallsmuster, stört Muster 0 und lässt das Netz laufen, bis es stabil ist (höchstens "
+        "Schrittfaktor mal N Schritte). Ausgabe als CSV: P, P/N, mittlere Überlappung mit "
+        "Muster 0, Anteil perfekter Erinnerungen, mittlere Zahl der Schritte. Derselbe Startwert "
+        "ergibt dieselbe Tabelle, mit jeder Zahl von Threads und auf jedem Rechner.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({
+        {"columns", "Spalten des Gitters (20).", "X"},
+        {"rows", "Zeilen des Gitters (20).", "Y"},
+        {"patterns", "Musterzahlen von VON bis BIS in Schritten von SCHRITT (1:100:1).",
+         "VON[:BIS[:SCHRITT]]"},
+        {"noise", "Anteil der umgeschalteten Neuronen, 0 bis 1 (0.1).", "ANTEIL"},
+        {"trials", "Versuche je Musterzahl (50).", "N"},
+        {"step-factor", "höchstens so viele Schritte je Neuron (10).", "F"},
+        {"seed", "Startwert der Zufallszahlen (sonst aus der Uhr, auf stderr gemeldet).", "S"},
+        {"threads", "Threads, 0 für alle Kerne (0).", "N"},
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName("ormasto-experiment");
+    QCoreApplication::setApplicationVersion(ORMASTO_VERSION);
+    QCommandLineParser parser;
+    AddOptions(parser);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "ormasto-experiment: %s\nHilfe: ormasto-experiment --help\n",
+                     qPrintable(parser.errorText()));
+        return BadArguments;
+    }
+    if (parser.isSet("help"))
+        parser.showHelp(0);
+    if (parser.isSet("version"))
+        parser.showVersion();
+
+    ormasto::CapacitySetup setup;
+    try {
+        setup = ReadSetup(parser);
+    } catch (const BadArgument& error) {
+        std::fprintf(stderr, "ormasto-experiment: %s\nHilfe: ormasto-experiment --help\n",
+                     error.what());
+        return BadArguments;
+    }
+    if (!parser.isSet("seed"))
+        std::fprintf(stderr, "Startwert: %llu\n", static_cast<unsigned long long>(setup.Seed));
+
+    ormasto::CapacityControl control;
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    if (terminal)
+        control.Progress = [](std::int64_t done, std::int64_t total) {
+            std::fprintf(stderr, "\rVersuche: %lld von %lld", static_cast<long long>(done),
+                         static_cast<long long>(total));
+            std::fflush(stderr);
+        };
+    ormasto::CapacityResult result;
+    try {
+        result = ormasto::RunCapacity(setup, control);
+    } catch (const std::bad_alloc&) {
+        if (terminal)
+            std::fputc('\n', stderr);
+        std::fprintf(stderr, "ormasto-experiment: nicht genug Speicher für die Netze.\n");
+        return Failure;
+    }
+    if (terminal)
+        std::fputc('\n', stderr);
+    const std::string csv = ormasto::CapacityCsv(result.Rows);
+    if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "ormasto-experiment: die Tabelle ließ sich nicht schreiben.\n");
+        return Failure;
+    }
+    return 0;
+}

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The lab's figures: the analysis after a click on a large grid and the capacity sweeps, one
+// line each. A sweep that runs past its time limit is cancelled and says how far it came.
+#include "lab/Analysis.h"
+#include "lab/Capacity.h"
+#include "lab/Dynamics.h"
+#include "model/Netz.h"
+#include "model/Threads.h"
+#include "platform/Random.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace ormasto;
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+/* Times `work` until a second has passed and at least three times; the median in seconds. */
+template <class Work> double MedianSeconds(const Work& work) {
+    std::vector<double> times;
+    const auto began = Clock::now();
+    while (times.size() < 3 ||
+           (Clock::now() - began < std::chrono::seconds(1) && times.size() < 1000)) {
+        const auto start = Clock::now();
+        work();
+        times.push_back(Seconds(Clock::now() - start));
+    }
+    return Median(times);
+}
+
+void AnalysisAfterAClick() {
+    constexpr int side = 200, patterns = 10;
+    const auto built = Clock::now();
+    Net net(side, side);
+    SeededRandom random(1);
+    net.InitPatterns(patterns);
+    for (int k = 0; k < patterns; ++k) {
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                net.SetNeuron(x, y, random.Below(2) ? 1 : -1);
+        net.StorePattern(k);
+    }
+    net.LearnWeights();
+    net.RecallPattern(0);
+    Distort(net, 10, random);
+    std::printf("Analysis: a %d x %d network with %d patterns built and learned in %.2f s\n", side,
+                side, patterns, Seconds(Clock::now() - built));
+    // Clicks on two cells in turn keep the state within a few flips of where it started.
+    int click = 0;
+    const double analyse = MedianSeconds([&] {
+        ++click;
+        net.ToggleNeuron(click % 2 + 1, 1);
+        Analyse(net);
+    });
+    const double stable = MedianSeconds([&] { (void)net.UnstableCount(); });
+    std::printf("Analysis after a click, %d x %d, P = %d: median %.3f ms (target under 5 ms), of "
+                "which the stability check %.3f ms\n",
+                side, side, patterns, analyse * 1e3, stable * 1e3);
+}
+
+/* Runs the sweep with a time limit; prints its time, or how far it came. */
+void Sweep(const char* name, const CapacitySetup& setup, double target, double limit) {
+    std::atomic<bool> cancel{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::jthread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::duration<double>(limit), [&] { return done; }))
+            cancel = true;
+    });
+    std::int64_t trials = 0, total = 0;
+    CapacityControl control;
+    control.Cancel = &cancel;
+    control.Progress = [&](std::int64_t d, std::int64_t t) {
+        trials = d;
+        total = t;
+    };
+    const auto start = Clock::now();
+    CapacityResult result;
+    bool fitted = true;
+    try {
+        result = RunCapacity(setup, control);
+    } catch (const std::bad_alloc&) {
+        fitted = false;
+    }
+    const double seconds = Seconds(Clock::now() - start);
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    if (!fitted) {
+        std::printf("%s: not enough memory for the networks after %.1f s (the machine's memory is "
+                    "shared)\n",
+                    name, seconds);
+        return;
+    }
+    if (result.Cancelled)
+        std::printf("%s: cancelled after %.1f s with %lld of %lld trials done, %zu rows (target "
+                    "under %.0f s)\n",
+                    name, seconds, static_cast<long long>(trials), static_cast<long long>(total),
+                    result.Rows.size(), target);
+    else
+        std::printf("%s: %.2f s for %lld trials (target under %.0f s)\n", name, seconds,
+                    static_cast<long long>(total), target);
+}
+
+} // namespace
+
+int main() {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("Cores: %u in the machine, %d usable by this process\n",
+                std::thread::hardware_concurrency(), UsableCores());
+    AnalysisAfterAClick();
+
+    CapacitySetup small;
+    small.Columns = small.Rows = 20;
+    small.PatternsFrom = 1;
+    small.PatternsTo = 100;
+    small.PatternsStep = 1;
+    small.NoisePercent = 10;
+    small.Trials = 50;
+    small.StepFactor = 10;
+    Sweep("Capacity sweep 20 x 20, P = 1..100, 50 trials, all cores", small, 5, 120);
+
+    CapacitySetup large = small;
+    large.Columns = large.Rows = 100;
+    large.PatternsTo = 2000;
+    large.PatternsStep = 50;
+    large.Trials = 20;
+    Sweep("Capacity sweep 100 x 100, P = 1..2000 step 50, 20 trials, all cores", large, 60, 300);
+    return 0;
+}

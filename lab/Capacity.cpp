@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lab/Capacity.h"
+
+#include "lab/Dynamics.h"
+#include "model/Netz.h"
+#include "model/Threads.h"
+#include "platform/Random.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace ormasto {
+
+namespace {
+
+/* More rows than a table can be looked at; the bound keeps the row sums in memory. */
+constexpr std::int64_t MaxPatternCounts = 1'000'000;
+
+void Require(bool holds, const char* message) {
+    if (!holds)
+        throw std::invalid_argument(message);
+}
+
+std::int64_t OverlapWithPattern0(const Net& net) {
+    std::int64_t m = 0;
+    for (int y = 0; y <= net.HighY(); ++y)
+        for (int x = 0; x <= net.HighX(); ++x)
+            m += net.PatternValue(0, x, y) * net.GetNeuron(x, y);
+    return m;
+}
+
+void AppendNumber(std::string& text, double value) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
+
+} // namespace
+
+void CheckSetup(const CapacitySetup& setup) {
+    Require(setup.Columns >= 1, "Die Spaltenzahl muss mindestens 1 sein.");
+    Require(setup.Rows >= 1, "Die Zeilenzahl muss mindestens 1 sein.");
+    Require(static_cast<std::int64_t>(setup.Columns) * setup.Rows <=
+                std::numeric_limits<int>::max(),
+            "Das Netz hat zu viele Neuronen.");
+    Require(setup.PatternsFrom >= 1, "Die kleinste Musterzahl muss mindestens 1 sein.");
+    Require(setup.PatternsTo >= setup.PatternsFrom,
+            "Die größte Musterzahl darf nicht kleiner als die kleinste sein.");
+    Require(setup.PatternsStep >= 1, "Die Schrittweite der Musterzahl muss mindestens 1 sein.");
+    Require((static_cast<std::int64_t>(setup.PatternsTo) - setup.PatternsFrom) /
+                    setup.PatternsStep <
+                MaxPatternCounts,
+            "Der Bereich der Musterzahlen hat zu viele Werte.");
+    Require(setup.NoisePercent >= 0 && setup.NoisePercent <= 100,
+            "Der Anteil gestörter Neuronen muss zwischen 0 und 100 % liegen.");
+    Require(setup.Trials >= 1, "Es muss mindestens einen Versuch je Musterzahl geben.");
+    Require(setup.Threads >= 0, "Die Zahl der Threads darf nicht negativ sein.");
+}
+
+std::vector<int> PatternCounts(const CapacitySetup& setup) {
+    std::vector<int> counts;
+    for (std::int64_t p = setup.PatternsFrom; p <= setup.PatternsTo; p += setup.PatternsStep)
+        counts.push_back(static_cast<int>(p));
+    return counts;
+}
+
+TrialOutcome RunTrial(const CapacitySetup& setup, int patterns, int trial,
+                      const std::atomic<bool>* cancel) {
+    const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
+    if (cancelled())
+        return {0, 0, true};
+    SeededRandom random(SeededRandom::Derive(setup.Seed, static_cast<std::uint64_t>(patterns),
+                                             static_cast<std::uint64_t>(trial)));
+    Net net(setup.Columns, setup.Rows);
+    net.SetThreadLimit(1);
+    net.InitPatterns(patterns);
+    // The state is each pattern in turn, set where it differs from the one before.
+    std::vector<int> state(net.NeuronCount(), -1);
+    for (int k = 0; k < patterns; ++k) {
+        // One draw gives 64 neurons, each +1 or -1 with probability one half.
+        std::uint64_t bits = 0;
+        int left = 0, i = 0;
+        for (int y = 0; y <= net.HighY(); ++y)
+            for (int x = 0; x <= net.HighX(); ++x, ++i) {
+                if (left == 0) {
+                    bits = random.Bits();
+                    left = 64;
+                }
+                const int s = (bits & 1) ? 1 : -1;
+                if (s != state[i]) {
+                    net.SetNeuron(x, y, s);
+                    state[i] = s;
+                }
+                bits >>= 1;
+                --left;
+            }
+        net.StorePattern(k);
+    }
+    net.LearnWeights();
+    if (cancelled())
+        return {0, 0, true};
+    net.RecallPattern(0);
+    Distort(net, setup.NoisePercent, random);
+    RunControl control;
+    control.Cancel = cancel;
+    control.Draw = DrawFrom(random);
+    const StableRunReport run = RunUntilStable(
+        net, control, static_cast<std::int64_t>(setup.StepFactor) * net.NeuronCount());
+    return {OverlapWithPattern0(net), run.SettledAfter, run.Cancelled};
+}
+
+CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& control) {
+    CheckSetup(setup);
+    const std::vector<int> counts = PatternCounts(setup);
+    const std::int64_t total = static_cast<std::int64_t>(counts.size()) * setup.Trials;
+    // Whole-number sums, so that the order in which the trials end cannot change a row.
+    struct Sums {
+        __int128 Overlap = 0;
+        __int128 Updates = 0;
+        std::int64_t Perfect = 0;
+        std::int64_t Finished = 0;
+    };
+    std::vector<Sums> sums(counts.size());
+    const int n = setup.Columns * setup.Rows;
+
+    std::atomic<std::int64_t> next{0};
+    std::atomic<bool> halt{control.Cancel && control.Cancel->load()};
+    std::mutex mutex; // guards everything below
+    std::condition_variable changed;
+    std::int64_t done = 0;
+    std::exception_ptr failure;
+    const int threads = static_cast<int>(
+        std::min<std::int64_t>(setup.Threads > 0 ? setup.Threads : UsableCores(), total));
+    int running = threads;
+
+    const auto work = [&] {
+        for (std::int64_t t = next++; t < total && !halt; t = next++) {
+            const std::size_t row = static_cast<std::size_t>(t / setup.Trials);
+            try {
+                const TrialOutcome outcome =
+                    RunTrial(setup, counts[row], static_cast<int>(t % setup.Trials), &halt);
+                const std::lock_guard lock(mutex);
+                if (!outcome.Cancelled) {
+                    sums[row].Overlap += outcome.Overlap;
+                    sums[row].Updates += outcome.Updates;
+                    sums[row].Perfect += outcome.Overlap == n;
+                    ++sums[row].Finished;
+                    ++done;
+                }
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                if (!failure)
+                    failure = std::current_exception();
+                halt = true;
+            }
+            changed.notify_one();
+        }
+        const std::lock_guard lock(mutex);
+        --running;
+        changed.notify_one();
+    };
+
+    bool cancelled = halt;
+    std::int64_t told = -1;
+    {
+        std::vector<std::jthread> workers;
+        workers.reserve(threads);
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back(work);
+        std::unique_lock lock(mutex);
+        for (;;) {
+            if (control.Cancel && control.Cancel->load() && !halt) {
+                cancelled = true;
+                halt = true;
+            }
+            if (control.Progress && done != told) {
+                told = done;
+                lock.unlock();
+                control.Progress(told, total);
+                lock.lock();
+            }
+            if (running == 0)
+                break;
+            changed.wait_for(lock, std::chrono::milliseconds(20));
+        }
+    }
+    // The last trials may have ended while the report before was being told.
+    if (control.Progress && done != told)
+        control.Progress(done, total);
+    if (failure)
+        std::rethrow_exception(failure);
+
+    CapacityResult result;
+    const double trials = setup.Trials;
+    for (std::size_t r = 0; r < counts.size() && sums[r].Finished == setup.Trials; ++r)
+        result.Rows.push_back({counts[r], static_cast<double>(counts[r]) / n,
+                               static_cast<double>(sums[r].Overlap) / (trials * n),
+                               static_cast<double>(sums[r].Perfect) / trials,
+                               static_cast<double>(sums[r].Updates) / trials});
+    result.Cancelled = cancelled && result.Rows.size() < counts.size();
+    return result;
+}
+
+std::string CapacityCsv(const std::vector<CapacityRow>& rows) {
+    std::string text = "P,P/N,mean_overlap,perfect_share,mean_updates\n";
+    for (const CapacityRow& row : rows) {
+        text += std::to_string(row.Patterns);
+        for (const double value : {row.Load, row.MeanOverlap, row.PerfectShare, row.MeanUpdates}) {
+            text += ',';
+            AppendNumber(text, value);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace ormasto

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ormasto {
+
+/* The capacity experiment: for every pattern count P of a range, `Trials` networks of their
+   own, each with P random patterns learned, started from pattern 0 with NoisePercent percent
+   of its neurons flipped and run until stable, at most StepFactor * N random updates. */
+struct CapacitySetup {
+    int Columns = 20;
+    int Rows = 20;
+    int PatternsFrom = 1; // P = From, From + Step, ... up to To
+    int PatternsTo = 100;
+    int PatternsStep = 1;
+    double NoisePercent = 10; // 0..100
+    int Trials = 50;
+    int StepFactor = 10; // 0 or below: no updates
+    std::uint64_t Seed = 1;
+    int Threads = 0; // 0: every core this process may use
+};
+
+/* Throws std::invalid_argument, with a German text naming the value, for a setup that cannot
+   run: a size below 1 or N beyond the signed 32-bit range, a pattern range with From < 1,
+   To < From, Step < 1 or more than a million values, a share outside 0..100, fewer than 1
+   trial, a negative thread count. */
+void CheckSetup(const CapacitySetup& setup);
+
+/* The pattern counts of the range, in order. */
+std::vector<int> PatternCounts(const CapacitySetup& setup);
+
+/* One row of the table. */
+struct CapacityRow {
+    int Patterns = 0;
+    double Load = 0;         // P / N
+    double MeanOverlap = 0;  // of the final state with pattern 0, m_0 / N over the trials
+    double PerfectShare = 0; // of the trials that ended exactly in pattern 0
+    double MeanUpdates = 0;  // of each trial's run up to its last flip, when its state settled
+};
+
+struct CapacityControl {
+    /* When it turns true the trials in progress stop after their update in progress. */
+    const std::atomic<bool>* Cancel = nullptr;
+    /* The trials done of all, now and then and at the end; called on the calling thread. A
+       trial stopped by Cancel is not done. */
+    std::function<void(std::int64_t done, std::int64_t total)> Progress;
+};
+
+struct CapacityResult {
+    std::vector<CapacityRow> Rows; // one for every P whose trials all ran, in order
+    bool Cancelled = false;
+};
+
+/* The final overlap m_0 of one trial and the updates up to its last flip. */
+struct TrialOutcome {
+    std::int64_t Overlap = 0;
+    std::int64_t Updates = 0;
+    bool Cancelled = false;
+};
+
+/* Trial `trial` of pattern count `patterns`: its generator is seeded from (Seed, patterns,
+   trial) alone, so every trial, and so every row, comes out the same with any thread count, in
+   any range that holds its P, and on any machine. The network uses one thread. */
+TrialOutcome RunTrial(const CapacitySetup& setup, int patterns, int trial,
+                      const std::atomic<bool>* cancel = nullptr);
+
+/* Every trial on setup.Threads threads; throws as CheckSetup does before it starts, and
+   std::bad_alloc (after the other threads stopped) where a network does not fit. */
+CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& control = {});
+
+/* The table as CSV: the header "P,P/N,mean_overlap,perfect_share,mean_updates", then one line
+   per row, every line ended by "\n", numbers with a point and the shortest digits that read
+   back as the same double. */
+std::string CapacityCsv(const std::vector<CapacityRow>& rows);
+
+} // namespace ormasto

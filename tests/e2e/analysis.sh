@@ -1,0 +1,103 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The analysis window in a real X window, driven only as a user would: "Analyse anzeigen" from
+# "Extras" before any network; then a 10 x 10 network with the letters T and L learnt, the T
+# recalled and distorted by three clicks, and "Propagiere" until the T is back. The window's
+# text, copied with Ctrl+C, must have followed every command and click and show the T's overlap
+# 1 and "stabil: ja". Then "Zustand stören ..." and "Propagiere bis stabil", whose run the
+# window reports as stable.
+# Usage: analysis.sh PROGRAM   (under xvfb-run, with a screen of 24-bit colour)
+set -euo pipefail
+
+program=$1
+FAILURE_SHOT=${E2E_FAILURE_SHOT:-/tmp/ormasto-e2e-analysis-failure.png}
+. "$(dirname "$0")/../lib/x11-user.sh"
+
+T=("##########" "##########" "....##...." "....##...." "....##...."
+    "....##...." "....##...." "....##...." "....##...." "....##....")
+L=("##........" "##........" "##........" "##........" "##........"
+    "##........" "##........" "##........" "##########" "##########")
+DISTORTED=("#########." "##########" "....##...." "....##...." "....##...."
+    "....#....." "....##...." "....##...." "....##...." "....##...#")
+
+# The analysis window's text as Ctrl+C copies it.
+analysis_text() {
+    focus "$(window_named '^Analyse$')"
+    xdotool key ctrl+c
+    sleep 0.3
+    xclip -o -selection clipboard 2>/dev/null
+}
+# Waits until the analysis window's text has a line that matches the extended regular
+# expression; fails with the text otherwise.
+expect_line() {
+    local pattern=$1 what=$2
+    shows() { analysis_text | grep -Eq -- "$pattern"; }
+    wait_for 30 shows || fail "$what: the analysis window says: $(analysis_text)"
+}
+
+"$program" &
+pid=$!
+wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA"
+main=$(window_named '^QIVRA$')
+
+choose_extra 4 # "Extras", "Analyse anzeigen"
+wait_for 30 has_window '^Analyse$' || fail "Analyse anzeigen opened no window"
+expect_line '^Kein Netz vorhanden\.$' "before any network"
+echo "Analyse anzeigen before any network: Kein Netz vorhanden."
+
+choose 1 Return # "Init", "Erstelle Hopfield Netz ...": 10 x 10, the field size kept at 50
+wait_for 60 has_window '^Erstelle Hopfield Netz$' || fail "the create-network dialog did not open"
+focus "$(window_named '^Erstelle Hopfield Netz$')"
+xdotool type --delay 50 10
+xdotool key Tab
+xdotool type --delay 50 10
+xdotool key Return
+wait_for 60 no_window '^Erstelle Hopfield Netz$' || fail "the dialog did not close"
+locate_grid
+pointer_away
+
+choose 1 Down Return # "Init", "Initialisere Fundamentalmuster ..."
+answer 2
+paint EMPTY T
+choose 2 Return # "Daten", "Setze als Fundamentalmuster ..."
+answer 0
+paint T L
+choose 2 Return
+answer 1
+choose 2 Down Down Return # "Daten", "Lerne Gewichte aus Fundamentalmustern"
+choose 2 Down Return      # "Daten", "Zeige Muster von Fundamentalmuster ..."
+answer 0
+wait_for 30 grid_shows T || fail "pattern 0 recalled is not the T"
+paint T DISTORTED
+wait_for 30 grid_shows DISTORTED || fail "the three clicks did not distort the T"
+echo "T and L learnt, the T recalled and distorted by three clicks"
+
+expect_line '^Muster 0: m/N 0.94, Abstand 3, Abstand zur Inversen 97, am nächsten: ja$' \
+    "the distorted T"
+echo "the analysis window, kept up to date: the distorted T is 3 cells from pattern 0"
+
+# A run updates 10 x 100 neurons drawn at random; a distorted cell missed by all of them (odds
+# of about 1 in 7000) is caught by running again, as a user would.
+for run in 1 2 3; do
+    choose 2 Down Down Down Return # "Daten", "Propagiere"
+    pointer_away
+    wait_for 30 grid_shows T && break
+    [ $run -lt 3 ] || fail "three runs of Propagiere did not bring back the T"
+done
+expect_line '^Muster 0: m/N 1, Abstand 0, Abstand zur Inversen 100, am nächsten: ja$' \
+    "the recalled T"
+expect_line '^stabil: ja$' "the recalled T"
+expect_line '^Letzter Lauf \(Propagiere\): 1000 Schritte, [0-9]+ Umschaltungen$' "the run"
+echo "Propagiere: the analysis window shows overlap 1 with the T and stabil: ja"
+
+choose_extra 3 # "Extras", "Zustand stören ..."
+answer 20
+choose_extra 2 # "Extras", "Propagiere bis stabil"
+pointer_away
+expect_line '^Letzter Lauf \(Propagiere bis stabil\): [0-9]+ Schritte, [0-9]+ Umschaltungen, stabil nach [0-9]+ Schritten$' \
+    "Propagiere bis stabil"
+expect_line '^stabil: ja$' "after Propagiere bis stabil"
+echo "Zustand stören and Propagiere bis stabil: the window reports a stable end"
+
+end_by_ende
+echo "ended cleanly"

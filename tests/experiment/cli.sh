@@ -1,0 +1,62 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# ormasto-experiment as a script calls it: exit codes, the CSV on standard output, messages on
+# standard error.
+# Usage: cli.sh PROGRAM
+set -euo pipefail
+
+program=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Runs the program; its exit code in $code, its output in $work/out and $work/err.
+run() {
+    code=0
+    "$program" "$@" >"$work/out" 2>"$work/err" </dev/null || code=$?
+}
+
+header='P,P/N,mean_overlap,perfect_share,mean_updates'
+small=(--columns 4 --rows 3 --patterns 1:5:2 --noise 0.25 --trials 4 --step-factor 5)
+
+run "${small[@]}" --seed 7
+[ "$code" = 0 ] || fail "a good run ended with $code: $(cat "$work/err")"
+[ "$(head -n 1 "$work/out")" = "$header" ] || fail "header: $(head -n 1 "$work/out")"
+[ "$(wc -l <"$work/out")" = 4 ] || fail "not one line per P: $(cat "$work/out")"
+[ "$(cut -d, -f1 "$work/out" | tail -n +2 | tr '\n' ' ')" = "1 3 5 " ] || fail "P column"
+[ "$(cut -d, -f2 "$work/out" | sed -n 2p)" = 0.08333333333333333 ] || fail "P/N of 1 in 12"
+[ ! -s "$work/err" ] || fail "standard error is no terminal, yet: $(cat "$work/err")"
+cp "$work/out" "$work/first"
+
+run "${small[@]}" --seed 7 --threads 1
+cmp -s "$work/out" "$work/first" || fail "another table with one thread"
+
+# Without a seed the one drawn is told, so that the table can be made again.
+run "${small[@]}"
+[ "$code" = 0 ] || fail "a run without seed ended with $code"
+seed=$(sed -n 's/^Startwert: \([0-9]*\)$/\1/p' "$work/err")
+[ -n "$seed" ] || fail "no seed told: $(cat "$work/err")"
+cp "$work/out" "$work/clock"
+run "${small[@]}" --seed "$seed"
+cmp -s "$work/out" "$work/clock" || fail "the told seed $seed gives another table"
+
+run --help
+[ "$code" = 0 ] && grep -q -- '--patterns' "$work/out" || fail "--help"
+run --version
+[ "$code" = 0 ] && grep -qx 'ormasto-experiment [0-9.]*' "$work/out" || fail "--version"
+
+bad=(
+    "--columns 0" "--columns x" "--columns 3.5" "--rows -1" "--rows 70000 --columns 70000"
+    "--patterns 0:3:1" "--patterns 5:1:1" "--patterns 1:9:0" "--patterns 1:2:3:4"
+    "--patterns 1::2" "--patterns a" "--noise 1.5" "--noise -0.1" "--noise nan" "--noise 0,1"
+    "--trials 0" "--step-factor -1" "--seed -1" "--seed 18446744073709551616" "--threads -2"
+    "--bogus" "surplus" "--columns"
+)
+for arguments in "${bad[@]}"; do
+    # shellcheck disable=SC2086
+    run $arguments
+    [ "$code" = 2 ] || fail "$arguments: exit code $code, not 2"
+    [ ! -s "$work/out" ] || fail "$arguments: wrote to standard output"
+    grep -q '^ormasto-experiment: ' "$work/err" || fail "$arguments: no message"
+done
+echo "ok"

@@ -1,0 +1,467 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/ui/CommandFixture.h"
+
+#include "lab/Capacity.h"
+#include "platform/Random.h"
+#include "ui/AnalysisWindow.h"
+#include "ui/CapacityDialog.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QLineSeries>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <set>
+
+namespace ormasto {
+namespace {
+
+class Extras : public CommandTest {
+protected:
+    AnalysisWindow* Analysis() const { return window->findChild<AnalysisWindow*>(); }
+
+    /* The lines of the analysis window's text. */
+    QStringList Lines() const { return Analysis()->Text().split('\n', Qt::SkipEmptyParts); }
+
+    /* A 3 x 2 network that learnt p0 = + + + / - - - and p1 = + - + / - + -, in the state p0
+       with neuron 0 flipped. By the definitions: m0 = 4, m1 = 0; the pairs' sum of w s s is
+       ((m0^2 - N) + (m1^2 - N)) / N = 4 / 6, so E = -1/3; the field of neuron 0 is
+       ((m0 + 1) + (m1 + 1)) / 6 = 1 against its state -1, and every other neuron agrees with
+       its field: one neuron would flip. */
+    void KnownNetwork() {
+        Create(3, 2);
+        Run("InitialisereFundamentalmuster1", {Type("2")});
+        const int p0[] = {1, 1, 1, -1, -1, -1};
+        const int p1[] = {1, -1, 1, -1, 1, -1};
+        for (int k = 0; k < 2; ++k) {
+            for (int i = 0; i < 6; ++i)
+                net()->SetNeuron(i % 3, i / 3, (k == 0 ? p0 : p1)[i]);
+            net()->StorePattern(k);
+        }
+        Run("LerneGewichteausFundamentalmustern1");
+        for (int i = 0; i < 6; ++i)
+            net()->SetNeuron(i % 3, i / 3, i == 0 ? -1 : p0[i]);
+        window->AktMuster();
+    }
+};
+
+TEST_F(Extras, IsTheLastMenuAfterEinSchrittWithTheAddedCommands) {
+    const QList<QAction*> bar = window->menuBar()->actions();
+    ASSERT_FALSE(bar.isEmpty());
+    EXPECT_EQ(bar[bar.size() - 2]->objectName(), "N1Schritt1");
+    QMenu* menu = bar.back()->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), "Extras1");
+    EXPECT_EQ(bar.back()->text(), "Extras");
+    EXPECT_TRUE(window->menuBar()->rect().contains(window->menuBar()->actionGeometry(bar.back())));
+
+    // The added commands come last, after whatever else "Extras" holds.
+    const std::pair<const char*, const char*> added[] = {
+        {"Analyseanzeigen1", "Analyse anzeigen"},
+        {"Zustandstren1", "Zustand stören ..."},
+        {"Propagierebisstabil1", "Propagiere bis stabil"},
+        {"Kapazittsexperiment1", "Kapazitätsexperiment ..."},
+    };
+    const QList<QAction*> items = menu->actions();
+    ASSERT_GE(items.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QAction* item = items[items.size() - 4 + i];
+        EXPECT_EQ(item->objectName(), added[i].first);
+        EXPECT_EQ(item->text(), added[i].second);
+        EXPECT_TRUE(item->isEnabled()) << added[i].first;
+        EXPECT_TRUE(item->shortcut().isEmpty()) << added[i].first;
+        EXPECT_FALSE(menu->actionGeometry(item).isEmpty()) << added[i].first;
+    }
+}
+
+TEST_F(Extras, AnalysisShowsTheKnownNetworkAndFollowsEveryClick) {
+    Trigger("Analyseanzeigen1");
+    ASSERT_NE(Analysis(), nullptr);
+    EXPECT_TRUE(Analysis()->isVisible());
+    EXPECT_TRUE(Analysis()->isWindow());
+    EXPECT_EQ(Analysis()->windowTitle(), "Analyse");
+    EXPECT_EQ(Lines(), QStringList({"Kein Netz vorhanden.", "Letzter Lauf: noch keiner"}));
+
+    Create(3, 2);
+    EXPECT_EQ(Lines(), QStringList({"Energie: 0", "stabil: ja", "Keine Fundamentalmuster.",
+                                    "Letzter Lauf: noch keiner"}));
+
+    KnownNetwork();
+    ClickCell(1, 1); // p0 at (1, 1) is -1: this click and the next undo each other
+    ClickCell(1, 1);
+    EXPECT_EQ(
+        Lines(),
+        QStringList({"Energie: -0.333333333333333", "stabil: nein, 1 Neuronen würden umschalten",
+                     "Muster 0: m/N 0.666666666666667, Abstand 1, Abstand zur Inversen 5, "
+                     "am nächsten: ja",
+                     "Muster 1: m/N 0, Abstand 3, Abstand zur Inversen 3",
+                     "Letzter Lauf: noch keiner"}));
+
+    // The click that restores p0: m0 = 6 and m1 = 2, so E = -((36 - 6) + (4 - 6)) / 12.
+    ClickCell(0, 0);
+    EXPECT_EQ(Lines(),
+              QStringList({"Energie: -2.33333333333333", "stabil: ja",
+                           "Muster 0: m/N 1, Abstand 0, Abstand zur Inversen 6, am nächsten: ja",
+                           "Muster 1: m/N 0.333333333333333, Abstand 2, Abstand zur Inversen 4",
+                           "Letzter Lauf: noch keiner"}));
+
+    // Nearest the inverse of p1: every neuron of p1 flipped.
+    const int p1[] = {1, -1, 1, -1, 1, -1};
+    for (int i = 0; i < 6; ++i)
+        if (net()->GetNeuron(i % 3, i / 3) != -p1[i])
+            ClickCell(i % 3, i / 3);
+    EXPECT_EQ(Lines()[3],
+              "Muster 1: m/N -1, Abstand 6, Abstand zur Inversen 0, am nächsten: invers");
+}
+
+TEST_F(Extras, AnalysisTellsTheLastRunOfPropagiere) {
+    KnownNetwork();
+    Trigger("Analyseanzeigen1");
+    // Every update draws neuron 0, the one that is wrong: it flips once, then the state is p0.
+    WindowAccess::SetRunDraw(*window, [](int) { return 0; });
+    Run("Propagiere1");
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], "Energie: -2.33333333333333");
+    EXPECT_EQ(lines[1], "stabil: ja");
+    EXPECT_TRUE(lines[2].startsWith("Muster 0: m/N 1,")) << lines[2].toStdString();
+    EXPECT_EQ(lines[4], "Letzter Lauf (Propagiere): 60 Schritte, 1 Umschaltungen");
+
+    // The chart: at the one flip the energy falls from -1/3 to -7/3 and both overlaps rise.
+    auto* chart = Analysis()->findChild<QChartView*>("Chart")->chart();
+    const QList<QAbstractSeries*> series = chart->series();
+    ASSERT_EQ(series.size(), 3);
+    const QString names[] = {"Energie", "Muster 0", "Muster 1"};
+    const double values[][2] = {{-1.0 / 3, -7.0 / 3}, {4.0 / 6, 1}, {0, 2.0 / 6}};
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(series[s]->name(), names[s]);
+        const QList<QPointF> points = static_cast<QLineSeries*>(series[s])->points();
+        ASSERT_EQ(points.size(), 2) << s;
+        for (int p = 0; p < 2; ++p) {
+            EXPECT_EQ(points[p].x(), p);
+            EXPECT_NEAR(points[p].y(), values[s][p], 1e-12) << s << ", " << p;
+        }
+    }
+
+    // A new network has no run yet.
+    Create(2, 2);
+    EXPECT_EQ(Lines().back(), "Letzter Lauf: noch keiner");
+    EXPECT_TRUE(chart->series().isEmpty());
+}
+
+struct RunCase {
+    const char* name;
+    RunSummary run;
+    QString text;
+    friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RunLine : public testing::TestWithParam<RunCase> {};
+
+TEST_P(RunLine, SaysHowTheRunEnded) {
+    EXPECT_EQ(AnalysisWindow::RunText(&GetParam().run), GetParam().text);
+}
+
+using Kind = RunSummary::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RunLine,
+    testing::Values(
+        RunCase{"Propagiere",
+                {Kind::Propagate, 1000, 12, 400, false, false, {}},
+                "Letzter Lauf (Propagiere): 1000 Schritte, 12 Umschaltungen"},
+        RunCase{"PropagiereAbgebrochen",
+                {Kind::Propagate, 70, 3, 50, false, true, {}},
+                "Letzter Lauf (Propagiere): 70 Schritte, 3 Umschaltungen, abgebrochen nach 70 "
+                "Schritten"},
+        RunCase{"Stabil",
+                {Kind::UntilStable, 600, 20, 432, true, false, {}},
+                "Letzter Lauf (Propagiere bis stabil): 600 Schritte, 20 Umschaltungen, stabil "
+                "nach 432 Schritten"},
+        RunCase{"StabilVonAnfangAn",
+                {Kind::UntilStable, 0, 0, 0, true, false, {}},
+                "Letzter Lauf (Propagiere bis stabil): 0 Schritte, 0 Umschaltungen, stabil nach "
+                "0 Schritten"},
+        RunCase{"NichtStabil",
+                {Kind::UntilStable, 100000, 99000, 100000, false, false, {}},
+                "Letzter Lauf (Propagiere bis stabil): 100000 Schritte, 99000 Umschaltungen, "
+                "nicht stabil nach 100000 Schritten"},
+        RunCase{"BisStabilAbgebrochen",
+                {Kind::UntilStable, 5000, 40, 4000, false, true, {}},
+                "Letzter Lauf (Propagiere bis stabil): 5000 Schritte, 40 Umschaltungen, "
+                "abgebrochen nach 5000 Schritten"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Share {
+    const char* name;
+    QString typed;
+    int flips; // of the 100 neurons of a 10 x 10 grid
+    friend void PrintTo(const Share& s, std::ostream* os) { *os << s.name; }
+};
+
+class Distortion : public Extras, public testing::WithParamInterface<Share> {};
+
+TEST_P(Distortion, FlipsExactlyTheAskedShareOfDistinctNeuronsAndRepaints) {
+    Create(10, 10, 10);
+    const std::string before = net()->StateText();
+    QString prompt, defaultText;
+    Run("Zustandstren1", {Type(GetParam().typed, &prompt, &defaultText)});
+    EXPECT_EQ(prompt, "Wie viel Prozent der Neuronen sollen umgeschaltet werden? (0 bis 100)");
+    EXPECT_EQ(defaultText, "10");
+    int flipped = 0;
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y)
+            flipped += net()->GetNeuron(x, y) == 1; // every neuron was -1
+    EXPECT_EQ(flipped, GetParam().flips);
+    ExpectGridShowsState();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, Distortion,
+                         testing::Values(Share{"None", "0", 0}, Share{"All", "100", 100},
+                                         Share{"Quarter", "25", 25},
+                                         Share{"HalfRoundsAwayFromZero", " 12.5 ", 13},
+                                         Share{"Exponent", "1e1", 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class BadShare : public Extras, public testing::WithParamInterface<const char*> {};
+
+TEST_P(BadShare, ShowsTheErrorReportAndChangesNothing) {
+    Create(10, 10, 10);
+    ClickCell(2, 3);
+    const Snapshot before = Take();
+    Run("Zustandstren1", {Type(GetParam()), ExpectMessage(ErrorReport)});
+    EXPECT_EQ(Take(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, BadShare,
+                         testing::Values("100.5", "-1", "1e3", "zehn", "", "12,5", "NAN"));
+
+TEST_F(Extras, DistortionWithoutANetworkShowsTheErrorReport) {
+    Run("Zustandstren1", {Type("10"), ExpectMessage(ErrorReport)});
+    EXPECT_EQ(net(), nullptr);
+}
+
+TEST_F(Extras, PropagiereBisStabilEndsStableSaysSoAndLeavesThePanels) {
+    Create(10, 10, 10);
+    Run("InitialisereFundamentalmuster1", {Type("3")});
+    // Three random letters learnt, and a start near none of them.
+    SeededRandom letters(11);
+    for (int k = 0; k < 3; ++k) {
+        for (int x = 0; x < 10; ++x)
+            for (int y = 0; y < 10; ++y)
+                net()->SetNeuron(x, y, letters.Below(2) == 0 ? 1 : -1);
+        net()->StorePattern(k);
+    }
+    Run("LerneGewichteausFundamentalmustern1");
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y)
+            net()->SetNeuron(x, y, letters.Below(2) == 0 ? 1 : -1);
+    window->AktMuster();
+    ASSERT_FALSE(net()->Stable());
+    Trigger("Analyseanzeigen1");
+    const QStringList panels = Take().panels;
+
+    Run("Propagierebisstabil1");
+    EXPECT_TRUE(net()->Stable());
+    ExpectGridShowsState();
+    EXPECT_EQ(Take().panels, panels);
+    const QStringList lines = Lines();
+    EXPECT_EQ(lines[1], "stabil: ja");
+    EXPECT_TRUE(lines.back().startsWith("Letzter Lauf (Propagiere bis stabil): "))
+        << lines.back().toStdString();
+    EXPECT_TRUE(lines.back().contains(QRegularExpression(", stabil nach [0-9]+ Schritten$")))
+        << lines.back().toStdString();
+
+    // Once stable, a second run makes no update at all.
+    Run("Propagierebisstabil1");
+    EXPECT_TRUE(Lines().back().endsWith(": 0 Schritte, 0 Umschaltungen, stabil nach 0 Schritten"))
+        << Lines().back().toStdString();
+}
+
+TEST_F(Extras, LeaveTheApplicationsGeneratorAlone) {
+    Create(10, 10, 10);
+    Run("InitialisereFundamentalmuster1", {Type("1")});
+    Run("SetzealsFundamentalmuster1", {Type("0")});
+    Run("LerneGewichteausFundamentalmustern1");
+    RandSeed(7);
+    std::set<int> visited;
+    for (int i = 0; i < 5; ++i)
+        visited.insert(RandomRange(0, 100));
+
+    RandSeed(7);
+    Trigger("Analyseanzeigen1");
+    Run("Zustandstren1", {Type("30")});
+    Run("Propagierebisstabil1");
+    Run("Kapazittsexperiment1", {[](QWidget* dialog) {
+            dialog->findChild<QSpinBox*>("ToBox")->setValue(3);
+            dialog->findChild<QSpinBox*>("TrialsBox")->setValue(2);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("StartButton"), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+        }});
+
+    // Without weights and with every threshold -1, each update turns its neuron on.
+    net()->InitPatterns(0);
+    net()->LearnWeights();
+    net()->SetAllThresholds(-1);
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y)
+            net()->SetNeuron(x, y, -1);
+    for (int i = 0; i < 5; ++i)
+        Trigger("N1Schritt1");
+    std::set<int> on;
+    for (int i = 0; i < 100; ++i)
+        if (net()->GetNeuron(i % 10, i / 10) == 1)
+            on.insert(i);
+    EXPECT_EQ(on, visited);
+}
+
+TEST_F(Extras, TheCapacityExperimentOffersTheGridSizeAndLeavesTheNetworkAlone) {
+    Create(7, 5, 10);
+    ClickCell(1, 1);
+    const Snapshot before = Take();
+    Run("Kapazittsexperiment1", {[](QWidget* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), "Kapazitätsexperiment");
+            EXPECT_EQ(dialog->findChild<QSpinBox*>("ColumnsBox")->value(), 7);
+            EXPECT_EQ(dialog->findChild<QSpinBox*>("RowsBox")->value(), 5);
+            dialog->findChild<QSpinBox*>("ToBox")->setValue(4);
+            dialog->findChild<QSpinBox*>("TrialsBox")->setValue(3);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("StartButton"), Qt::LeftButton);
+            EXPECT_EQ(static_cast<CapacityDialog*>(dialog)->Rows().size(), 4u);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+        }});
+    EXPECT_EQ(Take(), before);
+}
+
+class Capacity : public testing::Test {
+protected:
+    void SetUp() override {
+        Dialog.findChild<QSpinBox*>("FromBox")->setValue(2);
+        Dialog.findChild<QSpinBox*>("ToBox")->setValue(6);
+        Dialog.findChild<QSpinBox*>("StepBox")->setValue(2);
+        Dialog.findChild<QSpinBox*>("TrialsBox")->setValue(4);
+        Dialog.findChild<QLineEdit*>("SeedEdit")->setText("5");
+    }
+    CapacityDialog Dialog{nullptr, 4, 4};
+};
+
+TEST_F(Capacity, RunsTheLabsExperimentPlotsItAndSavesItsTable) {
+    EXPECT_EQ(Dialog.findChild<QLineEdit*>("NoiseEdit")->text(), "10");
+    EXPECT_FALSE(Dialog.findChild<QPushButton*>("SaveButton")->isEnabled());
+    Dialog.Start();
+
+    CapacitySetup setup;
+    setup.Columns = 4;
+    setup.Rows = 4;
+    setup.PatternsFrom = 2;
+    setup.PatternsTo = 6;
+    setup.PatternsStep = 2;
+    setup.NoisePercent = 10;
+    setup.Trials = 4;
+    setup.StepFactor = 10;
+    setup.Seed = 5;
+    const std::vector<CapacityRow> expected = RunCapacity(setup).Rows;
+    ASSERT_EQ(Dialog.Rows().size(), 3u);
+    EXPECT_EQ(CapacityCsv(Dialog.Rows()), CapacityCsv(expected));
+    EXPECT_TRUE(Dialog.findChild<QPushButton*>("SaveButton")->isEnabled());
+
+    QChart* chart = Dialog.findChild<QChartView*>("Chart")->chart();
+    const QList<QAbstractSeries*> series = chart->series();
+    ASSERT_EQ(series.size(), 3);
+    const auto points = [&](int s) { return static_cast<QLineSeries*>(series[s])->points(); };
+    ASSERT_EQ(points(0).size(), 3);
+    ASSERT_EQ(points(1).size(), 3);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(points(0)[r], QPointF(expected[r].Load, expected[r].MeanOverlap));
+        EXPECT_EQ(points(1)[r], QPointF(expected[r].Load, expected[r].PerfectShare));
+    }
+    // The limit line stands upright at 0.138.
+    ASSERT_EQ(points(2).size(), 2);
+    EXPECT_EQ(points(2)[0].x(), CapacityDialog::TextbookLimit);
+    EXPECT_EQ(points(2)[1].x(), CapacityDialog::TextbookLimit);
+    EXPECT_LT(points(2)[0].y(), points(2)[1].y());
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath("kapazitaet.csv");
+    ASSERT_TRUE(Dialog.SaveTable(file));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().toStdString(), CapacityCsv(expected));
+}
+
+TEST_F(Capacity, ASaveThatFailsSaysSoAndWritesNothing) {
+    Dialog.Start();
+    QTemporaryDir folder;
+    const QString file = folder.filePath("missing/kapazitaet.csv");
+    ModalDriver driver(ExpectMessage("Die Tabelle konnte nicht gespeichert werden:\n" + file));
+    EXPECT_FALSE(Dialog.SaveTable(file));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+struct BadSetup {
+    const char* name;
+    const char* noise;
+    const char* seed;
+    int from, to;
+    QString message;
+    friend void PrintTo(const BadSetup& b, std::ostream* os) { *os << b.name; }
+};
+
+class CapacityInput : public Capacity, public testing::WithParamInterface<BadSetup> {};
+
+TEST_P(CapacityInput, GetsAMessageAndKeepsTheTable) {
+    Dialog.Start();
+    const std::string table = CapacityCsv(Dialog.Rows());
+    const BadSetup& bad = GetParam();
+    Dialog.findChild<QLineEdit*>("NoiseEdit")->setText(bad.noise);
+    Dialog.findChild<QLineEdit*>("SeedEdit")->setText(bad.seed);
+    Dialog.findChild<QSpinBox*>("FromBox")->setValue(bad.from);
+    Dialog.findChild<QSpinBox*>("ToBox")->setValue(bad.to);
+    QString shown;
+    ModalDriver driver([&shown](QWidget* box) {
+        shown = MessageText(box);
+        QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    Dialog.Start();
+    EXPECT_TRUE(driver.Done());
+    if (bad.message.isEmpty())
+        EXPECT_FALSE(shown.isEmpty());
+    else
+        EXPECT_EQ(shown, bad.message);
+    EXPECT_EQ(CapacityCsv(Dialog.Rows()), table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, CapacityInput,
+                         testing::Values(BadSetup{"NoiseText", "zehn", "5", 2, 6, InvalidValues},
+                                         BadSetup{"SeedText", "10", "fünf", 2, 6, InvalidValues},
+                                         BadSetup{"NegativeSeed", "10", "-5", 2, 6, InvalidValues},
+                                         // The lab's own message names the value.
+                                         BadSetup{"NoiseAboveAll", "150", "5", 2, 6, QString()},
+                                         BadSetup{"RangeBackwards", "10", "5", 6, 2, QString()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Extras, TheAnalysisWindowRemembersWhetherItWasOpenAndWhere) {
+    Trigger("Analyseanzeigen1");
+    Analysis()->move(150, 60);
+    const QPoint place = Analysis()->pos();
+    window.reset(); // the program ends with the window open
+
+    window = std::make_unique<TZOLTEGUI>();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Analysis()->isVisible(); }));
+    EXPECT_EQ(Analysis()->pos(), place);
+    EXPECT_EQ(Lines().front(), "Kein Netz vorhanden.");
+
+    Analysis()->close(); // closed by the user: the next start leaves it closed
+    window = std::make_unique<TZOLTEGUI>();
+    window->show();
+    QTest::qWait(50);
+    EXPECT_FALSE(Analysis()->isVisible());
+}
+
+} // namespace
+} // namespace ormasto

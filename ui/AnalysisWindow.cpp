@@ -1,0 +1,332 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/AnalysisWindow.h"
+
+#include "platform/NumberText.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineSeries>
+#include <QSettings>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ormasto {
+
+namespace {
+
+const QString OpenKey = QStringLiteral("AnalysisWindow/Open");
+const QString GeometryKey = QStringLiteral("AnalysisWindow/Geometry");
+
+QSettings Settings() {
+    return QSettings(QStringLiteral("Ormasto"), QStringLiteral("Ormasto"));
+}
+
+QString Real(double value) {
+    return QString::fromStdString(FloatToStr(value));
+}
+
+QString Whole(std::int64_t value) {
+    return QString::number(value);
+}
+
+/* A whole step, 1, 2 or 5 times a power of ten, that cuts 0..range into at most six parts. */
+double WholeStep(double range) {
+    constexpr double Factors[] = {2, 2.5, 2}; // 1, 2, 5, 10, 20, 50, ...
+    double step = 1;
+    for (int i = 0; range / step > 6; i = (i + 1) % 3)
+        step *= Factors[i];
+    return step;
+}
+
+enum Column { PatternColumn, ShareColumn, DistanceColumn, InverseColumn, NearestColumn };
+
+/* The marker of the nearest pattern: "ja" when the state is nearest the pattern itself, "invers"
+   when nearest its inverse. */
+QString NearestMark(const Analysis& analysis, int k) {
+    if (k != analysis.Nearest)
+        return QString();
+    return analysis.NearestInverse ? QStringLiteral("invers") : QStringLiteral("ja");
+}
+
+} // namespace
+
+AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
+    setObjectName(QStringLiteral("AnalysisWindow"));
+    setWindowTitle(QStringLiteral("Analyse"));
+    // The window takes the keys itself, so that Ctrl+C copies all of it.
+    setFocusPolicy(Qt::StrongFocus);
+
+    Energy = new QLabel(this);
+    Energy->setObjectName(QStringLiteral("Energy"));
+    Stability = new QLabel(this);
+    Stability->setObjectName(QStringLiteral("Stability"));
+
+    Patterns = new QTableWidget(0, 5, this);
+    Patterns->setObjectName(QStringLiteral("Patterns"));
+    Patterns->setHorizontalHeaderLabels(
+        {QStringLiteral("Muster"), QStringLiteral("m/N"), QStringLiteral("Abstand"),
+         QStringLiteral("Abstand zur Inversen"), QStringLiteral("am nächsten")});
+    Patterns->verticalHeader()->hide();
+    Patterns->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Patterns->setSelectionMode(QAbstractItemView::NoSelection);
+    Patterns->setFocusPolicy(Qt::NoFocus);
+    Patterns->horizontalHeader()->setStretchLastSection(true);
+
+    NoPatterns = new QLabel(QStringLiteral("Keine Fundamentalmuster."), this);
+    NoPatterns->setObjectName(QStringLiteral("NoPatterns"));
+
+    LastRun = new QLabel(this);
+    LastRun->setObjectName(QStringLiteral("LastRun"));
+    LastRun->setWordWrap(true);
+
+    auto* chart = new QChart();
+    chart->setObjectName(QStringLiteral("RunChart"));
+    chart->setTitle(QStringLiteral("Verlauf des letzten Laufs"));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setLocalizeNumbers(true);
+    FlipAxis = new QValueAxis(chart);
+    FlipAxis->setObjectName(QStringLiteral("FlipAxis"));
+    FlipAxis->setTitleText(QStringLiteral("Umschaltungen"));
+    FlipAxis->setLabelFormat(QStringLiteral("%.0f"));
+    FlipAxis->setTickType(QValueAxis::TicksDynamic);
+    FlipAxis->setTickAnchor(0);
+    EnergyAxis = new QValueAxis(chart);
+    EnergyAxis->setObjectName(QStringLiteral("EnergyAxis"));
+    EnergyAxis->setTitleText(QStringLiteral("Energie"));
+    OverlapAxis = new QValueAxis(chart);
+    OverlapAxis->setObjectName(QStringLiteral("OverlapAxis"));
+    OverlapAxis->setTitleText(QStringLiteral("Überlappung m/N"));
+    OverlapAxis->setRange(-1, 1);
+    chart->addAxis(FlipAxis, Qt::AlignBottom);
+    chart->addAxis(EnergyAxis, Qt::AlignLeft);
+    chart->addAxis(OverlapAxis, Qt::AlignRight);
+    Chart = new QChartView(chart, this);
+    Chart->setObjectName(QStringLiteral("Chart"));
+    Chart->setRenderHint(QPainter::Antialiasing);
+    Chart->setMinimumSize(420, 280);
+    Chart->setFocusPolicy(Qt::NoFocus);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Energy);
+    layout->addWidget(Stability);
+    layout->addWidget(Patterns, 1);
+    layout->addWidget(NoPatterns);
+    layout->addWidget(LastRun);
+    layout->addWidget(Chart, 2);
+    resize(480, 600);
+
+    ShowNoNetwork();
+    ShowRun(nullptr);
+}
+
+AnalysisWindow::~AnalysisWindow() = default;
+
+void AnalysisWindow::ShowNoNetwork() {
+    HasNetwork = false;
+    Energy->setText(QStringLiteral("Kein Netz vorhanden."));
+    Stability->hide();
+    Patterns->setRowCount(0);
+    Patterns->hide();
+    NoPatterns->hide();
+}
+
+void AnalysisWindow::ShowAnalysis(const Analysis& analysis) {
+    HasNetwork = true;
+    Energy->setText(QStringLiteral("Energie: ") + Real(analysis.Energy));
+    Stability->setText(
+        analysis.Stable()
+            ? QStringLiteral("stabil: ja")
+            : QStringLiteral("stabil: nein, %1 Neuronen würden umschalten").arg(analysis.Unstable));
+    Stability->show();
+    const int count = static_cast<int>(analysis.Patterns.size());
+    bool wider = count != Patterns->rowCount();
+    Patterns->setRowCount(count);
+    for (int k = 0; k < count; ++k) {
+        const PatternMatch& match = analysis.Patterns[k];
+        const QString texts[] = {Whole(k), Real(match.Share), Whole(match.Distance),
+                                 Whole(match.InverseDistance), NearestMark(analysis, k)};
+        QFont font = Patterns->font();
+        font.setBold(k == analysis.Nearest);
+        for (int column = PatternColumn; column <= NearestColumn; ++column) {
+            QTableWidgetItem* item = Patterns->item(k, column);
+            if (!item) {
+                item = new QTableWidgetItem();
+                item->setTextAlignment(column == NearestColumn ? Qt::AlignLeft | Qt::AlignVCenter
+                                                               : Qt::AlignRight | Qt::AlignVCenter);
+                Patterns->setItem(k, column, item);
+            }
+            wider = wider || texts[column].size() > item->text().size();
+            item->setText(texts[column]);
+            item->setFont(font);
+        }
+    }
+    // The columns fit their texts when rows come or a text grows, not after every click:
+    // fitting measures every cell.
+    if (wider)
+        Patterns->resizeColumnsToContents();
+    Patterns->setVisible(count > 0);
+    NoPatterns->setVisible(count == 0);
+}
+
+QString AnalysisWindow::RunText(const RunSummary* run) {
+    if (!run)
+        return QStringLiteral("Letzter Lauf: noch keiner");
+    const bool untilStable = run->Command == RunSummary::Kind::UntilStable;
+    QString text = QStringLiteral("Letzter Lauf (%1): %2 Schritte, %3 Umschaltungen")
+                       .arg(untilStable ? QStringLiteral("Propagiere bis stabil")
+                                        : QStringLiteral("Propagiere"))
+                       .arg(run->Updates)
+                       .arg(run->Flips);
+    if (run->Cancelled)
+        return text + QStringLiteral(", abgebrochen nach %1 Schritten").arg(run->Updates);
+    if (!untilStable)
+        return text;
+    if (run->Stable)
+        return text + QStringLiteral(", stabil nach %1 Schritten").arg(run->SettledAfter);
+    return text + QStringLiteral(", nicht stabil nach %1 Schritten").arg(run->Updates);
+}
+
+void AnalysisWindow::ClearChart() {
+    QChart* chart = Chart->chart();
+    chart->removeAllSeries();
+    FlipAxis->setRange(0, 1);
+    FlipAxis->setTickInterval(1);
+    EnergyAxis->setRange(-1, 1);
+}
+
+void AnalysisWindow::ShowRun(const RunSummary* run) {
+    LastRun->setText(RunText(run));
+    ClearChart();
+    if (!run || run->Points.Flips.empty())
+        return;
+    const Trace& trace = run->Points;
+    QChart* chart = Chart->chart();
+    const auto points = [&trace](const std::vector<double>& values) {
+        QList<QPointF> line;
+        line.reserve(static_cast<qsizetype>(values.size()));
+        for (std::size_t p = 0; p < values.size(); ++p)
+            line.append(QPointF(static_cast<double>(trace.Flips[p]), values[p]));
+        return line;
+    };
+    const auto add = [&](const QString& name, const std::vector<double>& values, QValueAxis* axis) {
+        auto* series = new QLineSeries(chart);
+        series->setName(name);
+        series->replace(points(values));
+        chart->addSeries(series);
+        series->attachAxis(FlipAxis);
+        series->attachAxis(axis);
+    };
+    add(QStringLiteral("Energie"), trace.Energy, EnergyAxis);
+    // The first patterns, and the one the run ended nearest to when it is not among them.
+    const int count = static_cast<int>(trace.Overlaps.size());
+    int nearest = -1;
+    double best = -1;
+    for (int k = 0; k < count; ++k)
+        if (!trace.Overlaps[k].empty() && std::abs(trace.Overlaps[k].back()) > best) {
+            best = std::abs(trace.Overlaps[k].back());
+            nearest = k;
+        }
+    for (int k = 0; k < count; ++k)
+        if (k < ChartedPatterns - (nearest >= ChartedPatterns ? 1 : 0) || k == nearest)
+            add(QStringLiteral("Muster %1").arg(k), trace.Overlaps[k], OverlapAxis);
+
+    const double flips = std::max<double>(1, static_cast<double>(trace.Flips.back()));
+    FlipAxis->setRange(0, flips);
+    FlipAxis->setTickInterval(WholeStep(flips));
+    const auto [low, high] = std::minmax_element(trace.Energy.begin(), trace.Energy.end());
+    // Energies beyond the doubles' range (infinite thresholds) leave the axis as it was.
+    if (std::isfinite(*low) && std::isfinite(*high)) {
+        const double margin = std::max(0.5, (*high - *low) * 0.05);
+        EnergyAxis->setRange(*low - margin, *high + margin);
+        EnergyAxis->applyNiceNumbers();
+    }
+}
+
+QString AnalysisWindow::Text() const {
+    QString text = Energy->text() + QLatin1Char('\n');
+    if (!HasNetwork)
+        return text + LastRun->text() + QLatin1Char('\n');
+    text += Stability->text() + QLatin1Char('\n');
+    if (Patterns->rowCount() == 0)
+        text += NoPatterns->text() + QLatin1Char('\n');
+    for (int k = 0; k < Patterns->rowCount(); ++k) {
+        text += QStringLiteral("Muster %1: m/N %2, Abstand %3, Abstand zur Inversen %4")
+                    .arg(Patterns->item(k, PatternColumn)->text(),
+                         Patterns->item(k, ShareColumn)->text(),
+                         Patterns->item(k, DistanceColumn)->text(),
+                         Patterns->item(k, InverseColumn)->text());
+        const QString mark = Patterns->item(k, NearestColumn)->text();
+        if (!mark.isEmpty())
+            text += QStringLiteral(", am nächsten: ") + mark;
+        text += QLatin1Char('\n');
+    }
+    return text + LastRun->text() + QLatin1Char('\n');
+}
+
+void AnalysisWindow::Open() {
+    if (!Placed) {
+        Placed = true;
+        const QByteArray geometry = Settings().value(GeometryKey).toByteArray();
+        if (geometry.isEmpty() || !restoreGeometry(geometry))
+            if (QWidget* owner = parentWidget())
+                move(owner->frameGeometry().topRight() + QPoint(12, 0));
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void AnalysisWindow::RestoreFromSettings() {
+    if (Settings().value(OpenKey, false).toBool())
+        Open();
+}
+
+void AnalysisWindow::SaveGeometry() const {
+    if (isVisible())
+        Settings().setValue(GeometryKey, saveGeometry());
+}
+
+void AnalysisWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Settings().setValue(OpenKey, true);
+    SaveGeometry();
+}
+
+void AnalysisWindow::closeEvent(QCloseEvent* event) {
+    SaveGeometry();
+    // When the program ends it closes this window too, after its owner: then it stays open for
+    // the next start.
+    if (parentWidget() && parentWidget()->isVisible())
+        Settings().setValue(OpenKey, false);
+    QWidget::closeEvent(event);
+}
+
+void AnalysisWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    SaveGeometry();
+}
+
+void AnalysisWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    SaveGeometry();
+}
+
+void AnalysisWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        QGuiApplication::clipboard()->setText(Text());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace ormasto

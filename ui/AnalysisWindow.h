@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "lab/Analysis.h"
+#include "lab/Dynamics.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class QChart;
+class QChartView;
+class QLabel;
+class QLineSeries;
+class QTableWidget;
+class QValueAxis;
+
+namespace ormasto {
+
+/* A run of the network as the analysis window tells it: the counts of its report, how it ended
+   and its trace. */
+struct RunSummary {
+    enum class Kind {
+        Propagate,   // "Propagiere": StepFactor * N updates
+        UntilStable, // "Propagiere bis stabil": until the exact check calls the state stable
+    };
+    Kind Command = Kind::Propagate;
+    std::int64_t Updates = 0;
+    std::int64_t Flips = 0;
+    std::int64_t SettledAfter = 0; // the updates up to the last flip
+    bool Stable = false;           // by the exact check at the end
+    bool Cancelled = false;
+    Trace Points;
+};
+
+/* The analysis of the current network in a tool window of its own beside the main window: the
+   energy, every pattern's overlap and Hamming distances with the nearest marked, the stability
+   verdict, the last run's counts and a chart of the energy and the overlaps over that run.
+   It is only told plain values and never reads a network itself. It remembers whether it was
+   open and where it stood (QSettings), and Ctrl+C copies what it shows as text. */
+class AnalysisWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AnalysisWindow(QWidget* owner);
+    ~AnalysisWindow() override;
+
+    void ShowNoNetwork();
+    void ShowAnalysis(const Analysis& analysis);
+    /* The last run of the network shown; nullptr: none yet. */
+    void ShowRun(const RunSummary* run);
+
+    /* Every line the window shows, the table's rows included, each ended by "\n". */
+    QString Text() const;
+    /* The line about the last run. */
+    static QString RunText(const RunSummary* run);
+
+    /* Shows the window and brings it to the front: the first time where it stood when it was
+       last moved (in this or an earlier run of the program), else beside its owner. */
+    void Open();
+    /* Opens the window when it was open as the program last ended. */
+    void RestoreFromSettings();
+
+    /* The overlaps drawn are at most this many: the first patterns and the nearest one. */
+    static constexpr int ChartedPatterns = 10;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void SaveGeometry() const;
+    void ClearChart();
+
+    QLabel* Energy = nullptr;
+    QLabel* Stability = nullptr;
+    QTableWidget* Patterns = nullptr;
+    QLabel* NoPatterns = nullptr;
+    QLabel* LastRun = nullptr;
+    QChartView* Chart = nullptr;
+    QValueAxis* FlipAxis = nullptr;
+    QValueAxis* EnergyAxis = nullptr;
+    QValueAxis* OverlapAxis = nullptr;
+    bool HasNetwork = false;
+    bool Placed = false; // by the settings or beside the owner, once
+};
+
+} // namespace ormasto
