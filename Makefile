@@ -50,6 +50,7 @@ fuzz: build
 
 bench: build
 	@$(BUILD_DIR)/bench/ormasto-bench
+	@$(BUILD_DIR)/bench/ormasto-file-bench
 	@$(BUILD_DIR)/bench/ormasto-lab-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-ui-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-text-bench
@@ -60,9 +61,14 @@ run: configure
 	@cmake --build $(BUILD_DIR) --target ormasto ormasto-metafile
 	@$(BUILD_DIR)/app/ormasto
 
-# DESTDIR, when given, is put in front of PREFIX (for staging).
+# DESTDIR, when given, is put in front of PREFIX (for staging); without it the desktop's
+# databases learn the type of network files and the program that opens them.
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@if [ -z "$(DESTDIR)" ]; then \
+		update-mime-database $(PREFIX)/share/mime && \
+		update-desktop-database $(PREFIX)/share/applications; \
+	fi
 
 package: build
 	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/CommandLine.h"
 #include "ui/OrmastoApplication.h"
 #include "ui/QIVRA.h"
 
 #include <QDirIterator>
 #include <QIcon>
+
+#include <cstdio>
 
 namespace {
 
@@ -19,9 +22,19 @@ QIcon ApplicationIcon() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The help and the version are only printed: they need no display.
+    if (ormasto::AsksOnlyForText(argc, argv))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     ormasto::OrmastoApplication application(argc, argv);
+    const ormasto::CommandLine line = ormasto::ReadCommandLine(application.arguments());
+    if (line.ExitCode) {
+        std::fputs(line.Text.toLocal8Bit().constData(), *line.ExitCode == 0 ? stdout : stderr);
+        return *line.ExitCode;
+    }
     application.setWindowIcon(ApplicationIcon());
     ormasto::TZOLTEGUI window;
     window.show();
+    if (!line.NetFile.isEmpty())
+        window.OpenNetFileLater(line.NetFile);
     return application.exec();
 }

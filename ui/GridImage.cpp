@@ -20,9 +20,6 @@ constexpr QRgb White = 0xffffffffu;
 constexpr QRgb Blue = 0xff0000ffu;
 constexpr QRgb Black = 0xff000000u;
 
-// X11 cannot show a window side beyond this, and Qt's raster painting has the same limit.
-constexpr std::int64_t LargestSide = 32767;
-
 /* A white surface with one black line after every fs pixels of columns and rows. */
 QImage LinedSurface(QSize size, int fs) {
     const std::uint64_t bytes = std::uint64_t{4} * size.width() * size.height();

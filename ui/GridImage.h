@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 
 namespace ormasto {
@@ -20,8 +21,12 @@ class GridImage : public QWidget {
 public:
     explicit GridImage(QWidget* parent = nullptr);
 
+    /* The longest side of a surface: X11 cannot show a window side beyond it, and Qt's raster
+       painting has the same limit. */
+    static constexpr std::int64_t LargestSide = 32767;
+
     /* The surface of a grid: fieldSize below 0 counts as 0. Throws std::length_error when a side
-       is beyond what X11 and Qt's raster painting can show. */
+       is beyond LargestSide. */
     static QSize SurfaceSize(int columns, int rows, int fieldSize);
 
     /* Replaces the grid by a white one and sizes the widget to it. Throws before anything

@@ -9,20 +9,25 @@
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
+#include "storage/NetFileIO.h"
 #include "ui/AnalysisWindow.h"
 #include "ui/BackgroundWork.h"
 #include "ui/CapacityDialog.h"
 #include "ui/ErstelleHopfieldNetz.h"
 #include "ui/GridImage.h"
 #include "ui/InputBox.h"
+#include "ui/NetFileCommands.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/OrmastoApplication.h"
 #include "ui/SchwellwertSetzenGUI.h"
 #include "ui/ShowMessage.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QToolTip>
 
@@ -68,6 +73,7 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     CreateImage();
     CreateMenu();
     CreateStatusBar();
+    setAcceptDrops(true);
     move(123, 193);
     resize(StartWidth, menuBar()->heightForWidth(StartWidth) + StartHeight);
     if (auto* application = qobject_cast<OrmastoApplication*>(QCoreApplication::instance()))
@@ -186,6 +192,11 @@ void TZOLTEGUI::CreateMenu() {
 void TZOLTEGUI::CreateExtrasMenu() {
     QMenu* Extras1 = menuBar()->addMenu("Extras");
     Extras1->setObjectName("Extras1");
+    AddItem(Extras1, "Netzspeichernunter1", "Netz speichern unter ...",
+            &TZOLTEGUI::Netzspeichernunter1Click);
+    AddItem(Extras1, "Netzffnen1", "Netz öffnen ...", &TZOLTEGUI::Netzffnen1Click);
+    AddItem(Extras1, "ZustandalsBildspeichern1", "Zustand als Bild speichern ...",
+            &TZOLTEGUI::ZustandalsBildspeichern1Click);
     Extras1->addSeparator();
     AddItem(Extras1, "Analyseanzeigen1", "Analyse anzeigen", &TZOLTEGUI::Analyseanzeigen1Click);
     AddItem(Extras1, "Zustandstren1", "Zustand stören ...", &TZOLTEGUI::Zustandstren1Click);
@@ -228,9 +239,11 @@ void TZOLTEGUI::MakeNet(int X, int Y) {
     // Everything that can fail comes first, so that a failure leaves network and grid as they
     // were; the cheap test of the size before the network's large allocation.
     GridImage::SurfaceSize(X, Y, FieldSize);
-    auto net = std::make_unique<Net>(X, Y);
-    Image->SetGrid(X, Y, FieldSize);
+    ShowNet(std::make_unique<Net>(X, Y));
+}
 
+void TZOLTEGUI::ShowNet(std::unique_ptr<Net> net) {
+    Image->SetGrid(net->HighX() + 1, net->HighY() + 1, FieldSize);
     CurrentNet = std::move(net);
     FitToGrid(Image->size());
     SetPanel(0, "Neuronen: " + Text(IntToStr(CurrentNet->NeuronCount())));
@@ -501,8 +514,12 @@ void TZOLTEGUI::BILD1Click() {
     const QString fileName = OPD->FileName();
     if (fileName.isEmpty())
         return;
+    ImportPicture(fileName);
+}
+
+void TZOLTEGUI::ImportPicture(const QString& fileName) {
     // The preview's picture when the file is still the one it was read from.
-    std::optional<QImage> picture = OPD->PreviewPicture(fileName);
+    std::optional<QImage> picture = OPD ? OPD->PreviewPicture(fileName) : std::optional<QImage>();
     if (!picture) {
         const TImageForm1& form = *PictureForm;
         try {
@@ -524,6 +541,100 @@ void TZOLTEGUI::BILD1Click() {
         for (int y = 0; y <= my; ++y)
             CurrentNet->SetNeuron(x, y, PictureForm->PixelToState(x, y));
     AktMuster();
+}
+
+void TZOLTEGUI::Netzspeichernunter1Click() {
+    const Net& net = Network();
+    const std::optional<QString> fileName = AskNetFileToSave(this);
+    if (!fileName)
+        return;
+    const int fieldSize = FieldSize;
+    try {
+        // A large network's text takes a while; the work only reads the network.
+        Worker->Run(
+            "Speichere Netz ...", 0, [&](WorkControl&) { SaveNet(*fileName, net, fieldSize); },
+            BackgroundWork::Cancelling::NotAllowed);
+    } catch (const StorageError& error) {
+        ShowMessage(Text(error.what()));
+    }
+}
+
+void TZOLTEGUI::Netzffnen1Click() {
+    if (const std::optional<QString> fileName = AskNetFileToOpen(this))
+        OpenNetFile(*fileName);
+}
+
+void TZOLTEGUI::ZustandalsBildspeichern1Click() {
+    const Net& net = Network();
+    const std::optional<StatePictureFile> file = AskStatePictureToSave(this);
+    if (!file)
+        return;
+    try {
+        if (file->Kind == StatePicture::Bitmap)
+            SavePicture(StateBitmap(net), file->FileName, "BMP");
+        else
+            SavePicture(Image->Surface(), file->FileName, "PNG");
+    } catch (const StorageError& error) {
+        ShowMessage(Text(error.what()));
+    }
+}
+
+void TZOLTEGUI::OpenNetFile(const QString& fileName) {
+    // What MakeNet takes: every field size (none below 1 shows a grid), and no side beyond what
+    // can be shown.
+    const GridLimits limits{GridImage::LargestSide, std::numeric_limits<int>::min()};
+    OpenedNet opened;
+    try {
+        // Read and built apart from everything the window holds.
+        Worker->Run(
+            "Öffne Netz ...", 0, [&](WorkControl&) { opened = OpenNet(fileName, limits); },
+            BackgroundWork::Cancelling::NotAllowed);
+    } catch (const StorageError& error) {
+        ShowMessage(Text(error.what()));
+        return;
+    }
+    // Laid out as MakeNet lays out a network of its own, or nothing changes.
+    const int fieldSize = FieldSize;
+    FieldSize = opened.FieldSize;
+    try {
+        ShowNet(std::move(opened.Network));
+    } catch (...) {
+        FieldSize = fieldSize;
+        throw;
+    }
+    AktMuster();
+    // The panels as the pattern, step-factor and threshold commands write them; the text at
+    // start where the file holds no patterns or no one threshold for all.
+    const Net& net = *CurrentNet;
+    SetPanel(1, net.PatternHigh() < 0 ? QString("Fundamentalmuster -")
+                                      : "Fund.Muster: 0 - " + Text(IntToStr(net.PatternHigh())));
+    SetPanel(2, "Prop.Schritte: " + Text(IntToStr(net.GetStepFactor())) + " * NA");
+    SetPanel(4, opened.CommonThreshold ? "Schw.f.a.N: " + Text(FloatToStr(*opened.CommonThreshold))
+                                       : QString("Schwellwert f.a. N. -"));
+}
+
+void TZOLTEGUI::dragEnterEvent(QDragEnterEvent* event) {
+    if (FileOfDrag(*event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TZOLTEGUI::dropEvent(QDropEvent* event) {
+    const std::optional<DraggedFile> file = FileOfDrag(*event->mimeData());
+    if (!file)
+        return;
+    event->acceptProposedAction();
+    // After the drop has ended, so that no message box opens while the drag source waits.
+    Later(file->Kind == FileKind::NetFile ? &TZOLTEGUI::OpenNetFile : &TZOLTEGUI::ImportPicture,
+          file->FileName);
+}
+
+void TZOLTEGUI::OpenNetFileLater(const QString& fileName) {
+    Later(&TZOLTEGUI::OpenNetFile, fileName);
+}
+
+void TZOLTEGUI::Later(void (TZOLTEGUI::*command)(const QString&), const QString& fileName) {
+    QMetaObject::invokeMethod(
+        this, [work = Reported(command), fileName] { work(fileName); }, Qt::QueuedConnection);
 }
 
 SeededRandom& TZOLTEGUI::LabRandom() {

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QMenu;
 
@@ -89,6 +91,20 @@ public:
     /* Sets the state from the pure-black pixels of a picture file laid on the grid's top-left
        corner; a failure changes no neuron and no cell. */
     void BILD1Click();
+    /* BILD1Click once the file is chosen: loads it and sets the state from it. */
+    void ImportPicture(const QString& fileName);
+
+    /* The menu "Extras". Saving needs a network; opening does not. No item draws from the
+       application's random generator. */
+    void Netzspeichernunter1Click();
+    void Netzffnen1Click();
+    void ZustandalsBildspeichern1Click();
+    /* Replaces the network, the grid, the window's size and the five panels by those of the
+       network file, as building that network by the menu would leave them. A file that cannot
+       be opened shows its German message and changes nothing. */
+    void OpenNetFile(const QString& fileName);
+    /* OpenNetFile as a command, once the event loop runs: for the file named at start. */
+    void OpenNetFileLater(const QString& fileName);
 
     /* "Extras" */
     void Analyseanzeigen1Click();
@@ -100,6 +116,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /* A network file dropped on the window is opened, a picture file imported. */
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     friend struct WindowAccess;
@@ -113,6 +132,12 @@ private:
     /* The handler as a slot whose errors go to the error report before they reach Qt's frames,
        which are not exception-safe. */
     template <class... Args> auto Reported(void (TZOLTEGUI::*handler)(Args...));
+    /* The command on the file from the event loop, reported as a menu command is. */
+    void Later(void (TZOLTEGUI::*command)(const QString&), const QString& fileName);
+    /* Lays out the window, a white grid at FieldSize and panels 0 and 3 for the network, which
+       then becomes the current one; throws before anything changes when the grid's surface
+       cannot be had. */
+    void ShowNet(std::unique_ptr<Net> net);
     void FitToGrid(QSize grid);
     void SetPanel(int panel, const QString& text);
     /* The current network; throws while there is none. */

@@ -11,14 +11,6 @@ program=$1
 FAILURE_SHOT=${E2E_FAILURE_SHOT:-/tmp/ormasto-e2e-failure.png}
 . "$(dirname "$0")/../lib/x11-user.sh"
 
-# Nothing on screen for a moment but the main window: no box opened by the last command.
-quiet() {
-    sleep 1
-    has_window '^Ormasto$' && fail "$1: a message box opened"
-    has_window '^Eingabe$' && fail "$1: an input box is still open"
-    return 0
-}
-
 ErrorReport='Es ist ein Fehler aufgetreten: Haben Sie ein Netz initialisiert? Haben Sie *danach* Fundamentalmuster initialisiert?'
 Invalid='Es wurden keine gültigen Werte eingetragen!'
 

@@ -2,7 +2,8 @@
 # Sourced by the real-window tests: works the program in an X window as a user would, with keys
 # and clicks through xdotool, and reads back what is shown from screenshots and the clipboard.
 # The caller sets FAILURE_SHOT (where a failure's screenshot goes) and, once started, pid (the
-# program) and main (its main window). Used by the real-window tests and by the screenshot.
+# program) and main (its main window); once a grid of 50-pixel cells is shown, left and top (its
+# top-left corner on the screen). Used by the real-window tests and by the screenshot.
 
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work
@@ -193,4 +194,31 @@ end_by_ende() {
     wait "$pid" || status=$?
     pid=
     [ "$status" = 0 ] || fail "the program ended with status $status"
+}
+
+# Nothing on screen for a moment but the main window: no box opened by the last command.
+quiet() {
+    sleep 1
+    has_window '^Ormasto$' && fail "$1: a message box opened"
+    has_window '^Eingabe$' && fail "$1: an input box is still open"
+    return 0
+}
+
+# The text of the open message box as Ctrl+C copies it, into the file given; then "OK".
+copy_message() {
+    local file=$1 what=$2
+    wait_for 60 has_window '^Ormasto$' || fail "$what: no message box"
+    local box
+    box=$(window_named '^Ormasto$')
+    # A mark in the clipboard first, so that the copy is told from what was there before.
+    printf 'ormasto-test-mark' | xclip -selection clipboard -i
+    focus "$box"
+    xdotool key ctrl+c
+    copied_new() {
+        xclip -o -selection clipboard >"$file" 2>/dev/null && [ -s "$file" ] &&
+            [ "$(cat "$file")" != ormasto-test-mark ]
+    }
+    wait_for 30 copied_new || fail "$what: nothing copied from the message box"
+    xdotool key Return
+    wait_for 30 no_window '^Ormasto$' || fail "$what: the message box did not close"
 }

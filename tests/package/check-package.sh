@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a built tree, unpacks it into a temporary root and checks
-# that a desktop finds the program, its menu entry, its icon and its AppStream metadata.
+# that a desktop finds the program, its menu entry, its icon, its AppStream metadata and the type
+# of network files.
 # Usage: check-package.sh BUILD_DIR
 set -eu
 build_dir=$1
@@ -46,7 +47,9 @@ done
 desktop=$usr/share/applications/ormasto.desktop
 [ -f "$desktop" ] || fail "no desktop entry"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
-grep -qx 'Exec=ormasto' "$desktop" || fail "the desktop entry does not start ormasto"
+grep -qx 'Exec=ormasto %f' "$desktop" || fail "the desktop entry does not start ormasto with a file"
+grep -qx 'MimeType=application/x-ormasto;' "$desktop" ||
+    fail "the desktop entry does not open network files"
 grep -qx 'Icon=ormasto' "$desktop" || fail "the desktop entry does not name the icon ormasto"
 
 icons=$usr/share/icons/hicolor
@@ -64,6 +67,8 @@ metainfo=$usr/share/metainfo/ormasto.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metadata"
 grep -q '<launchable type="desktop-id">ormasto.desktop</launchable>' "$metainfo" ||
     fail "the metadata does not launch ormasto.desktop"
+grep -q '<mediatype>application/x-ormasto</mediatype>' "$metainfo" ||
+    fail "the metadata does not name the type of network files"
 
 grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
     fail "the metadata does not name the licence GPL-3.0-or-later"
@@ -86,6 +91,27 @@ texts = [p.license.text for p in c.all_license_paragraphs() if p.license.synopsi
 text = files.license.text or (texts[0] if texts else "")
 assert "/usr/share/common-licenses/GPL-3" in text, "the licence text is not referred to"
 PYTHON
+
+# The type of network files, as a desktop's database learns it: in a staging folder, never in
+# the system's.
+mime=$usr/share/mime/packages/ormasto.xml
+[ -f "$mime" ] || fail "no shared-mime-info file"
+xmllint --noout "$mime" || fail "xmllint rejects the shared-mime-info file"
+mkdir -p "$work/mime/packages"
+cp "$mime" "$work/mime/packages/"
+update-mime-database "$work/mime" >"$work/mime.log" 2>&1 || {
+    cat "$work/mime.log" >&2
+    fail "update-mime-database rejects the shared-mime-info file"
+}
+grep -qi 'warning\|error' "$work/mime.log" && { cat "$work/mime.log" >&2; fail "update-mime-database warns"; }
+grep -qx '50:application/x-ormasto:\*\.ormasto' "$work/mime/globs2" || fail "no glob *.ormasto"
+grep -aq '^\[50:application/x-ormasto\]$' "$work/mime/magic" || fail "no magic for application/x-ormasto"
+grep -aq '^>0=.*Ormasto-Netz $' "$work/mime/magic" || fail "the magic does not match the first line"
+mkdir -p "$work/applications"
+cp "$desktop" "$work/applications/"
+update-desktop-database "$work/applications" || fail "update-desktop-database rejects the desktop entry"
+grep -qx 'application/x-ormasto=ormasto.desktop;' "$work/applications/mimeinfo.cache" ||
+    fail "the desktop does not open network files with ormasto"
 
 # The unpacked program starts on an X display and gives its window the icon.
 cat >"$work/start.sh" <<'SCRIPT'

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Samples.h"
+#include "model/Netz.h"
+#include "platform/Random.h"
+#include "storage/NetFileIO.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ormasto {
+namespace {
+
+std::uint64_t Bits(double value) {
+    return std::bit_cast<std::uint64_t>(value);
+}
+
+/* Sets the state from a row-by-row picture of '#' and '.'. */
+void Paint(Net& net, const std::string& rows) {
+    for (int i = 0; i < net.NeuronCount(); ++i)
+        net.SetNeuron(net.IndexToX(i), net.IndexToY(i), rows.at(i) == '#' ? 1 : -1);
+}
+
+void PaintRandom(Net& net, unsigned seed) {
+    std::mt19937 random(seed);
+    for (int i = 0; i < net.NeuronCount(); ++i)
+        net.SetNeuron(net.IndexToX(i), net.IndexToY(i), random() % 2 ? 1 : -1);
+}
+
+Net Fresh() {
+    return Net(4, 3);
+}
+
+/* Letters learned, then other patterns and another state, so that the patterns learned from
+   differ from the patterns held. */
+Net LearnedThenChanged() {
+    Net net(5, 4);
+    net.InitPatterns(3);
+    Paint(net, "#...#"
+               "#...#"
+               "#####"
+               "#...#");
+    net.StorePattern(0);
+    Paint(net, "#####"
+               "..#.."
+               "..#.."
+               "..#..");
+    net.StorePattern(1);
+    Paint(net, "#...."
+               "#...."
+               "#...."
+               "#####");
+    net.StorePattern(2);
+    net.LearnWeights();
+    net.InitPatterns(2);
+    Paint(net, ".###."
+               "#...#"
+               "#...#"
+               ".###.");
+    net.StorePattern(1);
+    Paint(net, "##..#"
+               "#...#"
+               "#.###"
+               "#...#");
+    net.SetStepFactor(3);
+    return net;
+}
+
+Net EdgeThresholds() {
+    Net net(3, 3);
+    const double values[] = {-0.0,
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::min() / 7,
+                             1e308,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::bit_cast<double>(std::uint64_t{0xFFF4000000000123}),
+                             0.1};
+    for (int i = 0; i < 9; ++i)
+        net.SetThreshold(i, values[i]);
+    Paint(net, "#.#.#.#.#");
+    return net;
+}
+
+Net WeightsOneByOne() {
+    Net net(3, 2);
+    net.InitPatterns(1);
+    Paint(net, "##.#..");
+    net.StorePattern(0);
+    net.LearnWeights();
+    net.SetWeight(0, 1, 1.0 / 3);
+    net.SetWeight(5, 2, -0.0);
+    net.SetWeight(3, 4, -1e-320);
+    net.SetWeight(1, 4, 1e308);
+    net.SetAllThresholds(0.25);
+    Paint(net, "#.#..#");
+    return net;
+}
+
+/* Learned from no patterns, and the patterns initialised to none. */
+Net NoPatterns() {
+    Net net(4, 2);
+    net.InitPatterns(0);
+    net.LearnWeights();
+    net.SetStepFactor(-2);
+    Paint(net, "#..##..#");
+    return net;
+}
+
+Net OneByOne() {
+    Net net(1, 1);
+    net.ToggleNeuron(1, 1);
+    net.InitPatterns(1);
+    net.StorePattern(0);
+    net.LearnWeights();
+    net.SetAllThresholds(-0.5);
+    return net;
+}
+
+/* 100 x 100 with five random patterns learned and a random state. */
+Net Large() {
+    Net net(100, 100);
+    net.InitPatterns(5);
+    for (int k = 0; k < 5; ++k) {
+        PaintRandom(net, 100 + k);
+        net.StorePattern(k);
+    }
+    net.LearnWeights();
+    PaintRandom(net, 7);
+    net.SetAllThresholds(0.001);
+    return net;
+}
+
+struct RoundTripCase {
+    const char* name;
+    std::function<Net()> build;
+    int fieldSize;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+/* Everything the network shows, bit for bit; every weight where `allWeights`, otherwise the
+   first and last rows. */
+void ExpectSame(const Net& a, const Net& b, bool allWeights) {
+    ASSERT_EQ(a.HighX(), b.HighX());
+    ASSERT_EQ(a.HighY(), b.HighY());
+    const int n = a.NeuronCount();
+    EXPECT_EQ(a.StateText(), b.StateText());
+    ASSERT_EQ(a.PatternHigh(), b.PatternHigh());
+    for (int k = 0; k <= a.PatternHigh(); ++k)
+        EXPECT_EQ(a.PatternText(k), b.PatternText(k)) << "pattern " << k;
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(Bits(a.Threshold(i)), Bits(b.Threshold(i))) << "threshold " << i;
+    EXPECT_EQ(a.GetStepFactor(), b.GetStepFactor());
+    EXPECT_EQ(a.WeightsLearned(), b.WeightsLearned());
+    ASSERT_EQ(a.LearnedPatternCount(), b.LearnedPatternCount());
+    for (int k = 0; k < a.LearnedPatternCount(); ++k)
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(a.LearnedPatternValue(k, i), b.LearnedPatternValue(k, i));
+    EXPECT_TRUE(std::equal(a.Overlaps().begin(), a.Overlaps().end(), b.Overlaps().begin(),
+                           b.Overlaps().end()));
+    std::vector<int> rows;
+    for (int i = 0; i < n; ++i)
+        if (allWeights || i < 2 || i >= n - 2)
+            rows.push_back(i);
+    for (int i : rows)
+        for (int j = 0; j < n; ++j)
+            ASSERT_EQ(Bits(a.GetWeight(i, j)), Bits(b.GetWeight(i, j))) << i << ", " << j;
+}
+
+class RoundTrip : public ::testing::TestWithParam<RoundTripCase> {
+protected:
+    QTemporaryDir folder;
+};
+
+TEST_P(RoundTrip, OpensExactlyWhatWasSaved) {
+    Net saved = GetParam().build();
+    const QString path = folder.filePath("netz.ormasto");
+    SaveNet(path, saved, GetParam().fieldSize);
+    OpenedNet opened = OpenNet(path, WindowLimits);
+    ASSERT_NE(opened.Network, nullptr);
+    EXPECT_EQ(opened.FieldSize, GetParam().fieldSize);
+    Net& back = *opened.Network;
+    ExpectSame(saved, back, saved.NeuronCount() <= 100);
+
+    // The reopened network writes the same file.
+    QFile first(path);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QString again = folder.filePath("wieder.ormasto");
+    SaveNet(again, back, opened.FieldSize);
+    QFile second(again);
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), second.readAll());
+
+    // And it runs as the saved one does.
+    RandSeed(99);
+    saved.Propagate();
+    RandSeed(99);
+    back.Propagate();
+    EXPECT_EQ(saved.StateText(), back.StateText());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, RoundTrip,
+    ::testing::Values(RoundTripCase{"Fresh", Fresh, 50},
+                      RoundTripCase{"LearnedThenChanged", LearnedThenChanged, 20},
+                      RoundTripCase{"EdgeThresholds", EdgeThresholds, 1},
+                      RoundTripCase{"WeightsOneByOne", WeightsOneByOne, 0},
+                      RoundTripCase{"NoPatterns", NoPatterns, -7},
+                      RoundTripCase{"OneByOne", OneByOne, 32767}, RoundTripCase{"Large", Large, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RoundTripPanels, OneThresholdForAllIsReported) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("netz.ormasto");
+    Net net(2, 2);
+    net.SetAllThresholds(-0.0);
+    SaveNet(path, net, 10);
+    ASSERT_TRUE(OpenNet(path, WindowLimits).CommonThreshold);
+    EXPECT_EQ(Bits(*OpenNet(path, WindowLimits).CommonThreshold), Bits(-0.0));
+    net.SetThreshold(3, 0.0);
+    SaveNet(path, net, 10);
+    EXPECT_FALSE(OpenNet(path, WindowLimits).CommonThreshold);
+}
+
+} // namespace
+} // namespace ormasto

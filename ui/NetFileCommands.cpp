@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/NetFileCommands.h"
+
+#include "import/PictureFile.h"
+#include "model/Netz.h"
+#include "storage/NetFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <new>
+
+namespace ormasto {
+namespace {
+
+const QString NetFileFilter = QStringLiteral("Ormasto-Netz (*.ormasto)");
+const QString BitmapFilter = QStringLiteral("Bitmap, ein Pixel je Neuron (*.bmp)");
+const QString PngFilter = QStringLiteral("PNG-Bild des Gitters (*.png)");
+
+QString Ending(const QString& filter) {
+    return filter.mid(filter.lastIndexOf(QLatin1String("*.")) + 1).chopped(1);
+}
+
+/* Qt's own file dialog; when saving, a name that ends in none of the entries' endings gets the
+   chosen entry's ending before the dialog checks for a file to replace. */
+class FileDialog : public QFileDialog {
+public:
+    FileDialog(QWidget* owner, const QString& name, const QString& title, AcceptMode mode,
+               const QStringList& filters)
+        : QFileDialog(owner, title) {
+        setObjectName(name);
+        // The widget dialog on every desktop: only it lets accept() complete the name.
+        setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(mode);
+        setFileMode(mode == AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        setNameFilters(filters);
+    }
+
+    std::optional<QString> Ask() {
+        if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
+            return std::nullopt;
+        return selectedFiles().front();
+    }
+
+protected:
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (acceptMode() == AcceptSave && files.size() == 1 && !QFileInfo(files.front()).isDir()) {
+            const QString& file = files.front();
+            bool ends = false;
+            for (const QString& filter : nameFilters())
+                ends = ends || file.endsWith(Ending(filter), Qt::CaseInsensitive);
+            // selectFile() leaves a name edit that has the focus as it is.
+            auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!ends && name)
+                name->setText(file + Ending(selectedNameFilter()));
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
+std::optional<QString> AskNetFileToSave(QWidget* owner) {
+    FileDialog dialog(owner, QStringLiteral("NetzSpeichernDialog"),
+                      QStringLiteral("Netz speichern unter"), QFileDialog::AcceptSave,
+                      {NetFileFilter});
+    return dialog.Ask();
+}
+
+std::optional<QString> AskNetFileToOpen(QWidget* owner) {
+    FileDialog dialog(owner, QStringLiteral("NetzOeffnenDialog"), QStringLiteral("Netz öffnen"),
+                      QFileDialog::AcceptOpen, {NetFileFilter});
+    return dialog.Ask();
+}
+
+std::optional<StatePictureFile> AskStatePictureToSave(QWidget* owner) {
+    FileDialog dialog(owner, QStringLiteral("BildSpeichernDialog"),
+                      QStringLiteral("Zustand als Bild speichern"), QFileDialog::AcceptSave,
+                      {BitmapFilter, PngFilter});
+    const std::optional<QString> file = dialog.Ask();
+    if (!file)
+        return std::nullopt;
+    const bool bitmap = file->endsWith(Ending(BitmapFilter), Qt::CaseInsensitive);
+    return StatePictureFile{*file, bitmap ? StatePicture::Bitmap : StatePicture::GridPng};
+}
+
+QImage StateBitmap(const Net& net) {
+    QImage picture(net.HighX() + 1, net.HighY() + 1, QImage::Format_Mono);
+    if (picture.isNull())
+        throw std::bad_alloc();
+    constexpr int BlackIndex = 0;
+    constexpr int WhiteIndex = 1;
+    picture.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y <= net.HighY(); ++y)
+        for (int x = 0; x <= net.HighX(); ++x)
+            picture.setPixel(x, y, net.GetNeuron(x, y) == 1 ? BlackIndex : WhiteIndex);
+    return picture;
+}
+
+void SavePicture(const QImage& picture, const QString& fileName, const char* format) {
+    const QFileInfo info(fileName);
+    const auto fail = [&](const QString& reason) {
+        const QString kept =
+            info.isFile() ? QStringLiteral(" Die frühere Datei dieses Namens ist unverändert.")
+                          : QString();
+        throw StorageError(QStringLiteral("Das Bild „%1“ wurde nicht gespeichert: %2%3")
+                               .arg(info.fileName(), reason, kept)
+                               .toStdString());
+    };
+    if (info.isDir())
+        fail(QStringLiteral("Dort ist schon ein Ordner dieses Namens."));
+    // Encoded in full first, so that a picture that cannot be written touches no file.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (picture.isNull() || !picture.save(&buffer, format))
+        fail(QStringLiteral("Das Bild hat keine Pixel."));
+    const QFileInfo folder(info.absolutePath());
+    const QString where = QStringLiteral("„%1“").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (!folder.isDir())
+        fail(QStringLiteral("Den Ordner %1 gibt es nicht.").arg(where));
+    // Unbuffered, so that a write that fails is seen before the commit replaces the old file.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size()) {
+        const bool denied = file.error() == QFileDevice::PermissionsError || !folder.isWritable();
+        file.cancelWriting();
+        fail(denied
+                 ? QStringLiteral("Keine Berechtigung, im Ordner %1 zu schreiben.").arg(where)
+                 : QStringLiteral("Das Schreiben ist fehlgeschlagen; ist der Datenträger voll?"));
+    }
+    if (!file.commit())
+        fail(QStringLiteral("Die neue Datei ließ sich nicht an die Stelle der alten setzen."));
+}
+
+std::optional<DraggedFile> FileOfDrag(const QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return std::nullopt;
+    const QString file = urls.front().toLocalFile();
+    const QString ending = PictureExtension(file);
+    if (ending == QLatin1String("ormasto"))
+        return DraggedFile{file, FileKind::NetFile};
+    for (const char* picture : {"bmp", "ico", "emf", "wmf"})
+        if (ending == QLatin1String(picture))
+            return DraggedFile{file, FileKind::Picture};
+    return std::nullopt;
+}
+
+} // namespace ormasto
