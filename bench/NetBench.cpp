@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Learning and propagation of the network against the literal layout of the rules, then every
 // figure that the network's speed and memory are judged by, one line each.
-#include "LiteralNet.h"
 #include "Workload.h"
 #include "model/Netz.h"
 #include "model/Threads.h"
 #include "platform/Random.h"
+#include "tests/support/LiteralNet.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,10 @@
 // agree on everything the network shows; a call that throws must have changed nothing, and it
 // must throw exactly when its arguments are outside their ranges.
 #include "model/Netz.h"
+#include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
+#include "tests/support/LiteralNet.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -34,56 +36,12 @@ void Require(bool condition) {
 constexpr int IntMax = std::numeric_limits<int>::max();
 constexpr int IntMin = std::numeric_limits<int>::min();
 
-/* The network as the rules describe it, with nothing clever in it. */
-struct Reference {
-    int X = 0;
-    int Y = 0;
-    std::vector<int> state;                 // x + y * X
-    std::vector<std::vector<int>> patterns; // by pattern, then x + y * X
-    std::vector<double> weights;            // N * N, both triangles
-    std::vector<double> thresholds;
-    int stepFactor = 10;
-
-    Reference(int x, int y)
-        : X(x), Y(y), state(x * y, -1), weights(x * y * x * y, 0.0), thresholds(x * y, 0.0) {}
-
-    int N() const { return X * Y; }
+/* The literal reference and the ranges the rules give its arguments. */
+struct Reference : LiteralNet {
+    using LiteralNet::LiteralNet;
     bool Cell(int x, int y) const { return x >= 0 && x < X && y >= 0 && y < Y; }
-    bool Index(int i) const { return i >= 0 && i < N(); }
-    bool Pattern(int k) const { return k >= 0 && k < static_cast<int>(patterns.size()); }
-    double W(int i, int j) const { return i == j ? 0.0 : weights[i * N() + j]; }
-
-    std::string Grid(const std::vector<int>& grid) const {
-        std::string text;
-        for (int y = 0; y < Y; ++y) {
-            for (int x = 0; x < X; ++x)
-                text += " " + IntToStr(grid[x + y * X]);
-            text += "\r\n";
-        }
-        return text;
-    }
-
-    std::string WeightText() const {
-        std::string text;
-        for (int i = 0; i < N(); ++i) {
-            for (int j = 0; j < N(); ++j)
-                text += " " + (j < i ? FloatToStr(W(j, i)) : std::string("0"));
-            text += "\r\n";
-        }
-        return text;
-    }
-
-    int Update(int i) {
-        double h = 0;
-        for (int j = 0; j < N(); ++j)
-            h = h + state[j] * W(i, j);
-        const double d = h - thresholds[i];
-        if (d > 0)
-            state[i] = 1;
-        else if (d < 0)
-            state[i] = -1;
-        return state[i];
-    }
+    bool Index(int i) const { return i >= 0 && i < N; }
+    bool Pattern(int k) const { return k >= 0 && k <= PatternHigh(); }
 };
 
 bool SameReal(double a, double b) {
@@ -92,22 +50,21 @@ bool SameReal(double a, double b) {
 
 void RequireAgree(const Net& net, const Reference& ref) {
     Require(net.HighX() == ref.X - 1 && net.HighY() == ref.Y - 1);
-    Require(net.NeuronCount() == ref.N());
-    Require(net.GetStepFactor() == ref.stepFactor);
+    Require(net.NeuronCount() == ref.N);
+    Require(net.GetStepFactor() == ref.StepFactor);
     for (int x = 0; x < ref.X; ++x)
         for (int y = 0; y < ref.Y; ++y)
-            Require(net.GetNeuron(x, y) == ref.state[x + y * ref.X]);
-    Require(net.PatternHigh() == static_cast<int>(ref.patterns.size()) - 1);
-    for (std::size_t k = 0; k < ref.patterns.size(); ++k)
+            Require(net.GetNeuron(x, y) == ref.GetNeuron(x, y));
+    Require(net.PatternHigh() == ref.PatternHigh());
+    for (int k = 0; k <= ref.PatternHigh(); ++k)
         for (int x = 0; x < ref.X; ++x)
             for (int y = 0; y < ref.Y; ++y)
-                Require(net.PatternValue(static_cast<int>(k), x, y) ==
-                        ref.patterns[k][x + y * ref.X]);
-    for (int i = 0; i < ref.N(); ++i) {
-        Require(SameReal(net.Threshold(i), ref.thresholds[i]));
+                Require(net.PatternValue(k, x, y) == ref.PatternValue(k, x, y));
+    for (int i = 0; i < ref.N; ++i) {
+        Require(SameReal(net.Threshold(i), ref.Thresholds[i]));
         Require(SameReal(net.GetWeight(i, i), 0.0));
-        for (int j = 0; j < ref.N(); ++j)
-            Require(SameReal(net.GetWeight(i, j), ref.W(i, j)));
+        for (int j = 0; j < ref.N; ++j)
+            Require(SameReal(net.GetWeight(i, j), ref.GetWeight(i, j)));
     }
 }
 
@@ -120,7 +77,7 @@ int Argument(FuzzedDataProvider& in) {
 }
 
 /* Small, or one of the edges: a grid side or a pattern count that can never be had (a product
-   beyond 32 bits, or terabytes of weights or patterns), or a negative one. */
+   beyond 32 bits, or beyond the memory), a large one, or a negative one. */
 int Size(FuzzedDataProvider& in, std::initializer_list<int> edges) {
     const auto b = in.ConsumeIntegral<std::uint8_t>();
     if (b < 240)
@@ -163,8 +120,16 @@ void Create(FuzzedDataProvider& in, std::unique_ptr<Net>& net, std::optional<Ref
         Expect<std::invalid_argument>(Outcome::Throws, [&] { Net(x, y); });
         return;
     }
-    if (static_cast<std::int64_t>(x) * y > 36) {
+    // A network needs 20 bytes a neuron; one beyond 32 bits or beyond the memory fails. One that
+    // fits but is too large for the reference is only created, where that is cheap.
+    const std::int64_t n = static_cast<std::int64_t>(x) * y;
+    if (n > IntMax || static_cast<std::uint64_t>(n) * 20 > AvailableMemory()) {
         Expect<std::bad_alloc>(Outcome::Throws, [&] { Net(x, y); });
+        return;
+    }
+    if (n > 36) {
+        if (n <= 10'000'000)
+            Require(Net(x, y).NeuronCount() == n);
         return;
     }
     net = std::make_unique<Net>(x, y);
@@ -177,7 +142,7 @@ void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
         const int x = Argument(in), y = Argument(in);
         Expect<std::out_of_range>(When(ref.Cell(x, y)), [&] {
             const int s = net.GetNeuron(x, y);
-            Require(ref.Cell(x, y) && s == ref.state[x + y * ref.X]);
+            Require(ref.Cell(x, y) && s == ref.GetNeuron(x, y));
         });
         break;
     }
@@ -186,7 +151,7 @@ void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
         const int s = in.ConsumeBool() ? Argument(in) : (in.ConsumeBool() ? 1 : -1);
         Expect<std::out_of_range>(When(ref.Cell(x, y)), [&] { net.SetNeuron(x, y, s); });
         if (ref.Cell(x, y))
-            ref.state[x + y * ref.X] = s;
+            ref.SetNeuron(x, y, s);
         break;
     }
     case 2: {
@@ -194,11 +159,7 @@ void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
         const bool valid = column >= 1 && column <= ref.X && row >= 1 && row <= ref.Y;
         Expect<std::out_of_range>(When(valid), [&] {
             const int got = net.ToggleNeuron(column, row);
-            Require(valid);
-            int& s = ref.state[(column - 1) + (row - 1) * ref.X];
-            if (s == 1 || s == -1)
-                s = -s;
-            Require(got == s);
+            Require(valid && got == ref.ToggleNeuron(column, row));
         });
         break;
     }
@@ -218,7 +179,7 @@ void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
             Expect<std::bad_alloc>(Outcome::Throws, [&] { net.InitPatterns(p); });
         } else {
             net.InitPatterns(p);
-            ref.patterns.assign(p, std::vector<int>(ref.N(), -1));
+            ref.InitPatterns(p);
         }
         break;
     }
@@ -226,14 +187,14 @@ void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
         const int k = Argument(in);
         Expect<std::out_of_range>(When(ref.Pattern(k)), [&] { net.StorePattern(k); });
         if (ref.Pattern(k))
-            ref.patterns[k] = ref.state;
+            ref.StorePattern(k);
         break;
     }
     case 6: {
         const int k = Argument(in);
         Expect<std::out_of_range>(When(ref.Pattern(k)), [&] { net.RecallPattern(k); });
         if (ref.Pattern(k))
-            ref.state = ref.patterns[k];
+            ref.RecallPattern(k);
         break;
     }
     case 7: {
@@ -241,7 +202,7 @@ void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
         const bool valid = ref.Pattern(k) && ref.Cell(x, y);
         Expect<std::out_of_range>(When(valid), [&] {
             const int s = net.PatternValue(k, x, y);
-            Require(valid && s == ref.patterns[k][x + y * ref.X]);
+            Require(valid && s == ref.PatternValue(k, x, y));
         });
         break;
     }
@@ -250,7 +211,7 @@ void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
         const bool valid = ref.Index(i) && ref.Index(j);
         Expect<std::out_of_range>(When(valid), [&] {
             const double w = net.GetWeight(i, j);
-            Require(valid && SameReal(w, ref.W(i, j)));
+            Require(valid && SameReal(w, ref.GetWeight(i, j)));
         });
         break;
     }
@@ -259,20 +220,13 @@ void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
         const double w = Real(in);
         const bool valid = ref.Index(i) && ref.Index(j);
         Expect<std::out_of_range>(When(valid), [&] { net.SetWeight(i, j, w); });
-        if (valid && i != j)
-            ref.weights[i * ref.N() + j] = ref.weights[j * ref.N() + i] = w;
+        if (valid)
+            ref.SetWeight(i, j, w);
         break;
     }
     case 10: {
         net.LearnWeights();
-        for (int i = 0; i < ref.N(); ++i)
-            for (int j = 0; j < ref.N(); ++j) {
-                int s = 0;
-                for (const auto& pattern : ref.patterns)
-                    s += pattern[i] * pattern[j];
-                if (i != j)
-                    ref.weights[i * ref.N() + j] = static_cast<double>(s) / ref.N();
-            }
+        ref.LearnWeights();
         break;
     }
     case 11: {
@@ -280,20 +234,20 @@ void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
         const double t = Real(in);
         Expect<std::out_of_range>(When(ref.Index(i)), [&] { net.SetThreshold(i, t); });
         if (ref.Index(i))
-            ref.thresholds[i] = t;
+            ref.SetThreshold(i, t);
         break;
     }
     case 12: {
         const double t = Real(in);
         net.SetAllThresholds(t);
-        ref.thresholds.assign(ref.N(), t);
+        ref.SetAllThresholds(t);
         break;
     }
     case 13: {
         const int i = Argument(in);
         Expect<std::out_of_range>(When(ref.Index(i)), [&] {
             const int s = net.UpdateNeuron(i);
-            Require(ref.Index(i) && s == ref.Update(i));
+            Require(ref.Index(i) && s == ref.UpdateNeuron(i));
         });
         break;
     }
@@ -303,13 +257,13 @@ void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
         RandSeed(seed);
         net.RandomStep();
         RandSeed(seed);
-        ref.Update(RandomRange(0, ref.N()));
+        ref.RandomStep();
         break;
     }
     case 15: {
         // A run as long as the step factor asks for can take hours; runs that end in a
         // moment are checked.
-        const std::int64_t steps = static_cast<std::int64_t>(ref.stepFactor) * ref.N();
+        const std::int64_t steps = static_cast<std::int64_t>(ref.StepFactor) * ref.N;
         Require(net.StepCount() == steps);
         if (steps > 2000)
             break;
@@ -317,25 +271,24 @@ void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
         RandSeed(seed);
         net.Propagate();
         RandSeed(seed);
-        for (std::int64_t n = 0; n < steps; ++n)
-            ref.Update(RandomRange(0, ref.N()));
+        ref.Propagate();
         break;
     }
     case 16: {
         const int n = in.ConsumeBool() ? Argument(in) : in.ConsumeIntegral<int>();
         net.SetStepFactor(n);
-        ref.stepFactor = n;
+        ref.StepFactor = n;
         break;
     }
     case 17:
         SetDecimalSeparator(in.ConsumeBool() ? U',' : U'.');
-        Require(net.StateText() == ref.Grid(ref.state));
+        Require(net.StateText() == ref.StateText());
         break;
     case 18: {
         const int k = Argument(in);
         Expect<std::out_of_range>(When(ref.Pattern(k)), [&] {
             const std::string text = net.PatternText(k);
-            Require(ref.Pattern(k) && text == ref.Grid(ref.patterns[k]));
+            Require(ref.Pattern(k) && text == ref.PatternText(k));
         });
         break;
     }

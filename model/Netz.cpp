@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -57,27 +58,82 @@ CodedText CodedItems(const WeightMatrix& weights, int n) {
    before the threads would have taken their share. */
 constexpr int ThreadedFrom = 2500;
 
+/* The work between two progress reports, in terms summed (a few milliseconds). An update by the
+   overlaps counts P terms and some more for the draw. */
+constexpr std::int64_t ProgressEvery = std::int64_t{1} << 22;
+constexpr std::int64_t DrawWork = 16;
+
+/* Counting the pairs of learned weights for the weight text's exact size takes at most about
+   this many steps (a second or so); more, and the size is an upper bound. */
+constexpr std::uint64_t CountingWork = std::uint64_t{1} << 28;
+
 int CheckedCount(int x, int y) {
     if (x < 1 || y < 1)
         throw std::invalid_argument("Net: a network has at least one column and one row");
     const std::int64_t n = static_cast<std::int64_t>(x) * y;
     if (n > std::numeric_limits<int>::max())
         throw std::bad_alloc();
-    const auto u = static_cast<std::uint64_t>(n);
-    RequireMemory(WeightMatrix::BytesFor(static_cast<int>(n)) +
-                  u * (2 * sizeof(double) + sizeof(int)));
+    RequireMemory(static_cast<std::uint64_t>(n) * (2 * sizeof(double) + sizeof(int)));
     return static_cast<int>(n);
+}
+
+bool Odd(int s) {
+    return s != 1 && s != -1;
+}
+
+int Rule(int before, double h, double threshold) {
+    const double d = h - threshold;
+    return d > 0 ? 1 : d < 0 ? -1 : before;
+}
+
+/* The texts of the weights of binary learned patterns, one per distance, and the text's size. */
+struct LearnedText {
+    std::vector<std::string> items; // a blank and the text, by distance
+    std::uint64_t size = 0;
+    bool exact = false;
+};
+
+LearnedText LearnedItems(const HebbWeights& hebb, int n) {
+    LearnedText text;
+    std::uint64_t longest = 0;
+    for (int d = 0; d <= hebb.Count(); ++d) {
+        text.items.emplace_back(" ");
+        text.items.back().append(FloatToStr(hebb.Quotient(d)));
+        longest = std::max<std::uint64_t>(longest, text.items.back().size());
+    }
+    text.size = FixedTextSize(n);
+    const std::vector<std::uint64_t> pairs = hebb.PairDistances(CountingWork);
+    text.exact = !pairs.empty();
+    if (!text.exact) {
+        const auto u = static_cast<std::uint64_t>(n);
+        text.size += u * (u - 1) / 2 * longest;
+        return text;
+    }
+    for (std::size_t d = 0; d < pairs.size(); ++d)
+        text.size += pairs[d] * text.items[d].size();
+    return text;
 }
 
 } // namespace
 
 Net::Net(int x, int y)
-    : X(x), Y(y), N(CheckedCount(x, y)), State(N, -1), StateValues(N, -1.0), Weights(N),
-      Thresholds(N, 0.0) {}
+    : X(x), Y(y), N(CheckedCount(x, y)), State(N, -1), StateValues(N, -1.0), Thresholds(N, 0.0),
+      Hebb(N) {}
+
+void Net::Settled(int i, int before) {
+    const int now = State[i];
+    OddStates += static_cast<int>(Odd(now)) - static_cast<int>(Odd(before));
+    if (Learned)
+        Hebb.Move(i, before, now, OverlapValues);
+}
 
 void Net::SetState(int i, int s) {
+    const int before = State[i];
+    if (s == before)
+        return;
     State[i] = s;
     StateValues[i] = s;
+    Settled(i, before);
 }
 
 int Net::Threads() const {
@@ -169,18 +225,71 @@ int Net::PatternValue(int k, int x, int y) const {
 double Net::GetWeight(int i, int j) const {
     CheckIndex(i);
     CheckIndex(j);
-    return i == j ? 0.0 : Weights.Get(i, j);
+    if (i == j)
+        return 0.0;
+    return Rows ? Rows->Get(i, j) : Hebb.Weight(i, j);
 }
 
 void Net::SetWeight(int i, int j, double w) {
     CheckIndex(i);
     CheckIndex(j);
-    if (i != j)
-        Weights.Set(i, j, w);
+    if (i == j)
+        return;
+    if (Rows) {
+        Rows->Set(i, j, w);
+    } else {
+        RequireMemory(WeightMatrix::BytesFor(N) + HebbWeights::BytesFor({}, N) +
+                      static_cast<std::uint64_t>(N) * Hebb.Count() * sizeof(int));
+        WeightMatrix rows(N); // all 0, the weights of no patterns, in pages not yet touched
+        if (Hebb.Count() > 0)
+            rows.Learn(Hebb.Patterns(), Threads());
+        rows.Set(i, j, w);
+        Rows.emplace(std::move(rows));
+    }
+    if (Learned) {
+        Learned = false;
+        Hebb = HebbWeights(N);
+        OverlapValues.clear();
+    }
 }
 
+/* The patterns are copied; rows are kept beside them only where a row costs fewer steps than
+   the overlaps (more patterns than neurons) or where the overlaps cannot decide (values other
+   than +1 and -1), and only where they fit the memory. */
 void Net::LearnWeights() {
-    Weights.Learn(Patterns, Threads());
+    RequireMemory(HebbWeights::BytesFor(Patterns, N) + Patterns.size() * sizeof(std::int64_t));
+    HebbWeights hebb(Patterns, N);
+    std::vector<std::int64_t> overlaps(Patterns.size());
+    hebb.CountOverlaps(State, overlaps);
+    std::optional<WeightMatrix> rows;
+    if (hebb.Count() > N || !hebb.Binary()) {
+        try {
+            RequireMemory(WeightMatrix::BytesFor(N));
+            rows.emplace(N);
+            rows->Learn(Patterns, Threads());
+        } catch (const std::bad_alloc&) {
+            rows.reset();
+        }
+    }
+    Hebb = std::move(hebb);
+    OverlapValues = std::move(overlaps);
+    Rows = std::move(rows);
+    Learned = true;
+}
+
+int Net::LearnedPatternCount() const {
+    return Learned ? Hebb.Count() : 0;
+}
+
+int Net::LearnedPatternValue(int k, int i) const {
+    if (k < 0 || k >= LearnedPatternCount())
+        throw std::out_of_range("Net: no such learned pattern");
+    CheckIndex(i);
+    return Hebb.Value(k, i);
+}
+
+std::span<const std::int64_t> Net::Overlaps() const {
+    return OverlapValues;
 }
 
 void Net::SetThreshold(int i, double t) {
@@ -197,10 +306,48 @@ void Net::SetAllThresholds(double t) {
     Thresholds.assign(N, t);
 }
 
+Net::Outcome Net::Decide(int i) const {
+    if (!Rows && OddStates == 0 && Hebb.Binary()) {
+        switch (Hebb.Decide(i, State[i], Thresholds[i], OverlapValues.data())) {
+        case HebbWeights::Verdict::Up:
+            return {1, false, 0};
+        case HebbWeights::Verdict::Down:
+            return {-1, false, 0};
+        case HebbWeights::Verdict::Keep:
+            return {State[i], false, 0};
+        case HebbWeights::Verdict::Literal:
+            break;
+        }
+    }
+    const double h = Rows ? FieldOf(*Rows, StateValues, i) : Hebb.Field(i, StateValues.data());
+    return {Rule(State[i], h, Thresholds[i]), true, h};
+}
+
+int Net::UnstableCount() const {
+    std::atomic<int> count{0};
+    SplitRange(N, Threads(), [&](int begin, int end) {
+        int changes = 0;
+        for (int i = begin; i < end; ++i)
+            changes += Decide(i).State != State[i];
+        count += changes;
+    });
+    return count;
+}
+
 int Net::UpdateNeuron(int i) {
     CheckIndex(i);
-    Cells().Apply(i, FieldOf(Weights, StateValues, i));
-    return State[i];
+    const Outcome outcome = Decide(i);
+    if (outcome.Literal) {
+        ++Counts.ByLiteralSum;
+        if (Observer)
+            Observer(i, outcome.Field);
+    } else {
+        ++Counts.ByOverlaps;
+    }
+    SetState(i, outcome.State);
+    if (Decided)
+        Decided(i, outcome.State);
+    return outcome.State;
 }
 
 void Net::RandomStep() {
@@ -208,11 +355,93 @@ void Net::RandomStep() {
 }
 
 void Net::Propagate() {
-    const std::int64_t steps = StepCount();
-    if (steps <= 0)
-        return;
+    Propagate(RunControl{});
+}
+
+RunReport Net::Propagate(const RunControl& control) {
+    return Run(StepCount(), control);
+}
+
+RunReport Net::Run(std::int64_t steps, const RunControl& control) {
+    RunReport report;
+    if (steps > 0 && control.Cancel != nullptr && control.Cancel->load()) {
+        report.Cancelled = true;
+    } else if (steps > 0) {
+        report = Rows ? RunByRows(steps, control) : RunByOverlaps(steps, control);
+        report.Cancelled = report.Updates < steps;
+    }
+    if (control.Progress)
+        control.Progress(report.Updates);
+    return report;
+}
+
+/* The threaded run of the rows: every update is a sum over a row. */
+RunReport Net::RunByRows(std::int64_t steps, const RunControl& control) {
+    RunReport report;
+    std::int64_t work = 0;
+    const AfterUpdate after = [&](int i, int before) {
+        ++report.Updates;
+        ++Counts.ByLiteralSum;
+        const int now = State[i];
+        if (now != before) {
+            Settled(i, before);
+            ++report.Flips;
+            if (control.Flip)
+                control.Flip(i, now);
+        }
+        if (Decided)
+            Decided(i, now);
+        work += N;
+        if (work >= ProgressEvery && control.Progress) {
+            control.Progress(report.Updates);
+            work = 0;
+        }
+        return control.Cancel == nullptr || !control.Cancel->load(std::memory_order_relaxed);
+    };
     Neurons cells = Cells();
-    RunUpdates(Weights, cells, steps, Threads());
+    RunUpdates(*Rows, cells, steps, Threads(), control.Draw, after);
+    return report;
+}
+
+/* One update after the other, each decided from the overlaps where it can be and by the sum
+   over its row where it must. */
+RunReport Net::RunByOverlaps(std::int64_t steps, const RunControl& control) {
+    RunReport report;
+    std::int64_t work = 0;
+    const std::int64_t overlapWork = Hebb.Count() + DrawWork;
+    while (report.Updates < steps) {
+        const int i = control.Draw ? control.Draw(N) : RandomRange(0, N);
+        CheckIndex(i);
+        const int before = State[i];
+        const Outcome outcome = Decide(i);
+        if (outcome.Literal) {
+            ++Counts.ByLiteralSum;
+            if (Observer)
+                Observer(i, outcome.Field);
+            work += N;
+        } else {
+            ++Counts.ByOverlaps;
+            work += overlapWork;
+        }
+        ++report.Updates;
+        if (outcome.State != before) {
+            State[i] = outcome.State;
+            StateValues[i] = outcome.State;
+            Settled(i, before);
+            ++report.Flips;
+            if (control.Flip)
+                control.Flip(i, outcome.State);
+        }
+        if (Decided)
+            Decided(i, outcome.State);
+        if (work >= ProgressEvery && control.Progress) {
+            control.Progress(report.Updates);
+            work = 0;
+        }
+        if (control.Cancel != nullptr && control.Cancel->load(std::memory_order_relaxed))
+            break;
+    }
+    return report;
 }
 
 std::string Net::GridText(const std::vector<int>& grid) const {
@@ -235,24 +464,40 @@ std::string Net::PatternText(int k) const {
 }
 
 std::string Net::WeightText() const {
-    if (!Weights.Coded()) {
+    // Every item takes two bytes at least: a text beyond the memory fails before it is counted.
+    RequireMemory(FixedTextSize(N));
+    if (!Rows && Hebb.Binary()) {
+        const LearnedText learned = LearnedItems(Hebb, N);
+        RequireMemory(learned.size);
+        std::string text;
+        text.reserve(learned.size);
+        for (int i = 0; i < N; ++i) {
+            for (int j = 0; j < i; ++j)
+                text += learned.items[Hebb.Distance(i, j)];
+            for (int j = i; j < N; ++j)
+                text += " 0";
+            text += "\r\n";
+        }
+        return text;
+    }
+    if (!Rows || !Rows->Coded()) {
         const std::uint64_t size = WeightTextSize();
         RequireMemory(size);
         std::string text;
         text.reserve(size);
         for (int i = 0; i < N; ++i) {
             for (int j = 0; j < N; ++j)
-                text.append(" ").append(j < i ? FloatToStr(Weights.Get(i, j)) : "0");
+                text.append(" ").append(j < i ? FloatToStr(GetWeight(i, j)) : "0");
             text += "\r\n";
         }
         return text;
     }
-    const CodedText coded = CodedItems(Weights, N);
+    const CodedText coded = CodedItems(*Rows, N);
     RequireMemory(coded.size);
     std::string text;
     text.reserve(coded.size);
     for (int i = 0; i < N; ++i) {
-        const std::uint8_t* row = Weights.CodeRow(i);
+        const std::uint8_t* row = Rows->CodeRow(i);
         for (int j = 0; j < i; ++j)
             text += coded.items[row[j]];
         for (int j = i; j < N; ++j)
@@ -263,8 +508,10 @@ std::string Net::WeightText() const {
 }
 
 std::uint64_t Net::WeightTextSize() const {
-    if (Weights.Coded())
-        return CodedItems(Weights, N).size;
+    if (!Rows && Hebb.Binary())
+        return LearnedItems(Hebb, N).size;
+    if (Rows && Rows->Coded())
+        return CodedItems(*Rows, N).size;
     const auto n = static_cast<std::uint64_t>(N);
     return FixedTextSize(N) + n * (n - 1) / 2 * (1 + LongestRealText);
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -166,25 +167,32 @@ private:
    round. So each applied h is the in-order sum over the state at its own update. */
 template <class Rows> class Run {
 public:
-    Run(const Rows& rows, Neurons& neurons, int threads)
-        : Rows_(rows), Cells(neurons), N(static_cast<int>(neurons.State.size())),
-          Chunks((N + Chunk - 1) / Chunk), Threads(threads), Capacity(Batch * threads),
-          Items(Capacity), LinesPerSlot((Chunks + 1 + PerLine - 1) / PerLine),
+    Run(const Rows& rows, Neurons& neurons, int threads, const NeuronDraw& draw,
+        const AfterUpdate& after)
+        : Rows_(rows), Cells(neurons), Draw(draw), After(after),
+          N(static_cast<int>(neurons.State.size())), Chunks((N + Chunk - 1) / Chunk),
+          Threads(threads), Capacity(Batch * threads), Items(Capacity),
+          LinesPerSlot((Chunks + 1 + PerLine - 1) / PerLine),
           Partials(static_cast<std::size_t>(Capacity) * LinesPerSlot),
           Wanted(std::max(threads, Batch)) {
         for (int slot = Capacity - 1; slot >= 0; --slot)
             Free.push_back(slot);
     }
 
-    void Go(std::int64_t steps) {
+    std::int64_t Go(std::int64_t steps) {
         const auto work = [this](int g) { SumGroup(g); };
-        if (Threads == 1)
-            return Loop(steps, [this, &work] {
+        if (Threads == 1) {
+            Loop(steps, [this, &work] {
                 for (int g = 0; g < Groups; ++g)
                     work(g);
             });
-        Crew crew(Threads - 1, work);
-        Loop(steps, [this, &crew, &work] { crew.Round(Groups, work); });
+        } else {
+            Crew crew(Threads - 1, work);
+            Loop(steps, [this, &crew, &work] { crew.Round(Groups, work); });
+        }
+        if (BadDraw && !Stopped)
+            throw std::out_of_range("Net: a neuron drawn outside the network");
+        return Applied;
     }
 
 private:
@@ -200,15 +208,23 @@ private:
 
     template <class Sum> void Loop(std::int64_t steps, const Sum& sum) {
         std::int64_t drawn = 0;
-        while (!Pending.empty() || drawn < steps) {
+        while (!Stopped && (!Pending.empty() || drawn < steps)) {
             while (!Free.empty() && drawn < steps) {
+                const int neuron = Draw ? Draw(N) : RandomRange(0, N);
+                if (neuron < 0 || neuron >= N) {
+                    BadDraw = true;
+                    steps = drawn;
+                    break;
+                }
                 const int slot = Free.back();
                 Free.pop_back();
-                Items[slot] = {RandomRange(0, N), 0};
+                Items[slot] = {neuron, 0};
                 Partial(slot, 0) = 0;
                 Pending.push_back(slot);
                 ++drawn;
             }
+            if (Pending.empty())
+                break;
             PlanWork();
             sum();
             ApplyInOrder();
@@ -283,8 +299,14 @@ private:
         bool changed = false;
         while (applied < Pending.size() && Items[Pending[applied]].Done == Chunks && !changed) {
             const Item& item = Items[Pending[applied]];
+            const int before = Cells.State[item.Neuron];
             changed = Cells.Apply(item.Neuron, Partial(Pending[applied], Chunks));
             ++applied;
+            ++Applied;
+            if (After && !After(item.Neuron, before)) {
+                Stopped = true;
+                return;
+            }
             if (changed) {
                 const int rewind = item.Neuron / Chunk;
                 for (std::size_t later = applied; later < Pending.size(); ++later) {
@@ -301,6 +323,11 @@ private:
 
     const Rows& Rows_;
     Neurons& Cells;
+    const NeuronDraw& Draw;
+    const AfterUpdate& After;
+    std::int64_t Applied = 0;
+    bool Stopped = false; // by After
+    bool BadDraw = false; // a draw outside the network ended the draws
     const int N;
     const int Chunks;
     const int Threads;
@@ -349,15 +376,15 @@ double FieldOf(const WeightMatrix& weights, const std::vector<double>& values, i
     return h;
 }
 
-void RunUpdates(const WeightMatrix& weights, Neurons& neurons, std::int64_t steps, int threads) {
+std::int64_t RunUpdates(const WeightMatrix& weights, Neurons& neurons, std::int64_t steps,
+                        int threads, const NeuronDraw& draw, const AfterUpdate& after) {
     threads = std::clamp(threads, 1, MaxThreads);
     if (weights.Coded()) {
         const CodedRows rows{weights};
-        Run<CodedRows>(rows, neurons, threads).Go(steps);
-    } else {
-        const ValueRows rows{weights};
-        Run<ValueRows>(rows, neurons, threads).Go(steps);
+        return Run<CodedRows>(rows, neurons, threads, draw, after).Go(steps);
     }
+    const ValueRows rows{weights};
+    return Run<ValueRows>(rows, neurons, threads, draw, after).Go(steps);
 }
 
 } // namespace ormasto

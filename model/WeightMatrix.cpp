@@ -172,7 +172,7 @@ void WeightMatrix::LearnValues(const std::vector<std::vector<int>>& patterns, in
 
     SplitRange(N, threads, [&, n = N](int begin, int end) {
         std::vector<std::uint8_t> codes(bytewise ? n : 0);
-        std::vector<std::int64_t> sums(bytewise ? 0 : n);
+        std::vector<std::uint64_t> sums(bytewise ? 0 : n);
         for (int i = begin; i < end; ++i) {
             double* const row = values.get() + static_cast<std::size_t>(i) * n;
             if (bytewise) {
@@ -180,13 +180,15 @@ void WeightMatrix::LearnValues(const std::vector<std::vector<int>>& patterns, in
                 for (int j = 0; j < n; ++j)
                     row[j] = Table[codes[j]];
             } else {
-                // Pattern values other than +1 and -1 come only from SetNeuron; summed wide.
+                // Pattern values other than +1 and -1 come only from SetNeuron; summed in 64
+                // bits, wrapping around as the literal rules' whole numbers do.
                 std::fill(sums.begin(), sums.end(), 0);
                 for (const auto& pattern : patterns)
                     for (int j = 0; j < n; ++j)
-                        sums[j] += static_cast<std::int64_t>(pattern[i]) * pattern[j];
+                        sums[j] += static_cast<std::uint64_t>(pattern[i]) *
+                                   static_cast<std::uint64_t>(pattern[j]);
                 for (int j = 0; j < n; ++j)
-                    row[j] = static_cast<double>(sums[j]) / n;
+                    row[j] = static_cast<double>(static_cast<std::int64_t>(sums[j])) / n;
             }
             row[i] = 0;
         }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -40,13 +41,32 @@ TEST(Create, RejectsSizesBelowOne) {
 
 TEST(Create, TooLargeFailsAtOnce) {
     EXPECT_THROW(Net(65536, 65536), std::bad_alloc); // beyond 32 bits
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(Net(1000, 1000), std::bad_alloc); // 1 TB of weights at one byte each
-    EXPECT_THROW(Net(4000, 4000), std::bad_alloc); // 256 TB
-    // Failing must not have touched the memory: the process goes on, and quickly.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    // A grid whose states alone, 20 bytes a neuron, need more than the memory there is.
+    const std::uint64_t neurons = AvailableMemory() / 20 + 1;
+    if (neurons < static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(neurons))));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(Net(side, side), std::bad_alloc);
+        // Failing must not have touched the memory: the process goes on, and quickly.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
     const Net small(2, 2);
     EXPECT_EQ(small.NeuronCount(), 4);
+}
+
+/* Learned weights are held as their patterns: a million neurons and their learning fit, while
+   explicit weights, a terabyte at one byte each, fail before anything changes. */
+TEST(Create, AMillionNeuronsLearnAndOnlyExplicitWeightsFailForMemory) {
+    Net net(1000, 1000);
+    net.InitPatterns(2);
+    net.ToggleNeuron(1, 1);
+    net.StorePattern(1);
+    net.LearnWeights();
+    EXPECT_EQ(net.GetWeight(0, 999999), 0.0);
+    EXPECT_EQ(net.GetWeight(1, 999999), 2e-6);
+    EXPECT_THROW(net.SetWeight(0, 1, 0.5), std::bad_alloc);
+    EXPECT_TRUE(net.WeightsLearned());
+    EXPECT_EQ(net.GetWeight(0, 1), 0.0);
 }
 
 TEST(Neurons, ToggleFlipsOneCell) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Literal.h"
+#include "Twins.h"
 #include "TwoByTwo.h"
 #include "model/Netz.h"
 #include "platform/Random.h"
@@ -99,64 +99,36 @@ TEST(Run, CountDoesNotWrapAround) {
 }
 
 /* A network and its literal twin with the same random weights of widely varied magnitude,
-   so that any reordering of a sum changes its rounding, and some thresholds on exact ties. */
-struct Twins {
-    Net net;
-    Literal literal;
-    Twins(int x, int y, unsigned seed) : net(x, y), literal(x, y) {
-        std::mt19937_64 gen(seed);
-        std::uniform_real_distribution<double> mantissa(-1, 1);
-        std::uniform_int_distribution<int> exponent(-20, 20);
-        std::bernoulli_distribution coin(0.5);
-        const int n = x * y;
-        for (int i = 0; i < n; ++i)
-            for (int j = i + 1; j < n; ++j) {
-                const double w = std::ldexp(mantissa(gen), exponent(gen));
-                net.SetWeight(i, j, w);
-                literal.Weights[i][j] = w;
-            }
-        for (int i = 0; i < n; ++i)
-            if (coin(gen)) {
-                net.ToggleNeuron(i % x + 1, i / x + 1);
-                literal.State[i % x][i / x] = 1;
-            }
-        for (int i = 0; i < n; i += 3) {
-            const double tie = literal.Field(i);
-            net.SetThreshold(i, tie);
-            literal.Thresholds[i] = tie;
-        }
-    }
-    std::string LiteralText() const {
-        std::string text;
-        for (int y = 0; y < literal.Y; ++y) {
-            for (int x = 0; x < literal.X; ++x)
-                text += literal.State[x][y] == 1 ? " 1" : " -1";
-            text += "\r\n";
-        }
-        return text;
-    }
-};
+   random states and some thresholds on exact ties. */
+Twins RandomTwins(int x, int y, unsigned seed) {
+    Twins t(x, y);
+    std::mt19937_64 gen(seed);
+    t.RandomWeights(gen, 20);
+    t.RandomStates(gen);
+    t.TieThresholds();
+    return t;
+}
 
 class BitExact : public ::testing::TestWithParam<std::tuple<int, int, unsigned>> {};
 
 TEST_P(BitExact, UpdateNeuronMatchesTheLiteralSum) {
     auto [x, y, seed] = GetParam();
-    Twins t(x, y, seed);
+    Twins t = RandomTwins(x, y, seed);
     for (int i = 0; i < x * y; ++i)
         ASSERT_EQ(t.net.UpdateNeuron(i), t.literal.UpdateNeuron(i)) << "neuron " << i;
-    EXPECT_EQ(t.net.StateText(), t.LiteralText());
+    EXPECT_EQ(t.net.StateText(), t.literal.StateText());
 }
 
 TEST_P(BitExact, PropagateMatchesTheLiteralRun) {
     auto [x, y, seed] = GetParam();
-    Twins t(x, y, seed);
+    Twins t = RandomTwins(x, y, seed);
     t.net.SetStepFactor(3);
     RandSeed(seed);
     t.net.Propagate();
     RandSeed(seed);
     for (int n = 0; n < 3 * x * y; ++n)
         t.literal.UpdateNeuron(RandomRange(0, x * y));
-    EXPECT_EQ(t.net.StateText(), t.LiteralText());
+    EXPECT_EQ(t.net.StateText(), t.literal.StateText());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BitExact,

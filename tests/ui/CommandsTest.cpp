@@ -411,7 +411,9 @@ TEST_P(FailedCreate, ShowsTheMessageAndKeepsNetworkGridPanelsAndFieldSize) {
 INSTANTIATE_TEST_SUITE_P(Sizes, FailedCreate,
                          testing::Values(BadCreate{"NoColumns", {"0", "4", "30"}},
                                          BadCreate{"NegativeRows", {"4", "-1", "30"}},
-                                         BadCreate{"BeyondMemory", {"2000", "2000", "1"}},
+                                         BadCreate{"BeyondMemory",
+                                                   {QString::number(SideBeyondMemory()),
+                                                    QString::number(SideBeyondMemory()), "0"}},
                                          BadCreate{"BeyondTheScreenSurface", {"700", "1", "50"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 

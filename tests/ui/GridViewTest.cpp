@@ -182,16 +182,16 @@ TEST_P(FailedMakeNet, KeepsNetworkGridAndStatusBar) {
     EXPECT_EQ(net()->GetNeuron(2, 0), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FailedMakeNet,
-                         testing::Values(BadGrid{"NoColumns", 0, 3, 50},
-                                         BadGrid{"NoRows", 3, 0, 50},
-                                         BadGrid{"NegativeSize", -2, 2, 50},
-                                         BadGrid{"TooManyNeurons", 100000, 100000, 1},
-                                         BadGrid{"WeightsBeyondMemory", 2000, 2000, 1},
-                                         BadGrid{"WiderThanTheScreenSurface", 656, 1, 50},
-                                         BadGrid{"HigherThanTheScreenSurface", 1, 700, 50},
-                                         BadGrid{"HugeCells", 1, 1, 40000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FailedMakeNet,
+    testing::Values(BadGrid{"NoColumns", 0, 3, 50}, BadGrid{"NoRows", 3, 0, 50},
+                    BadGrid{"NegativeSize", -2, 2, 50},
+                    BadGrid{"TooManyNeurons", 100000, 100000, 1},
+                    BadGrid{"NetworkBeyondMemory", SideBeyondMemory(), SideBeyondMemory(), 0},
+                    BadGrid{"WiderThanTheScreenSurface", 656, 1, 50},
+                    BadGrid{"HigherThanTheScreenSurface", 1, 700, 50},
+                    BadGrid{"HugeCells", 1, 1, 40000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Degenerate {
     const char* name;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/Netz.h"
+#include "platform/Memory.h"
 #include "ui/GridImage.h"
 #include "ui/QIVRA.h"
 
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace ormasto {
@@ -33,6 +36,14 @@ struct WindowAccess {
     static int FieldSize(const TZOLTEGUI& window) { return window.FieldSize; }
     static Net* CurrentNet(const TZOLTEGUI& window) { return window.CurrentNet.get(); }
 };
+
+/* The side of a square grid whose network alone, 20 bytes a neuron, needs more memory than
+   there is, drawn at field size 0 so that the grid surface needs none; beyond 32 bits where even
+   the largest network would fit. */
+inline int SideBeyondMemory() {
+    const double neurons = static_cast<double>(AvailableMemory()) / 20 + 1;
+    return static_cast<int>(std::min(46341.0, std::ceil(std::sqrt(neurons))));
+}
 
 /* A driver step that checks a message box's text and closes it with "OK". */
 inline ModalDriver::Step ExpectMessage(QString text) {

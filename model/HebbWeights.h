@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace ormasto {
+
+/* The weights of Hebb learning, held as what they were learned from: a copy of the P patterns.
+   w(i, j) = fl(S(i, j) / N) with S(i, j) = sum over k of p_k(i) * p_k(j), and w(i, i) = 0.
+
+   Patterns of only +1 and -1 (all that the network's own operations store) are held as bits,
+   neuron by neuron: bit k of neuron j is set where p_k(j) = +1. Then S(i, j) = P - 2 d(i, j),
+   d the number of patterns in which neurons i and j differ, and a weight is one of P + 1
+   quotients. Other values (only SetNeuron stores them) are held as they are, and their sums are
+   taken modulo 2^64, as the literal rules' whole numbers are.
+
+   The overlaps m_k = sum over j of p_k(j) * s(j) give the field without a row: with every state
+   +1 or -1, the exact sum of the terms S(i, j) * s(j) / N is I(i) / N, where
+   I(i) = sum over k of p_k(i) * m_k - P * s(i). Decide() tells when the rounded sum of the
+   rules must have the sign of I(i) / N - threshold. */
+class HebbWeights {
+public:
+    /* The bytes that the patterns of n neurons take here. */
+    static std::uint64_t BytesFor(const std::vector<std::vector<int>>& patterns, int n);
+
+    /* Learned from no patterns: every weight 0. */
+    explicit HebbWeights(int n);
+    /* A copy of the patterns, by pattern, then neuron index, each n values. */
+    HebbWeights(const std::vector<std::vector<int>>& patterns, int n);
+
+    int Count() const { return P; }
+    bool Binary() const { return IsBinary; }
+    /* 0 <= k < Count(), 0 <= i < N */
+    int Value(int k, int i) const;
+    std::vector<std::vector<int>> Patterns() const;
+
+    /* 0 <= i, j < N */
+    double Weight(int i, int j) const;
+    /* The rules' h of neuron i: values[j] * w(i, j) summed for j = 0..N-1 in order, one rounding
+       per addition. O(N) for bits, O(N * P) otherwise. */
+    double Field(int i, const double* values) const;
+
+    /* Binary only: the number of patterns in which neurons i and j differ, 0..P, and the weight
+       fl((P - 2d) / N) of that distance. */
+    int Distance(int i, int j) const { return Distance(BitsOf(i), BitsOf(j)); }
+    double Quotient(int d) const { return Quotients[d]; }
+    /* Binary only: the number of pairs j < i at each distance 0..P; empty where counting them
+       would take more than about `work` steps. */
+    std::vector<std::uint64_t> PairDistances(std::uint64_t work) const;
+
+    /* m_k of the state, modulo 2^64. */
+    void CountOverlaps(const std::vector<int>& state, std::span<std::int64_t> m) const;
+    /* Follows neuron i from `before` to `after`: O(P). */
+    void Move(int i, int before, int after, std::span<std::int64_t> m) const;
+
+    enum class Verdict { Up, Down, Keep, Literal };
+    /* The update's decision for neuron i in state si (+1 or -1) with every state +1 or -1 and
+       binary patterns, from the overlaps alone where the bound allows: Up or Down, Keep for a
+       NaN threshold, Literal where only the rules' own sum can tell. O(P). */
+    Verdict Decide(int i, int si, double threshold, const std::int64_t* m) const;
+
+private:
+    std::int64_t Local(int i, int si, const std::int64_t* m) const;
+    const std::uint64_t* BitsOf(int j) const {
+        return Bits.data() + static_cast<std::size_t>(j) * Words;
+    }
+    int Distance(const std::uint64_t* a, const std::uint64_t* b) const {
+        int d = 0;
+        for (int w = 0; w < Words; ++w)
+            d += std::popcount(a[w] ^ b[w]);
+        return d;
+    }
+
+    int N;
+    int P = 0;
+    bool IsBinary = true;
+    int Words = 0;                   // per neuron, while binary
+    std::vector<std::uint64_t> Bits; // by neuron, Words each, while binary
+    std::vector<double> Quotients;   // fl((P - 2d) / N) for d = 0..P, while binary
+    std::vector<int> Values;         // by pattern, then neuron index, while not binary
+    double Margin = 0;               // the bound of Decide, see there
+};
+
+} // namespace ormasto
