@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace ormasto {
@@ -44,6 +45,10 @@ public:
     /* Paints the interior of cell (x, y) blue or white and repaints only that cell; a cell
        outside the grid paints nothing. */
     void PaintCell(int x, int y, bool active);
+    /* Paints every cell as state(x, y) says, +1 blue and -1 white, leaving a cell of any other
+       state as it is, and repaints the widget once: a whole grid at the cost of writing its
+       surface once. */
+    void PaintCells(const std::function<int(int x, int y)>& state);
 
 signals:
     /* A press of any mouse button, with any modifiers, inside the interior of cell (x, y). */
@@ -57,6 +62,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    /* Sets every pixel of the rectangle, which lies within the surface. */
+    void Fill(QRect pixels, QRgb colour);
+
     QImage surface_;
     int columns_ = 0;
     int rows_ = 0;
