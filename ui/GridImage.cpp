@@ -98,7 +98,15 @@ void GridImage::PaintCell(int x, int y, bool active) {
     if (interior.isEmpty())
         return;
     Fill(interior, active ? Blue : White);
-    update(interior);
+    // One update a cell would cost the window's dirty region time in the square of the cells.
+    if (painted_.isEmpty())
+        QMetaObject::invokeMethod(this, &GridImage::RepaintPainted, Qt::QueuedConnection);
+    painted_ |= interior;
+}
+
+void GridImage::RepaintPainted() {
+    update(painted_);
+    painted_ = QRect();
 }
 
 void GridImage::PaintCells(const std::function<int(int x, int y)>& state) {

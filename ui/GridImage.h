@@ -43,7 +43,8 @@ public:
     /* Whether cell (x, y), inside the grid, shows blue. */
     bool IsActive(int x, int y) const;
     /* Paints the interior of cell (x, y) blue or white and repaints only that cell; a cell
-       outside the grid paints nothing. */
+       outside the grid paints nothing. The cells painted before control returns to the event
+       loop are repainted together, as the rectangle that holds them all. */
     void PaintCell(int x, int y, bool active);
     /* Paints every cell as state(x, y) says, +1 blue and -1 white, leaving a cell of any other
        state as it is, and repaints the widget once: a whole grid at the cost of writing its
@@ -64,11 +65,13 @@ protected:
 private:
     /* Sets every pixel of the rectangle, which lies within the surface. */
     void Fill(QRect pixels, QRgb colour);
+    void RepaintPainted();
 
     QImage surface_;
     int columns_ = 0;
     int rows_ = 0;
     int fieldSize_ = 0;
+    QRect painted_; // the cells painted since the last repaint request
 };
 
 } // namespace ormasto
