@@ -123,9 +123,16 @@ struct Learned {
     }
 };
 
-Learned& Window() {
-    static Learned learned;
+/* Made on first use; gone before the application object is. */
+std::unique_ptr<Learned>& Made() {
+    static std::unique_ptr<Learned> learned;
     return learned;
+}
+
+Learned& Window() {
+    if (!Made())
+        Made() = std::make_unique<Learned>();
+    return *Made();
 }
 
 void Label(benchmark::State& state) {
@@ -209,4 +216,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    ormasto::Made().reset();
 }
