@@ -1,17 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Creates, learns and propagates a network of 100 x 100 and nothing else, so that its peak
-// resident memory is the network's.
-#include "Workload.h"
+// Creates, learns and propagates one network and nothing else, so that its peak resident memory
+// is the network's: "ormasto-memory-probe side patterns share" for a grid of side x side, that
+// many random patterns, the start pattern 0 with one neuron in `share` flipped.
 #include "model/Netz.h"
 
-int main() {
+#include <cstdlib>
+#include <random>
+
+int main(int argc, char** argv) {
     using namespace ormasto;
-    constexpr int side = 100;
+    const int side = argc > 1 ? std::atoi(argv[1]) : 100;
+    const int patterns = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int share = argc > 3 ? std::atoi(argv[3]) : 5;
     Net net(side, side);
-    const auto patterns = bench::RandomPatterns(side * side, 1);
-    bench::StorePatterns(net, side, patterns);
+    net.InitPatterns(patterns);
+    std::mt19937 gen(1);
+    // Each pattern straight into the state and stored, so that no copy of them stands beside.
+    for (int k = 0; k < patterns; ++k) {
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                net.SetNeuron(x, y, gen() % 2 ? 1 : -1);
+        net.StorePattern(k);
+    }
     net.LearnWeights();
-    bench::SetState(net, side, bench::Distorted(patterns[0], 2));
+    net.RecallPattern(0);
+    std::bernoulli_distribution flip(1.0 / share);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (flip(gen))
+                net.ToggleNeuron(x + 1, y + 1);
     net.Propagate();
     return net.GetNeuron(0, 0) == 1 || net.GetNeuron(0, 0) == -1 ? 0 : 1;
 }

@@ -58,6 +58,17 @@ template <class Network> std::vector<int> StateOf(const Network& net, int side) 
     return state;
 }
 
+/* The decisions of every propagation benchmark's network, for the share of literal sums. */
+std::map<std::string, DecisionCounts>& Decided() {
+    static std::map<std::string, DecisionCounts> counts;
+    return counts;
+}
+
+double LiteralShare(const DecisionCounts& counts) {
+    const auto all = static_cast<double>(counts.ByOverlaps + counts.ByLiteralSum);
+    return all > 0 ? static_cast<double>(counts.ByLiteralSum) / all : 0;
+}
+
 /* How a benchmarked network holds its weights and how many threads it may use. */
 struct Variant {
     int Threads = 0; // 0: every core
@@ -92,12 +103,16 @@ void LearnLiteral(benchmark::State& state, int side) {
 void PropagateNet(benchmark::State& state, int side, Variant variant, const std::string& key) {
     const auto net = LearnedNet(side, variant);
     const auto start = Distorted(RandomPatterns(side * side, PatternSeed)[0], FlipSeed);
+    const DecisionCounts before = net->Decisions();
     for (auto _ : state) {
         SetState(*net, side, start);
         RandSeed(DrawSeed);
         net->Propagate();
     }
     FinalStates()[key] = StateOf(*net, side);
+    const DecisionCounts after = net->Decisions();
+    Decided()[key] = {after.ByOverlaps - before.ByOverlaps,
+                      after.ByLiteralSum - before.ByLiteralSum};
 }
 
 void PropagateLiteral(benchmark::State& state, int side, const std::string& key) {
@@ -173,6 +188,10 @@ void RegisterAll() {
                                               PropagateNet(s, 100, {1, false}, one);
                                           }),
              5, false);
+    const std::string large = Name("Propagate", "Net", 200);
+    Register(benchmark::RegisterBenchmark(
+                 large.c_str(), [large](benchmark::State& s) { PropagateNet(s, 200, {}, large); }),
+             5, false);
     const std::string doubles = Name("Propagate", "Net", 100, "/doubles");
     Register(benchmark::RegisterBenchmark(doubles.c_str(),
                                           [doubles](benchmark::State& s) {
@@ -220,11 +239,14 @@ double NumpySeconds(int side) {
     return pclose(pipe) == 0 ? seconds : -1;
 }
 
-/* Peak resident bytes of the memory probe beside this program, by /usr/bin/time -v. */
-double ProbePeakBytes() {
+/* Peak resident bytes of the memory probe beside this program, by /usr/bin/time -v, for a grid
+of side x side, that many patterns and one neuron in `share` flipped at the start. */
+double ProbePeakBytes(int side, int patterns, int share) {
     const auto probe =
         std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ormasto-memory-probe";
-    const std::string command = "/usr/bin/time -v " + probe.string() + " 2>&1";
+    const std::string command = "/usr/bin/time -v " + probe.string() + " " + std::to_string(side) +
+                                " " + std::to_string(patterns) + " " + std::to_string(share) +
+                                " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return -1;
@@ -237,45 +259,74 @@ double ProbePeakBytes() {
     return pclose(pipe) == 0 ? kilobytes * 1024 : -1;
 }
 
-/* The largest side s for which Create accepts a grid of s x s. New weights are zero pages that
-   cost nothing until written, so trying is cheap. */
-int LargestSquare() {
-    int accepted = 1, refused = 1 << 12;
-    while (refused - accepted > 1) {
-        const int side = (accepted + refused) / 2;
-        try {
-            Net net(side, side);
-            accepted = side;
-        } catch (const std::bad_alloc&) {
-            refused = side;
-        }
-    }
-    return accepted;
-}
-
-struct LargeGrid {
-    double Create, Learn, Propagate;
+/* A million neurons: Create, InitPatterns, storing the patterns and LearnWeights together, then
+   a run of step factor 10 from pattern 0 with a tenth of its neurons flipped. */
+struct MillionNeurons {
+    double Build = 0, Propagate = 0;
+    double Recalled = 0; // m_0 / N after the run
+    DecisionCounts Decisions;
 };
 
-LargeGrid TimeLargeGrid(int side) {
-    std::vector<double> create, learn, propagate;
-    const auto patterns = RandomPatterns(side * side, PatternSeed);
-    const auto start = Distorted(patterns[0], FlipSeed);
+MillionNeurons TimeMillionNeurons() {
+    constexpr int side = 1000, patterns = 10, share = 10;
+    const auto values = RandomPatterns(side * side, PatternSeed, patterns);
+    const auto start = Distorted(values[0], FlipSeed, share);
+    std::vector<double> build, propagate;
+    MillionNeurons result;
     for (int run = 0; run < 3; ++run) {
         auto began = Clock::now();
         Net net(side, side);
-        create.push_back(Seconds(Clock::now() - began));
-        StorePatterns(net, side, patterns);
-        began = Clock::now();
+        StorePatterns(net, side, values);
         net.LearnWeights();
-        learn.push_back(Seconds(Clock::now() - began));
+        build.push_back(Seconds(Clock::now() - began));
         SetState(net, side, start);
+        const DecisionCounts before = net.Decisions();
         RandSeed(DrawSeed);
         began = Clock::now();
         net.Propagate();
         propagate.push_back(Seconds(Clock::now() - began));
+        result.Recalled = static_cast<double>(net.Overlaps()[0]) / net.NeuronCount();
+        result.Decisions = {net.Decisions().ByOverlaps - before.ByOverlaps,
+                            net.Decisions().ByLiteralSum - before.ByLiteralSum};
     }
-    return {Median(create), Median(learn), Median(propagate)};
+    result.Build = Median(build);
+    result.Propagate = Median(propagate);
+    return result;
+}
+
+/* The run of 100 x 100 above with every threshold on its neuron's field at the start,
+   fl(I(i) / N): a neuron's update needs the literal sum for as long as its field stays there. */
+struct Ties {
+    double Propagate = 0;
+    DecisionCounts Decisions;
+};
+
+Ties TimeTies() {
+    constexpr int side = 100;
+    const auto net = LearnedNet(side, {});
+    const auto start = Distorted(RandomPatterns(side * side, PatternSeed)[0], FlipSeed);
+    SetState(*net, side, start);
+    const int n = net->NeuronCount(), p = net->LearnedPatternCount();
+    for (int i = 0; i < n; ++i) {
+        std::int64_t field = -static_cast<std::int64_t>(p) * start[i];
+        for (int k = 0; k < p; ++k)
+            field += net->LearnedPatternValue(k, i) * net->Overlaps()[k];
+        net->SetThreshold(i, static_cast<double>(field) / n);
+    }
+    std::vector<double> times;
+    Ties ties;
+    for (int run = 0; run < 5; ++run) {
+        SetState(*net, side, start);
+        const DecisionCounts before = net->Decisions();
+        RandSeed(DrawSeed);
+        const auto began = Clock::now();
+        net->Propagate();
+        times.push_back(Seconds(Clock::now() - began));
+        ties.Decisions = {net->Decisions().ByOverlaps - before.ByOverlaps,
+                          net->Decisions().ByLiteralSum - before.ByLiteralSum};
+    }
+    ties.Propagate = Median(times);
+    return ties;
 }
 
 void Line(const std::string& figure, const std::string& measured, const std::string& reference,
@@ -317,17 +368,17 @@ void PrintFigures(const std::map<std::string, double>& t) {
 
     const double all = at(Name("Propagate", "Net", 100)),
                  lit = at(Name("Propagate", "Literal", 100));
-    Line("Propagate 100x100, all cores, vs literal", Ms(all), Ms(lit) + " literal", lit / all,
-         ">= 60", lit / all >= 60);
+    Line("Propagate 100x100, P=5, vs literal", Ms(all), Ms(lit) + " literal", lit / all, ">= 1000",
+         lit / all >= 1000);
     const double numpy = NumpySeconds(100);
     if (numpy > 0)
-        Line("Propagate 100x100, all cores, vs numpy", Ms(all), Ms(numpy) + " numpy", numpy / all,
-             ">= 6", numpy / all >= 6);
+        Line("Propagate 100x100, P=5, vs numpy", Ms(all), Ms(numpy) + " numpy", numpy / all,
+             ">= 100", numpy / all >= 100);
     else
         std::printf("numpy comparison: python3 with numpy not available\n");
     const double one = at(Name("Propagate", "Net", 100, "/1 thread"));
     Line("Propagate 100x100, one thread, vs literal", Ms(one), Ms(lit) + " literal", lit / one,
-         ">= 15", lit / one >= 15);
+         ">= 1000", lit / one >= 1000);
     const double mid = at(Name("Propagate", "Net", 30)),
                  midLit = at(Name("Propagate", "Literal", 30));
     Line("Propagate 30x30, vs literal", Ms(mid), Ms(midLit) + " literal", midLit / mid, ">= 7",
@@ -336,22 +387,49 @@ void PrintFigures(const std::map<std::string, double>& t) {
     const double learnLit = at(Name("Learn", "Literal", 100));
     Line("LearnWeights 100x100, one thread, vs literal", Ms(learn), Ms(learnLit) + " literal",
          learnLit / learn, ">= 12", learnLit / learn >= 12);
+    const double large = at(Name("Propagate", "Net", 200));
+    Line("Propagate 200x200, P=5, step factor 10", Ms(large), "20 ms limit", large / 0.02, "<= 1",
+         large <= 0.02);
 
-    const double peak = ProbePeakBytes();
     char text[2][32];
+    const double peak = ProbePeakBytes(100, 5, 5);
     std::snprintf(text[0], sizeof text[0], "%.1f MB", peak / 1e6);
     Line("peak memory, create/learn/propagate 100x100", peak > 0 ? text[0] : "n/a", "150 MB limit",
          peak / 150e6, "<= 1", peak > 0 && peak <= 150e6);
 
-    const int largest = LargestSquare();
-    std::snprintf(text[0], sizeof text[0], "%d x %d", largest, largest);
-    Line("largest square grid that Create accepts", text[0], "200 x 200", largest / 200.0, ">= 1",
-         largest >= 200);
-    const LargeGrid large = TimeLargeGrid(200);
-    Line("Propagate 200x200, step factor 10, all cores", Ms(large.Propagate), "3000 ms limit",
-         large.Propagate / 3, "<= 1", large.Propagate < 3);
-    std::printf("  (200x200: create %s, LearnWeights %s)\n", Ms(large.Create).c_str(),
-                Ms(large.Learn).c_str());
+    const MillionNeurons million = TimeMillionNeurons();
+    Line("1000x1000, P=10: Create, InitPatterns, store, Learn", Ms(million.Build), "1000 ms limit",
+         million.Build, "<= 1", million.Build <= 1);
+    Line("1000x1000, P=10: Propagate, step factor 10", Ms(million.Propagate), "2000 ms limit",
+         million.Propagate / 2, "<= 1", million.Propagate <= 2);
+    std::printf("  (pattern 0 recalled from 10 %% flipped: overlap m_0 / N = %.4f after the run)\n",
+                million.Recalled);
+    const double millionPeak = ProbePeakBytes(1000, 10, 10);
+    std::snprintf(text[0], sizeof text[0], "%.1f MB", millionPeak / 1e6);
+    Line("peak memory, create/learn/propagate 1000x1000", millionPeak > 0 ? text[0] : "n/a",
+         "400 MB limit", millionPeak / 400e6, "<= 1", millionPeak > 0 && millionPeak <= 400e6);
+
+    std::printf("\nupdates that needed the literal sum (ties inside the bound):\n");
+    for (const int side : {10, 30, 100, 200}) {
+        const auto found = Decided().find(Name("Propagate", "Net", side));
+        if (found != Decided().end())
+            std::printf(
+                "  Propagate %dx%d, P=5: %lld of %lld (%.4f %%)\n", side, side,
+                static_cast<long long>(found->second.ByLiteralSum),
+                static_cast<long long>(found->second.ByLiteralSum + found->second.ByOverlaps),
+                100 * LiteralShare(found->second));
+    }
+    std::printf(
+        "  Propagate 1000x1000, P=10: %lld of %lld (%.4f %%)\n",
+        static_cast<long long>(million.Decisions.ByLiteralSum),
+        static_cast<long long>(million.Decisions.ByLiteralSum + million.Decisions.ByOverlaps),
+        100 * LiteralShare(million.Decisions));
+    const Ties ties = TimeTies();
+    std::printf("  and with every threshold on its field at the start, 100x100, P=5: %lld of %lld "
+                "(%.4f %%), the run %s\n\n",
+                static_cast<long long>(ties.Decisions.ByLiteralSum),
+                static_cast<long long>(ties.Decisions.ByLiteralSum + ties.Decisions.ByOverlaps),
+                100 * LiteralShare(ties.Decisions), Ms(ties.Propagate).c_str());
 
     const double bandwidth = ReadBandwidth();
     const double bound = 8e9 / bandwidth;

@@ -12,22 +12,23 @@ namespace ormasto::bench {
 constexpr int PatternCount = 5;
 
 /* Patterns by pattern, then neuron index, each value +1 or -1. */
-inline std::vector<std::vector<int>> RandomPatterns(int n, unsigned seed) {
+inline std::vector<std::vector<int>> RandomPatterns(int n, unsigned seed,
+                                                    int count = PatternCount) {
     std::mt19937 gen(seed);
-    std::vector<std::vector<int>> patterns(PatternCount, std::vector<int>(n));
+    std::vector<std::vector<int>> patterns(count, std::vector<int>(n));
     for (auto& pattern : patterns)
         for (int& v : pattern)
             v = gen() % 2 ? 1 : -1;
     return patterns;
 }
 
-/* The pattern with exactly n / 5 of its neurons, chosen at random, flipped. */
-inline std::vector<int> Distorted(std::vector<int> pattern, unsigned seed) {
+/* The pattern with exactly n / share of its neurons, chosen at random, flipped. */
+inline std::vector<int> Distorted(std::vector<int> pattern, unsigned seed, int share = 5) {
     std::vector<int> order(pattern.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
     std::shuffle(order.begin(), order.end(), std::mt19937(seed));
-    for (std::size_t k = 0; k < pattern.size() / 5; ++k)
+    for (std::size_t k = 0; k < pattern.size() / share; ++k)
         pattern[order[k]] = -pattern[order[k]];
     return pattern;
 }

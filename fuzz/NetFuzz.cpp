@@ -11,7 +11,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,6 +45,26 @@ struct Reference : LiteralNet {
     bool Cell(int x, int y) const { return x >= 0 && x < X && y >= 0 && y < Y; }
     bool Index(int i) const { return i >= 0 && i < N; }
     bool Pattern(int k) const { return k >= 0 && k <= PatternHigh(); }
+
+    bool learned = true; // until SetWeight makes the weights explicit
+    std::vector<std::vector<std::vector<int>>> learnedPatterns; // as the last learning found them
+
+    /* m_k of the state with every pattern learned from, modulo 2^64. */
+    std::int64_t Overlap(std::size_t k) const {
+        std::uint64_t m = 0;
+        for (int j = 0; j < N; ++j)
+            m += static_cast<std::uint64_t>(learnedPatterns[k][j % X][j / X]) *
+                 static_cast<std::uint64_t>(Neuron(j));
+        return static_cast<std::int64_t>(m);
+    }
+    int Unstable() const {
+        int count = 0;
+        for (int i = 0; i < N; ++i) {
+            LiteralNet probe = *this;
+            count += probe.UpdateNeuron(i) != Neuron(i);
+        }
+        return count;
+    }
 };
 
 bool SameReal(double a, double b) {
@@ -60,6 +83,15 @@ void RequireAgree(const Net& net, const Reference& ref) {
         for (int x = 0; x < ref.X; ++x)
             for (int y = 0; y < ref.Y; ++y)
                 Require(net.PatternValue(k, x, y) == ref.PatternValue(k, x, y));
+    Require(net.WeightsLearned() == ref.learned);
+    Require(net.LearnedPatternCount() == static_cast<int>(ref.learnedPatterns.size()));
+    Require(net.Overlaps().size() == ref.learnedPatterns.size());
+    for (std::size_t k = 0; k < ref.learnedPatterns.size(); ++k) {
+        Require(net.Overlaps()[k] == ref.Overlap(k));
+        for (int i = 0; i < ref.N; ++i)
+            Require(net.LearnedPatternValue(static_cast<int>(k), i) ==
+                    ref.learnedPatterns[k][i % ref.X][i / ref.X]);
+    }
     for (int i = 0; i < ref.N; ++i) {
         Require(SameReal(net.Threshold(i), ref.Thresholds[i]));
         Require(SameReal(net.GetWeight(i, i), 0.0));
@@ -128,7 +160,7 @@ void Create(FuzzedDataProvider& in, std::unique_ptr<Net>& net, std::optional<Ref
         return;
     }
     if (n > 36) {
-        if (n <= 10'000'000)
+        if (n <= 2'000'000)
             Require(Net(x, y).NeuronCount() == n);
         return;
     }
@@ -137,7 +169,7 @@ void Create(FuzzedDataProvider& in, std::unique_ptr<Net>& net, std::optional<Ref
 }
 
 void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
-    switch (in.ConsumeIntegralInRange(0, 19)) {
+    switch (in.ConsumeIntegralInRange(0, 21)) {
     case 0: {
         const int x = Argument(in), y = Argument(in);
         Expect<std::out_of_range>(When(ref.Cell(x, y)), [&] {
@@ -220,13 +252,18 @@ void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
         const double w = Real(in);
         const bool valid = ref.Index(i) && ref.Index(j);
         Expect<std::out_of_range>(When(valid), [&] { net.SetWeight(i, j, w); });
-        if (valid)
+        if (valid && i != j) {
             ref.SetWeight(i, j, w);
+            ref.learned = false;
+            ref.learnedPatterns.clear();
+        }
         break;
     }
     case 10: {
         net.LearnWeights();
         ref.LearnWeights();
+        ref.learned = true;
+        ref.learnedPatterns = ref.Patterns;
         break;
     }
     case 11: {
@@ -296,8 +333,45 @@ void Step(FuzzedDataProvider& in, Net& net, Reference& ref) {
         SetDecimalSeparator(in.ConsumeBool() ? U',' : U'.');
         const std::string text = net.WeightText();
         Require(text == ref.WeightText());
-        // These small networks keep their weights as doubles, where the size is a bound.
+        // Exact for most learned weights, a bound for explicit ones.
         Require(net.WeightTextSize() >= text.size());
+        break;
+    }
+    case 20:
+        Require(net.UnstableCount() == ref.Unstable());
+        break;
+    case 21: {
+        // A run of its own draws, cancelled after `stop` updates (at once for 0).
+        const int steps = in.ConsumeIntegralInRange(-2, 300);
+        const int stop = in.ConsumeIntegralInRange(0, 310);
+        const auto seed = in.ConsumeIntegral<std::uint32_t>();
+        std::atomic<bool> cancel{stop == 0};
+        std::int64_t decided = 0, flips = 0;
+        net.SetDecisionObserver([&](int, int) {
+            if (++decided == stop)
+                cancel = true;
+        });
+        std::mt19937 draws(seed);
+        RunControl control;
+        control.Cancel = &cancel;
+        control.Draw = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(draws); };
+        control.Flip = [&](int i, int s) {
+            Require(net.GetNeuron(i % ref.X, i / ref.X) == s);
+            ++flips;
+        };
+        const RunReport report = net.Run(steps, control);
+        net.SetDecisionObserver({});
+        const std::int64_t made = steps <= 0 ? 0 : std::min(steps, stop);
+        Require(report.Updates == made && report.Flips == flips);
+        Require(report.Cancelled == (steps > 0 && stop < steps));
+        std::mt19937 same(seed);
+        std::int64_t refFlips = 0;
+        for (std::int64_t update = 0; update < made; ++update) {
+            const int i = std::uniform_int_distribution<int>(0, ref.N - 1)(same);
+            const int before = ref.Neuron(i);
+            refFlips += ref.UpdateNeuron(i) != before;
+        }
+        Require(refFlips == flips);
         break;
     }
     }

@@ -182,11 +182,15 @@ void HebbWeights::Move(int i, int before, int after, std::span<std::int64_t> m) 
             Wide(m[k]) + Wide(Values[static_cast<std::size_t>(k) * N + i]) * change);
 }
 
+/* Without branches: the bits of random patterns are as good as unpredictable. */
 std::int64_t HebbWeights::Local(int i, int si, const std::int64_t* m) const {
     const std::uint64_t* q = BitsOf(i);
     std::int64_t sum = 0;
-    for (int k = 0; k < P; ++k)
-        sum += q[k / 64] >> (k % 64) & 1 ? m[k] : -m[k];
+    for (int k = 0; k < P; ++k) {
+        // 0 where p_k(i) = +1, all ones where it is -1: (m ^ minus) - minus is then -m.
+        const std::int64_t minus = static_cast<std::int64_t>(q[k / 64] >> (k % 64) & 1) - 1;
+        sum += (m[k] ^ minus) - minus;
+    }
     return sum - static_cast<std::int64_t>(P) * si;
 }
 
@@ -200,7 +204,9 @@ HebbWeights::Verdict HebbWeights::Decide(int i, int si, double threshold,
     const std::int64_t local = Local(i, si, m);
     if (threshold == 0) { // either zero: D = I exactly
         const double d = static_cast<double>(local);
-        return d > Margin ? Verdict::Up : d < -Margin ? Verdict::Down : Verdict::Literal;
+        // Without branches: up or down is as unpredictable as the patterns.
+        const int up = d > Margin, down = d < -Margin;
+        return static_cast<Verdict>(up - down + 2 * (1 - up - down));
     }
     /* D = I - N t in doubles: p = fl(N t), r = fl(I - p), I exact (|I| <= P N + P < 2^53).
        |p - N t| <= u |N t| + 2^-1075 (a product may underflow) and |r - (I - p)| <= u |I - p|,
@@ -212,11 +218,8 @@ HebbWeights::Verdict HebbWeights::Decide(int i, int si, double threshold,
     const double r = static_cast<double>(local) - p;
     const double error =
         0x1p-52 * (std::fabs(r) + std::fabs(p)) + std::numeric_limits<double>::denorm_min();
-    if (r - error > Margin)
-        return Verdict::Up;
-    if (r + error < -Margin)
-        return Verdict::Down;
-    return Verdict::Literal;
+    const int up = r - error > Margin, down = r + error < -Margin;
+    return static_cast<Verdict>(up - down + 2 * (1 - up - down));
 }
 
 } // namespace ormasto

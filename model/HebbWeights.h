@@ -57,11 +57,15 @@ public:
     /* Follows neuron i from `before` to `after`: O(P). */
     void Move(int i, int before, int after, std::span<std::int64_t> m) const;
 
-    enum class Verdict { Up, Down, Keep, Literal };
+    /* Up and Down are the new state, Keep is 0. */
+    enum class Verdict { Down = -1, Keep = 0, Up = 1, Literal = 2 };
     /* The update's decision for neuron i in state si (+1 or -1) with every state +1 or -1 and
        binary patterns, from the overlaps alone where the bound allows: Up or Down, Keep for a
        NaN threshold, Literal where only the rules' own sum can tell. O(P). */
     Verdict Decide(int i, int si, double threshold, const std::int64_t* m) const;
+
+    /* Asks the caches for what Decide reads of neuron i. */
+    void Prefetch(int i) const { __builtin_prefetch(BitsOf(i)); }
 
 private:
     std::int64_t Local(int i, int si, const std::int64_t* m) const;

@@ -308,15 +308,10 @@ void Net::SetAllThresholds(double t) {
 
 Net::Outcome Net::Decide(int i) const {
     if (!Rows && OddStates == 0 && Hebb.Binary()) {
-        switch (Hebb.Decide(i, State[i], Thresholds[i], OverlapValues.data())) {
-        case HebbWeights::Verdict::Up:
-            return {1, false, 0};
-        case HebbWeights::Verdict::Down:
-            return {-1, false, 0};
-        case HebbWeights::Verdict::Keep:
-            return {State[i], false, 0};
-        case HebbWeights::Verdict::Literal:
-            break;
+        const auto verdict = Hebb.Decide(i, State[i], Thresholds[i], OverlapValues.data());
+        if (verdict != HebbWeights::Verdict::Literal) {
+            const int s = static_cast<int>(verdict);
+            return {s == 0 ? State[i] : s, false, 0};
         }
     }
     const double h = Rows ? FieldOf(*Rows, StateValues, i) : Hebb.Field(i, StateValues.data());
@@ -404,14 +399,34 @@ RunReport Net::RunByRows(std::int64_t steps, const RunControl& control) {
 }
 
 /* One update after the other, each decided from the overlaps where it can be and by the sum
-   over its row where it must. */
+   over its row where it must. The neurons are drawn some updates ahead (nothing else draws
+   during a run, so these are the same draws in the same order), so that what an update reads of
+   a large network is in the caches when it comes. */
 RunReport Net::RunByOverlaps(std::int64_t steps, const RunControl& control) {
+    constexpr int Ahead = 16; // a power of two
+    std::array<int, Ahead> drawn{};
+    std::int64_t last = steps; // the updates to make: fewer after a draw outside the network
+    const auto draw = [&](std::int64_t update) {
+        if (update >= last)
+            return;
+        const int i = control.Draw ? control.Draw(N) : RandomRange(0, N);
+        if (i < 0 || i >= N) {
+            last = update;
+            return;
+        }
+        drawn[update % Ahead] = i;
+        Hebb.Prefetch(i);
+        __builtin_prefetch(&State[i]);
+        __builtin_prefetch(&Thresholds[i]);
+    };
+    for (std::int64_t update = 0; update < Ahead; ++update)
+        draw(update);
+
     RunReport report;
     std::int64_t work = 0;
     const std::int64_t overlapWork = Hebb.Count() + DrawWork;
-    while (report.Updates < steps) {
-        const int i = control.Draw ? control.Draw(N) : RandomRange(0, N);
-        CheckIndex(i);
+    while (report.Updates < last) {
+        const int i = drawn[report.Updates % Ahead];
         const int before = State[i];
         const Outcome outcome = Decide(i);
         if (outcome.Literal) {
@@ -439,8 +454,11 @@ RunReport Net::RunByOverlaps(std::int64_t steps, const RunControl& control) {
             work = 0;
         }
         if (control.Cancel != nullptr && control.Cancel->load(std::memory_order_relaxed))
-            break;
+            return report;
+        draw(report.Updates + Ahead - 1);
     }
+    if (last < steps)
+        throw std::out_of_range("Net: a neuron drawn outside the network");
     return report;
 }
 

@@ -27,8 +27,8 @@ struct RunControl {
     std::function<void(std::int64_t done)> Progress;
     /* After every update that changed neuron i, now s. The network may be read (const) inside. */
     std::function<void(int i, int s)> Flip;
-    /* Called ahead of the updates where the weights are explicit, up to a few hundred draws
-       that a cancelled run then leaves unused; never more often than the run has steps. */
+    /* Called ahead of the updates, by up to 16 draws or eight a thread, which a cancelled run
+       then leaves unused; never more often than the run has steps. */
     NeuronDraw Draw;
 };
 

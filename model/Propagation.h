@@ -36,7 +36,7 @@ double FieldOf(const WeightMatrix& weights, const std::vector<double>& values, i
 
 /* `steps` updates of neurons drawn one by one by `draw`, on up to `threads` threads, every applied
    h exactly the sum that FieldOf gives for the state at that update. The neurons are drawn
-   ahead of their updates, up to a few hundred. Returns the updates applied: fewer than `steps`
+   ahead of their updates, up to eight a thread. Returns the updates applied: fewer than `steps`
    where `after` stopped the run. A draw outside 0..N-1 throws std::out_of_range once the updates
    drawn before it are applied. */
 std::int64_t RunUpdates(const WeightMatrix& weights, Neurons& neurons, std::int64_t steps,

@@ -51,6 +51,7 @@ enum class Change {
     PatternsChanged, // the patterns held change after learning, the weights must not
     SetWeight,       // one weight set after learning: explicit weights
     OddStates,       // some neurons 2, which only SetNeuron stores
+    OddPatterns,     // a pattern learned with some neurons 2 and -3
 };
 
 struct Case {
@@ -132,6 +133,15 @@ Twins CaseTwins(const Case& c) {
         t.RandomStates(gen);
     } else {
         t.Distorted(gen, t.Learn(gen, c.Patterns)[0], 0.2);
+    }
+    if (c.After == Change::OddPatterns) {
+        for (int i = 1; i < n; i += 5)
+            t.SetNeuron(i, i % 2 ? 2 : -3);
+        t.net.StorePattern(0);
+        t.literal.StorePattern(0);
+        t.net.LearnWeights();
+        t.literal.LearnWeights();
+        t.RandomStates(gen);
     }
     if (c.Patterns != Explicit && c.After == Change::OddStates)
         for (int i = 3; i < n; i += 7)
@@ -287,7 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{53, 49, 5, T::Ties, C::SetWeight, 2, 0, 52},
         Case{12, 10, 4, T::Zero, C::OddStates, 10, 0, 53},
         Case{12, 10, 3, T::OnField, C::OddStates, 10, 0, 54},
-        Case{61, 43, 5, T::NearField, C::OddStates, 2, 0, 55}));
+        Case{61, 43, 5, T::NearField, C::OddStates, 2, 0, 55},
+        Case{12, 10, 3, T::Ties, C::OddPatterns, 10, 0, 56},
+        Case{35, 33, 4, T::Zero, C::OddPatterns, 3, 0, 57}));
 
 /* A run cancelled after k updates leaves the literal state after k updates of the same draws,
    and RandomStep goes on from there. */
@@ -380,7 +392,7 @@ TEST(Bound, InsideItOnlyTheLiteralSumDecides) {
     EXPECT_EQ(twins.net.Decisions().ByLiteralSum, before.ByLiteralSum + 1);
 }
 
-/* Large enough to keep learned weights as one-byte codes. */
+/* Large enough that weights made explicit from learned ones start as one-byte codes. */
 constexpr int CodedX = 35, CodedY = 33;
 
 TEST(Weights, AnUnlearnedValueKeepsEveryOtherWeight) {

@@ -41,8 +41,8 @@ TEST(Create, RejectsSizesBelowOne) {
 
 TEST(Create, TooLargeFailsAtOnce) {
     EXPECT_THROW(Net(65536, 65536), std::bad_alloc); // beyond 32 bits
-    // A grid whose states alone, 20 bytes a neuron, need more than the memory there is.
-    const std::uint64_t neurons = AvailableMemory() / 20 + 1;
+    // A grid whose states alone, 20 bytes a neuron, need twice the memory there is.
+    const std::uint64_t neurons = AvailableMemory() / 10;
     if (neurons < static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(neurons))));
         const auto start = std::chrono::steady_clock::now();

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -184,17 +186,25 @@ TEST(Learned, ANewNetworkHasLearnedNoPatterns) {
     EXPECT_TRUE(net.Stable()) << "zero weights and thresholds tie everywhere";
 }
 
-/* UnstableCount is the number of neurons that a single update would change, neuron by neuron. */
-TEST(Learned, UnstableCountIsWhatUpdatesWouldChange) {
+/* UnstableCount is the number of neurons that a single update would change, neuron by neuron,
+   for learned and for explicit weights. */
+TEST(Unstable, CountIsWhatUpdatesWouldChange) {
     for (const unsigned seed : {1u, 2u, 3u}) {
-        LearnedTwins twins(8, 8, 5, seed);
-        int expected = 0;
-        for (int i = 0; i < 64; ++i) {
-            LiteralNet probe = twins.literal;
-            expected += probe.UpdateNeuron(i) != twins.literal.Neuron(i);
+        LearnedTwins learned(8, 8, 5, seed);
+        Twins explicitWeights(8, 8);
+        std::mt19937_64 gen(seed);
+        explicitWeights.RandomWeights(gen, 3);
+        explicitWeights.RandomStates(gen);
+        for (const Twins* twins : std::initializer_list<const Twins*>{&learned, &explicitWeights}) {
+            int expected = 0;
+            for (int i = 0; i < 64; ++i) {
+                LiteralNet probe = twins->literal;
+                expected += probe.UpdateNeuron(i) != twins->literal.Neuron(i);
+            }
+            EXPECT_EQ(twins->net.UnstableCount(), expected)
+                << "seed " << seed << (twins == &learned ? " learned" : " explicit");
+            EXPECT_GT(expected, 0);
         }
-        EXPECT_EQ(twins.net.UnstableCount(), expected) << "seed " << seed;
-        EXPECT_GT(expected, 0);
     }
 }
 

@@ -37,11 +37,12 @@ struct WindowAccess {
     static Net* CurrentNet(const TZOLTEGUI& window) { return window.CurrentNet.get(); }
 };
 
-/* The side of a square grid whose network alone, 20 bytes a neuron, needs more memory than
-   there is, drawn at field size 0 so that the grid surface needs none; beyond 32 bits where even
-   the largest network would fit. */
+/* The side of a square grid whose network alone, 20 bytes a neuron, needs twice the memory
+   there is (so that memory freed elsewhere meanwhile does not make it fit), drawn at field
+   size 0 so that the grid surface needs none; beyond 32 bits where even the largest network
+   would fit. */
 inline int SideBeyondMemory() {
-    const double neurons = static_cast<double>(AvailableMemory()) / 20 + 1;
+    const double neurons = 2 * static_cast<double>(AvailableMemory()) / 20;
     return static_cast<int>(std::min(46341.0, std::ceil(std::sqrt(neurons))));
 }
 
