@@ -217,6 +217,21 @@ TEST_F(GridView, AktMusterBringsTheGridBackIntoLineWithTheState) {
     ExpectGridShowsState();
 }
 
+TEST_F(GridView, AktMusterLeavesACellOfAnyOtherStateAsItIs) {
+    Make(4, 3, 6);
+    ClickCell(1, 1);
+    ClickCell(3, 2);
+    net()->SetNeuron(1, 1, 0);
+    net()->SetNeuron(2, 1, 7);
+    net()->SetNeuron(0, 2, 1);
+    window->AktMuster();
+    EXPECT_TRUE(image->IsActive(1, 1));
+    EXPECT_FALSE(image->IsActive(2, 1));
+    net()->SetNeuron(1, 1, 1);
+    net()->SetNeuron(2, 1, -1);
+    ExpectGridShowsState();
+}
+
 TEST_F(GridView, SecondMakeNetReplacesGridAndNetworkAndLeavesTheOtherPanels) {
     Make(3, 2, 50);
     net()->InitPatterns(2);
