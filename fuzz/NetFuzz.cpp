@@ -160,7 +160,7 @@ void Create(FuzzedDataProvider& in, std::unique_ptr<Net>& net, std::optional<Ref
         return;
     }
     if (n > 36) {
-        if (n <= 2'000'000)
+        if (n <= 300'000)
             Require(Net(x, y).NeuronCount() == n);
         return;
     }

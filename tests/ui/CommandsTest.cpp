@@ -402,8 +402,12 @@ TEST_P(FailedCreate, ShowsTheMessageAndKeepsNetworkGridPanelsAndFieldSize) {
     Run("InitialisereFundamentalmuster1", {Type("1")});
     ClickCell(2, 1);
     const Snapshot before = Take();
+    QStringList texts = GetParam().texts;
+    for (QString& text : texts)
+        if (text == QString::number(BeyondMemory))
+            text = QString::number(SideBeyondMemory());
     QStringList messages;
-    Run("ErstelleHopfieldNetz1", {Fill(GetParam().texts), Note(messages)});
+    Run("ErstelleHopfieldNetz1", {Fill(texts), Note(messages)});
     EXPECT_EQ(messages, QStringList{InvalidValues});
     EXPECT_EQ(Take(), before);
 }
@@ -412,8 +416,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FailedCreate,
                          testing::Values(BadCreate{"NoColumns", {"0", "4", "30"}},
                                          BadCreate{"NegativeRows", {"4", "-1", "30"}},
                                          BadCreate{"BeyondMemory",
-                                                   {QString::number(SideBeyondMemory()),
-                                                    QString::number(SideBeyondMemory()), "0"}},
+                                                   {QString::number(BeyondMemory),
+                                                    QString::number(BeyondMemory), "0"}},
                                          BadCreate{"BeyondTheScreenSurface", {"700", "1", "50"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 

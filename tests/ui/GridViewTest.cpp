@@ -266,8 +266,9 @@ TEST_P(FailedMakeNet, KeepsNetworkGridAndStatusBar) {
     const QString panels[] = {Panel(0), Panel(3)};
 
     const BadGrid b = GetParam();
+    const auto side = [](int s) { return s == BeyondMemory ? SideBeyondMemory() : s; };
     WindowAccess::SetFieldSize(*window, b.fs);
-    EXPECT_ANY_THROW(window->MakeNet(b.x, b.y));
+    EXPECT_ANY_THROW(window->MakeNet(side(b.x), side(b.y)));
     WindowAccess::SetFieldSize(*window, 50);
 
     EXPECT_EQ(net(), old);
@@ -286,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadGrid{"NoColumns", 0, 3, 50}, BadGrid{"NoRows", 3, 0, 50},
                     BadGrid{"NegativeSize", -2, 2, 50},
                     BadGrid{"TooManyNeurons", 100000, 100000, 1},
-                    BadGrid{"NetworkBeyondMemory", SideBeyondMemory(), SideBeyondMemory(), 0},
+                    BadGrid{"NetworkBeyondMemory", BeyondMemory, BeyondMemory, 0},
                     BadGrid{"WiderThanTheScreenSurface", 656, 1, 50},
                     BadGrid{"HigherThanTheScreenSurface", 1, 700, 50},
                     BadGrid{"HugeCells", 1, 1, 40000}),

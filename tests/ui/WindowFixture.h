@@ -37,8 +37,12 @@ struct WindowAccess {
     static Net* CurrentNet(const TZOLTEGUI& window) { return window.CurrentNet.get(); }
 };
 
+/* A side that stands for SideBeyondMemory() in a table of cases: the memory is measured when the
+   case runs, not when the table is made. */
+inline constexpr int BeyondMemory = -1000000;
+
 /* The side of a square grid whose network alone, 20 bytes a neuron, needs twice the memory
-   there is (so that memory freed elsewhere meanwhile does not make it fit), drawn at field
+   there is now (so that memory freed elsewhere meanwhile does not make it fit), drawn at field
    size 0 so that the grid surface needs none; beyond 32 bits where even the largest network
    would fit. */
 inline int SideBeyondMemory() {
