@@ -55,6 +55,7 @@ bench: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-ui-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-text-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-analysis-bench
+	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-grid-bench
 
 # Only the program and the metafile helper that it starts.
 run: configure

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace ormasto {
 
@@ -93,19 +94,49 @@ void GridImage::PaintCell(int x, int y, bool active) {
     const QRect interior = CellInterior(x, y);
     if (interior.isEmpty())
         return;
-    QPainter painter(&surface_);
-    painter.fillRect(interior, QColor::fromRgb(active ? Blue : White));
-    painter.end();
-    // Qt keeps the parts to repaint as a region, whose growth by many small rectangles costs
-    // quadratic time: after a repaint of the whole grid it is one rectangle again.
-    if (++PendingFills < ManyFills)
-        update(interior);
-    else
-        update();
+    Fill(interior, active ? Blue : White);
+    // One update a cell would cost the window's dirty region time in the square of the cells.
+    if (painted_.isEmpty())
+        QMetaObject::invokeMethod(this, &GridImage::RepaintPainted, Qt::QueuedConnection);
+    painted_ |= interior;
+}
+
+void GridImage::RepaintPainted() {
+    update(painted_);
+    painted_ = QRect();
+}
+
+void GridImage::PaintCells(const std::function<int(int x, int y)>& state) {
+    if (fieldSize_ < 1)
+        return;
+    // The interiors' pixel columns are the same in every row of cells.
+    std::vector<QRect> columns;
+    columns.reserve(columns_);
+    for (int x = 0; x < columns_; ++x)
+        columns.push_back(CellInterior(x, 0));
+    std::vector<int> states(columns_);
+    for (int y = 0; y < rows_; ++y) {
+        for (int x = 0; x < columns_; ++x)
+            states[x] = state(x, y);
+        const QRect row = CellInterior(0, y);
+        for (int py = row.top(); py <= row.bottom(); ++py) {
+            auto* line = reinterpret_cast<QRgb*>(surface_.scanLine(py));
+            for (int x = 0; x < columns_; ++x)
+                if (states[x] == 1 || states[x] == -1)
+                    std::fill_n(line + columns[x].left(), columns[x].width(),
+                                states[x] == 1 ? Blue : White);
+        }
+    }
+    update();
+}
+
+void GridImage::Fill(QRect pixels, QRgb colour) {
+    for (int py = pixels.top(); py <= pixels.bottom(); ++py)
+        std::fill_n(reinterpret_cast<QRgb*>(surface_.scanLine(py)) + pixels.left(), pixels.width(),
+                    colour);
 }
 
 void GridImage::paintEvent(QPaintEvent* event) {
-    PendingFills = 0;
     if (surface_.isNull())
         return;
     QPainter painter(this);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace ormasto {
@@ -47,8 +48,13 @@ public:
     /* Whether cell (x, y), inside the grid, shows blue. */
     bool IsActive(int x, int y) const;
     /* Paints the interior of cell (x, y) blue or white and repaints only that cell; a cell
-       outside the grid paints nothing. */
+       outside the grid paints nothing. The cells painted before control returns to the event
+       loop are repainted together, as the rectangle that holds them all. */
     void PaintCell(int x, int y, bool active);
+    /* Paints every cell as state(x, y) says, +1 blue and -1 white, leaving a cell of any other
+       state as it is, and repaints the widget once: a whole grid at the cost of writing its
+       surface once. */
+    void PaintCells(const std::function<int(int x, int y)>& state);
 
 signals:
     /* A press of any mouse button, with any modifiers, inside the interior of cell (x, y). */
@@ -62,13 +68,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    static constexpr int ManyFills = 64;
+    /* Sets every pixel of the rectangle, which lies within the surface. */
+    void Fill(QRect pixels, QRgb colour);
+    void RepaintPainted();
 
     QImage surface_;
     int columns_ = 0;
     int rows_ = 0;
     int fieldSize_ = 0;
-    int PendingFills = 0; // since the last repaint
+    QRect painted_; // the cells painted since the last repaint request
 };
 
 } // namespace ormasto

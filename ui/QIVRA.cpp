@@ -14,6 +14,7 @@
 #include "ui/BackgroundWork.h"
 #include "ui/CapacityDialog.h"
 #include "ui/ErstelleHopfieldNetz.h"
+#include "ui/GridArea.h"
 #include "ui/GridImage.h"
 #include "ui/InputBox.h"
 #include "ui/NetFileCommands.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolTip>
 
@@ -114,15 +116,14 @@ template <class... Args> auto TZOLTEGUI::Reported(void (TZOLTEGUI::*handler)(Arg
 }
 
 void TZOLTEGUI::CreateImage() {
-    auto* client = new QWidget(this);
-    client->setObjectName("Client");
-    Image = new GridImage(client);
+    auto* Client = new GridArea(this);
+    Client->setObjectName("Client");
+    Image = Client->Image();
     Image->setObjectName("Image");
-    Image->move(0, 0);
     Image->installEventFilter(this);
     connect(Image, &GridImage::CellPressed, this, Reported(&TZOLTEGUI::ImageMouseDown));
     connect(Image, &GridImage::PressedWithoutCells, this, Reported(&TZOLTEGUI::NoCellPressed));
-    setCentralWidget(client);
+    setCentralWidget(Client);
 }
 
 void TZOLTEGUI::AddItem(QMenu* menu, const char* name, const QString& caption,
@@ -251,10 +252,25 @@ void TZOLTEGUI::ShowNet(std::unique_ptr<Net> net) {
 }
 
 void TZOLTEGUI::FitToGrid(QSize grid) {
-    // A window 600 pixels wide from frame to frame is the narrowest the grid gets.
-    const int frame = frameGeometry().width() - geometry().width();
-    const int width = std::max(grid.width(), std::max(StartWidth - frame, 0));
-    resize(width, menuBar()->heightForWidth(width) + grid.height() + StatusBarHeight);
+    // A window 600 pixels wide from frame to frame is the narrowest the grid gets. A grid that
+    // does not fit the screen is scrolled in a window as large as the screen allows.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const int narrowest = std::max(StartWidth - frame.width(), 0);
+    const QRect screenArea = screen()->availableGeometry();
+    const int chrome =
+        menuBar()->heightForWidth(std::max(grid.width(), narrowest)) + StatusBarHeight;
+    const QSize room = screenArea.size() - frame - QSize(0, chrome);
+    const QSize area = static_cast<GridArea*>(centralWidget())->SizeFor(grid, room);
+    const int width = std::max(area.width(), narrowest);
+    resize(width, menuBar()->heightForWidth(width) + area.height() + StatusBarHeight);
+    // Moved only as far as it takes to bring the whole window onto the screen.
+    const QSize outer = size() + frame;
+    const int left =
+        std::max(screenArea.left(), std::min(x(), screenArea.right() + 1 - outer.width()));
+    const int top =
+        std::max(screenArea.top(), std::min(y(), screenArea.bottom() + 1 - outer.height()));
+    if (QPoint(left, top) != pos())
+        move(left, top);
 }
 
 void TZOLTEGUI::setzeFeld(int x, int y, int s) {
@@ -263,10 +279,8 @@ void TZOLTEGUI::setzeFeld(int x, int y, int s) {
 }
 
 void TZOLTEGUI::AktMuster() {
-    Net& net = Network();
-    for (int x = 0; x <= net.HighX(); ++x)
-        for (int y = 0; y <= net.HighY(); ++y)
-            setzeFeld(x, y, net.GetNeuron(x, y));
+    const Net& net = Network();
+    Image->PaintCells([&net](int x, int y) { return net.GetNeuron(x, y); });
 }
 
 void TZOLTEGUI::ImageMouseDown(int x, int y) {

@@ -2,7 +2,11 @@
 #include "tests/ui/WindowFixture.h"
 
 #include <QHelpEvent>
+#include <QMenuBar>
 #include <QPaintEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolTip>
 
@@ -41,6 +45,86 @@ TEST_F(GridView, WindowFitsTheGridWithTheStatusBarRightBelow) {
         EXPECT_EQ(window->statusBar()->geometry(),
                   QRect(client->x(), client->geometry().bottom() + 1, width, 17));
     }
+}
+
+/* The room for the grid that the screen leaves beside the window's frame, menu and status bar. */
+QSize GridRoom(const TZOLTEGUI& window) {
+    const QSize frame = window.frameGeometry().size() - window.geometry().size();
+    return window.screen()->availableGeometry().size() - frame -
+           QSize(0, window.menuBar()->height() + 17);
+}
+
+struct Beyond {
+    const char* name;
+    QSize (*grid)(QSize room); // in pixels, at field size 1
+    bool horizontal, vertical; // the scroll bars expected
+    friend void PrintTo(const Beyond& b, std::ostream* os) { *os << b.name; }
+};
+
+class GridBeyondTheScreen : public WindowTest, public testing::WithParamInterface<Beyond> {};
+
+TEST_P(GridBeyondTheScreen, ScrollsInAWindowWithinTheScreen) {
+    const Beyond b = GetParam();
+    const QSize grid = b.grid(GridRoom(*window));
+    Make(grid.width(), grid.height(), 1);
+    QCoreApplication::processEvents();
+    const auto* area = qobject_cast<const QScrollArea*>(window->centralWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
+    EXPECT_EQ(area->horizontalScrollBar()->isVisible(), b.horizontal);
+    EXPECT_EQ(area->verticalScrollBar()->isVisible(), b.vertical);
+    // The side without a scroll bar shows the whole grid, the height no more than it.
+    const QSize shown = area->viewport()->size();
+    if (!b.horizontal) {
+        EXPECT_GE(shown.width(), grid.width());
+    }
+    if (!b.vertical) {
+        EXPECT_EQ(shown.height(), grid.height());
+    }
+    EXPECT_EQ(window->statusBar()->y(), window->centralWidget()->geometry().bottom() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, GridBeyondTheScreen,
+    testing::Values(
+        Beyond{"FillingTheScreen", [](QSize room) { return room; }, false, false},
+        Beyond{"OnePixelTooWide", [](QSize room) { return room + QSize(1, 0); }, true, true},
+        Beyond{"OnePixelTooHigh", [](QSize room) { return room + QSize(0, 1); }, true, true},
+        Beyond{"WiderAndLow", [](QSize room) { return QSize(room.width() + 100, 100); }, true,
+               false},
+        Beyond{"HigherAndNarrow", [](QSize room) { return QSize(300, room.height() + 100); }, false,
+               true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GridView, AClickInAScrolledGridFlipsTheCellUnderThePointer) {
+    const QSize room = GridRoom(*window);
+    const int fs = 10;
+    const int columns = room.width() / fs + 30;
+    const int rows = room.height() / fs + 20;
+    Make(columns, rows, fs);
+    QCoreApplication::processEvents();
+    auto* area = qobject_cast<QScrollArea*>(window->centralWidget());
+    ASSERT_NE(area, nullptr);
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    const QPoint scrolled(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+    ASSERT_GT(scrolled.x(), 0);
+    ASSERT_GT(scrolled.y(), 0);
+
+    // The last cell lies at the far corner of the viewport, where the user sees it.
+    const QPoint centre = image->CellInterior(columns - 1, rows - 1).center();
+    const QPoint inViewport = centre - scrolled;
+    ASSERT_TRUE(area->viewport()->rect().contains(inViewport));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      area->viewport()->mapTo(window.get(), inViewport));
+    EXPECT_EQ(net()->GetNeuron(columns - 1, rows - 1), 1);
+    EXPECT_TRUE(image->IsActive(columns - 1, rows - 1));
+    EXPECT_FALSE(image->IsActive(columns - 2, rows - 1));
+    EXPECT_FALSE(image->IsActive(columns - 1, rows - 2));
+    net()->SetNeuron(columns - 1, rows - 1, -1);
+    for (int x = 0; x < columns; ++x)
+        for (int y = 0; y < rows; ++y)
+            ASSERT_EQ(net()->GetNeuron(x, y), -1) << x << ", " << y;
 }
 
 struct Press {
@@ -130,6 +214,21 @@ TEST_F(GridView, AktMusterBringsTheGridBackIntoLineWithTheState) {
     ClickCell(4, 3); // the picture now disagrees with the state in two cells
     net()->SetNeuron(1, 1, 1);
     window->AktMuster();
+    ExpectGridShowsState();
+}
+
+TEST_F(GridView, AktMusterLeavesACellOfAnyOtherStateAsItIs) {
+    Make(4, 3, 6);
+    ClickCell(1, 1);
+    ClickCell(3, 2);
+    net()->SetNeuron(1, 1, 0);
+    net()->SetNeuron(2, 1, 7);
+    net()->SetNeuron(0, 2, 1);
+    window->AktMuster();
+    EXPECT_TRUE(image->IsActive(1, 1));
+    EXPECT_FALSE(image->IsActive(2, 1));
+    net()->SetNeuron(1, 1, 1);
+    net()->SetNeuron(2, 1, -1);
     ExpectGridShowsState();
 }
 
