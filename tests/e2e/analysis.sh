@@ -45,14 +45,7 @@ wait_for 30 has_window '^Analyse$' || fail "Analyse anzeigen opened no window"
 expect_line '^Kein Netz vorhanden\.$' "before any network"
 echo "Analyse anzeigen before any network: Kein Netz vorhanden."
 
-choose 1 Return # "Init", "Erstelle Hopfield Netz ...": 10 x 10, the field size kept at 50
-wait_for 60 has_window '^Erstelle Hopfield Netz$' || fail "the create-network dialog did not open"
-focus "$(window_named '^Erstelle Hopfield Netz$')"
-xdotool type --delay 50 10
-xdotool key Tab
-xdotool type --delay 50 10
-xdotool key Return
-wait_for 60 no_window '^Erstelle Hopfield Netz$' || fail "the dialog did not close"
+create_network 10 10 # "Init", "Erstelle Hopfield Netz ...": 10 x 10, the field size kept at 50
 locate_grid
 pointer_away
 

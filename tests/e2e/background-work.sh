@@ -100,14 +100,7 @@ wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA"
 main=$(window_named '^QIVRA$')
 
 # --- A 10 x 10 network, the letters T and L stored and learned, a distorted T loaded ---
-choose 1 Return # "Init", "Erstelle Hopfield Netz ..."
-wait_for 60 has_window '^Erstelle Hopfield Netz$' || fail "the create-network dialog did not open"
-focus "$(window_named '^Erstelle Hopfield Netz$')"
-xdotool type --delay 50 10
-xdotool key Tab
-xdotool type --delay 50 10
-xdotool key Return
-wait_for 60 no_window '^Erstelle Hopfield Netz$' || fail "the dialog did not close"
+create_network 10 10 # "Init", "Erstelle Hopfield Netz ...": 10 x 10, the field size kept at 50
 grid_shown() {
     geometry "$main"
     [ "$WIDTH" = 600 ] && [ "$HEIGHT" -gt 517 ]

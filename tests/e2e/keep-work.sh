@@ -43,13 +43,7 @@ copy_texts() {
 
 # --- The work: a network, two letters stored and learned, a third state ---
 start_program
-choose 1 Return # "Init", "Erstelle Hopfield Netz ..."
-wait_for 60 has_window '^Erstelle Hopfield Netz$' || fail "the create-network dialog did not open"
-focus "$(window_named '^Erstelle Hopfield Netz$')"
-xdotool type --delay 50 10
-xdotool key Tab
-xdotool type --delay 50 10
-xdotool key Return
+create_network 10 10 # "Init", "Erstelle Hopfield Netz ...": 10 x 10, the field size kept at 50
 locate_grid
 choose 1 Down Return # "Init", "Initialisere Fundamentalmuster ..."
 answer 2

@@ -118,6 +118,19 @@ answer() {
     wait_for 30 no_window '^Eingabe$' || fail "the input box did not close"
 }
 
+# "Init", "Erstelle Hopfield Netz ...": a network of the given columns and rows, the field size
+# kept at 50.
+create_network() {
+    choose 1 Return
+    wait_for 60 has_window '^Erstelle Hopfield Netz$' || fail "the create-network dialog did not open"
+    focus "$(window_named '^Erstelle Hopfield Netz$')"
+    xdotool type --delay 50 "$1"
+    xdotool key Tab
+    xdotool type --delay 50 "$2"
+    xdotool key Return
+    wait_for 60 no_window '^Erstelle Hopfield Netz$' || fail "the dialog did not close"
+}
+
 # A 10 x 10 grid of 50-pixel cells whose top-left pixel lies on the screen at (left, top).
 EMPTY=(".........." ".........." ".........." ".........." ".........." \
     ".........." ".........." ".........." ".........." "..........")
