@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The lab's figures: the analysis after a click on a large grid and the capacity sweeps, one
 // line each. A sweep that runs past its time limit is cancelled and says how far it came.
+#include "bench/Timing.h"
 #include "lab/Analysis.h"
 #include "lab/Capacity.h"
 #include "lab/Dynamics.h"
@@ -20,18 +21,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace ormasto;
-
-double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 /* Times `work` until a second has passed and at least three times; the median in seconds. */
 template <class Work> double MedianSeconds(const Work& work) {

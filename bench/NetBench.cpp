@@ -2,6 +2,7 @@
 // Learning and propagation of the network against the literal layout of the rules, then every
 // figure that the network's speed and memory are judged by, one line each.
 #include "Workload.h"
+#include "bench/Timing.h"
 #include "model/Netz.h"
 #include "model/Threads.h"
 #include "platform/Random.h"
@@ -31,18 +32,6 @@ namespace {
 constexpr unsigned PatternSeed = 1;
 constexpr unsigned FlipSeed = 2;
 constexpr std::uint64_t DrawSeed = 7;
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 /* The final state of every propagation benchmark, to check that the network and the literal
    layout went exactly the same way. */

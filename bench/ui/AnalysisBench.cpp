@@ -2,6 +2,7 @@
 // A click on a 200 x 200 grid with 10 patterns learnt, through the main window, with the
 // analysis window open and with it closed: the difference is what keeping it up to date costs.
 // Everything is set up through the menu, the boxes answered as a user would.
+#include "bench/Timing.h"
 #include "ui/GridImage.h"
 #include "ui/OrmastoApplication.h"
 #include "ui/QIVRA.h"
@@ -45,11 +46,6 @@ std::function<void(QWidget*)> Type(const QString& text) {
         input->setTextValue(text);
         input->accept();
     };
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 struct Click {
