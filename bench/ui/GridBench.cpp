@@ -4,6 +4,7 @@
 // pattern 0 with a tenth of its neurons flipped, as the menu runs it (the run and the repaint of
 // the surface), then the parts: the repaint of the surface alone, the same cell by cell, and
 // painting what the window shows of it on the screen.
+#include "bench/ui/MenuDriver.h"
 #include "model/Netz.h"
 #include "ui/GridImage.h"
 #include "ui/OrmastoApplication.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -37,21 +37,6 @@ namespace {
 
 constexpr int Side = 1000;
 constexpr int Patterns = 10;
-
-/* Runs the menu item and answers the one modal widget it opens with `answer`. */
-void Run(TZOLTEGUI& window, const char* item, const std::function<void(QWidget*)>& answer) {
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        poll.stop();
-        answer(modal);
-    });
-    poll.start();
-    window.findChild<QAction*>(item)->trigger();
-}
 
 /* Handles events until the grid has been painted on the screen. */
 void AwaitPaint(GridImage& image) {

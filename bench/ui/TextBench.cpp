@@ -3,6 +3,7 @@
 // 100 x 100 (10^8 items, about a gigabyte of text) and 200 x 200 (far beyond the memory the
 // box would need): the time until the box is painted, or until the error report is, and which
 // of the two it was. The network is made, given two patterns and learned through the menu.
+#include "bench/ui/MenuDriver.h"
 #include "ui/OrmastoApplication.h"
 #include "ui/QIVRA.h"
 
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -21,21 +21,6 @@
 
 namespace ormasto {
 namespace {
-
-/* Runs the menu item and answers the one modal widget it opens with `answer`. */
-void Run(TZOLTEGUI& window, const char* item, const std::function<void(QWidget*)>& answer) {
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        poll.stop();
-        answer(modal);
-    });
-    poll.start();
-    window.findChild<QAction*>(item)->trigger();
-}
 
 void Type(QWidget* box, const char* edit, const QString& text) {
     box->findChild<QLineEdit*>(edit)->setText(text);
