@@ -170,22 +170,29 @@ TEST_P(ShortWork, ShowsNoProgressDialog) {
         EXPECT_FALSE(text.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Window, ShortWork,
-    testing::Values(
+/* The three texts, each built in the background and shown in a box. */
+const std::vector<ShortCase> TextCases{
+    ShortCase{"ZeigeMatrix", "ZeigeMatrix1",
+              [](QStringList& shown) { return std::vector<ModalDriver::Step>{Note(shown)}; }},
+    ShortCase{"ZeigeMatrixVonFundamentalmuster", "ZeigeMatrixvonFundamentalmuster1",
+              [](QStringList& shown) {
+                  return std::vector<ModalDriver::Step>{Type("1"), Note(shown)};
+              }},
+    ShortCase{"ZeigeGewichtsmatrix", "ZeigeGewichtsmatrixw1",
+              [](QStringList& shown) { return std::vector<ModalDriver::Step>{Note(shown)}; }}};
+
+std::vector<ShortCase> ShortCases() {
+    std::vector<ShortCase> cases{
         ShortCase{"Propagiere", "Propagiere1",
                   [](QStringList&) { return std::vector<ModalDriver::Step>{}; }},
         ShortCase{"Lerne", "LerneGewichteausFundamentalmustern1",
-                  [](QStringList&) { return std::vector<ModalDriver::Step>{}; }},
-        ShortCase{"ZeigeMatrix", "ZeigeMatrix1",
-                  [](QStringList& shown) { return std::vector<ModalDriver::Step>{Note(shown)}; }},
-        ShortCase{"ZeigeMatrixVonFundamentalmuster", "ZeigeMatrixvonFundamentalmuster1",
-                  [](QStringList& shown) {
-                      return std::vector<ModalDriver::Step>{Type("1"), Note(shown)};
-                  }},
-        ShortCase{"ZeigeGewichtsmatrix", "ZeigeGewichtsmatrixw1",
-                  [](QStringList& shown) { return std::vector<ModalDriver::Step>{Note(shown)}; }}),
-    [](const auto& info) { return std::string(info.param.Name); });
+                  [](QStringList&) { return std::vector<ModalDriver::Step>{}; }}};
+    cases.insert(cases.end(), TextCases.begin(), TextCases.end());
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, ShortWork, testing::ValuesIn(ShortCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Background, AbbrechenStopsARunAfterAnUpdateAndRepaints) {
     Learned(30, 30, 1000000000);
@@ -259,18 +266,8 @@ TEST_P(CancelledText, IsNotShown) {
     EXPECT_EQ(Take(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Window, CancelledText,
-    testing::Values(
-        ShortCase{"ZeigeMatrix", "ZeigeMatrix1",
-                  [](QStringList& shown) { return std::vector<ModalDriver::Step>{Note(shown)}; }},
-        ShortCase{"ZeigeMatrixVonFundamentalmuster", "ZeigeMatrixvonFundamentalmuster1",
-                  [](QStringList& shown) {
-                      return std::vector<ModalDriver::Step>{Type("1"), Note(shown)};
-                  }},
-        ShortCase{"ZeigeGewichtsmatrix", "ZeigeGewichtsmatrixw1",
-                  [](QStringList& shown) { return std::vector<ModalDriver::Step>{Note(shown)}; }}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Window, CancelledText, testing::ValuesIn(TextCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Background, AbbrechenOfAPictureLoadEndsTheHelperAndChangesNothing) {
     // The shell stands in for the metafile helper and runs the "metafile", which notes its
