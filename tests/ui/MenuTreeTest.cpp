@@ -99,16 +99,16 @@ TEST_P(MenuEntry, HasItsCaptionAndItsItemsInTheirPlaces) {
     const QList<QAction*> bar = window->menuBar()->actions();
     ASSERT_GT(bar.size(), GetParam());
     QAction* entry = bar[GetParam()];
-    EXPECT_EQ(entry->text(), expected.caption);
+    EXPECT_EQ(entry->text().toStdString(), expected.caption);
     EXPECT_EQ(entry->isEnabled(), expected.enabled);
     QMenu* menu = entry->menu();
     if (!expected.isMenu) {
         EXPECT_EQ(menu, nullptr);
-        EXPECT_EQ(entry->objectName(), expected.name);
+        EXPECT_EQ(entry->objectName().toStdString(), expected.name);
         return;
     }
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->objectName(), expected.name);
+    EXPECT_EQ(menu->objectName().toStdString(), expected.name);
     const QList<QAction*> items = menu->actions();
     ASSERT_EQ(items.size(), static_cast<qsizetype>(expected.items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -116,8 +116,8 @@ TEST_P(MenuEntry, HasItsCaptionAndItsItemsInTheirPlaces) {
         EXPECT_EQ(items[i]->isSeparator(), *name == '\0') << i;
         if (*name == '\0')
             continue;
-        EXPECT_EQ(items[i]->objectName(), name);
-        EXPECT_EQ(items[i]->text(), caption);
+        EXPECT_EQ(items[i]->objectName().toStdString(), name);
+        EXPECT_EQ(items[i]->text().toStdString(), caption);
         EXPECT_TRUE(items[i]->isEnabled()) << name;
         EXPECT_TRUE(items[i]->isVisible()) << name;
         EXPECT_FALSE(menu->actionGeometry(items[i]).isEmpty()) << name;
