@@ -122,21 +122,24 @@ int main() {
                 std::thread::hardware_concurrency(), UsableCores());
     AnalysisAfterAClick();
 
-    CapacitySetup small;
-    small.Columns = small.Rows = 20;
-    small.PatternsFrom = 1;
-    small.PatternsTo = 100;
-    small.PatternsStep = 1;
-    small.NoisePercent = 10;
-    small.Trials = 50;
-    small.StepFactor = 10;
+    const CapacitySetup small{.Columns = 20,
+                              .Rows = 20,
+                              .PatternsFrom = 1,
+                              .PatternsTo = 100,
+                              .PatternsStep = 1,
+                              .NoisePercent = 10,
+                              .Trials = 50,
+                              .StepFactor = 10};
     Sweep("Capacity sweep 20 x 20, P = 1..100, 50 trials, all cores", small, 5, 120);
 
-    CapacitySetup large = small;
-    large.Columns = large.Rows = 100;
-    large.PatternsTo = 2000;
-    large.PatternsStep = 50;
-    large.Trials = 20;
+    const CapacitySetup large{.Columns = 100,
+                              .Rows = 100,
+                              .PatternsFrom = 1,
+                              .PatternsTo = 2000,
+                              .PatternsStep = 50,
+                              .NoisePercent = 10,
+                              .Trials = 20,
+                              .StepFactor = 10};
     Sweep("Capacity sweep 100 x 100, P = 1..2000 step 50, 20 trials, all cores", large, 60, 300);
     return 0;
 }

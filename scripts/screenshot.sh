@@ -30,8 +30,8 @@ capacity_out=$5
 FAILURE_SHOT=${SCREENSHOT_FAILURE_SHOT:-/tmp/ormasto-screenshot-failure.png}
 . "$(dirname "$0")/../tests/lib/x11-user.sh"
 
-# The patterns, row by row: "#" is an active (blue) cell.
-H=(
+# The picture's own letters, row by row: "#" is an active (blue) cell.
+PICTURE_H=(
     ".........."
     ".##....##."
     ".##....##."
@@ -42,7 +42,7 @@ H=(
     ".##....##."
     ".##....##."
     "..........")
-T=(
+PICTURE_T=(
     ".........."
     ".########."
     ".########."
@@ -57,12 +57,12 @@ T=(
 NOISE=(1 2 2 7 8 3 7 5 4 4 5 5 3 8 6 1 0 0 9 6 4 9 2 4)
 
 # The "H" with the cells of NOISE flipped.
-DISTORTED=("${H[@]}")
+PICTURE_DISTORTED=("${PICTURE_H[@]}")
 for ((i = 0; i < ${#NOISE[@]}; i += 2)); do
     x=${NOISE[i]} y=${NOISE[i + 1]}
-    row=${DISTORTED[y]}
+    row=${PICTURE_DISTORTED[y]}
     [ "${row:x:1}" = "#" ] && cell=. || cell="#"
-    DISTORTED[y]=${row:0:x}$cell${row:x+1}
+    PICTURE_DISTORTED[y]=${row:0:x}$cell${row:x+1}
 done
 
 "$program" >"$work/program.log" 2>&1 &
@@ -70,37 +70,16 @@ pid=$!
 wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA"
 main=$(window_named '^QIVRA$')
 
-create_network 10 10 # "Init", "Erstelle Hopfield Netz ...": 10 x 10, the field size kept at 50
+create_network 10 10
 locate_grid
 pointer_away
-
-choose 1 Down Return # "Init", "Initialisere Fundamentalmuster ..."
-answer 2
-paint EMPTY H
-choose 2 Return # "Daten", "Setze als Fundamentalmuster ..."
-answer 0
-paint H T
-choose 2 Return
-answer 1
-choose 2 Down Down Return # "Daten", "Lerne Gewichte aus Fundamentalmustern"
-
-choose 2 Down Return # "Daten", "Zeige Muster von Fundamentalmuster ..."
-answer 0
-wait_for 30 grid_shows H || fail "pattern 0 recalled is not the H"
-paint H DISTORTED
-wait_for 30 grid_shows DISTORTED || fail "the clicks did not distort the H"
-# A distorted cell missed by every update of a run is caught by running again.
-for run in 1 2 3; do
-    choose 2 Down Down Down Return # "Daten", "Propagiere"
-    pointer_away
-    wait_for 30 grid_shows H && break
-    [ $run -lt 3 ] || fail "three runs of Propagiere did not bring back the H"
-done
+learn_and_distort PICTURE_H PICTURE_T PICTURE_DISTORTED
+propagate_back PICTURE_H
 
 import -window "$main" -strip "$out"
 echo "wrote $out"
 
-choose_extra 4 # "Extras", "Analyse anzeigen": the recall just made
+menu "Analyse anzeigen" # the recall just made
 wait_for 30 has_window '^Analyse$' || fail "Analyse anzeigen opened no window"
 focus "$(window_named '^Analyse$')"
 xdotool key ctrl+c
@@ -110,7 +89,7 @@ sleep 1
 import -window "$(window_named '^Analyse$')" -strip "$analysis_out"
 echo "wrote $analysis_out"
 
-choose_extra 1 # "Extras", "Kapazitätsexperiment ..."
+menu "Kapazitätsexperiment ..."
 wait_for 60 has_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not open"
 dialog=$(window_named '^Kapazitätsexperiment$')
 focus "$dialog"

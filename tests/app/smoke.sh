@@ -42,7 +42,7 @@ echo "client area $background, five status panels with text"
 
 focus "$main"
 
-choose 1 Return # "Init", "Erstelle Hopfield Netz ..."
+menu "Erstelle Hopfield Netz ..."
 wait_for 60 has_window '^Erstelle Hopfield Netz$' || fail "the create-network dialog did not open"
 dialog=$(window_named '^Erstelle Hopfield Netz$')
 focus "$dialog"
@@ -50,14 +50,7 @@ xdotool type --delay 50 10
 xdotool key Tab
 xdotool type --delay 50 10
 xdotool key Return
-grid_shown() {
-    geometry "$main"
-    [ "$WIDTH" = 600 ] && [ "$HEIGHT" -gt 517 ]
-}
-wait_for 60 grid_shown || fail "no 10 x 10 grid of 50-pixel cells: window ${WIDTH}x$HEIGHT"
-# The grid of 500 x 500 pixels sits right above the status bar.
-left=$X
-top=$((Y + HEIGHT - 17 - 500))
+locate_grid
 
 focus "$main"
 xdotool mousemove $((left + 25)) $((top + 25)) click 1
@@ -73,7 +66,7 @@ wait_for 60 two_blue_cells || fail "the clicked cells did not turn blue"
 [ "$(pixel $((left + 3 * 50 + 25)) $((top + 2 * 50)))" = "0,0,0" ] || fail "no grid line at row 100"
 echo "cells (0, 0) and (3, 2) blue, the others white, grid lines black"
 
-choose 3 Return # "Matrizen", "Zeige Matrix"
+menu "Zeige Matrix"
 # Cells (0, 0) and (3, 2) active.
 clicked=("#........." ".........." "...#......" ".........." ".........." ".........."
     ".........." ".........." ".........." "..........")

@@ -13,13 +13,6 @@ program=$1
 FAILURE_SHOT=${E2E_FAILURE_SHOT:-/tmp/ormasto-e2e-analysis-failure.png}
 . "$(dirname "$0")/../lib/x11-user.sh"
 
-T=("##########" "##########" "....##...." "....##...." "....##...."
-    "....##...." "....##...." "....##...." "....##...." "....##....")
-L=("##........" "##........" "##........" "##........" "##........"
-    "##........" "##........" "##........" "##########" "##########")
-DISTORTED=("#########." "##########" "....##...." "....##...." "....##...."
-    "....#....." "....##...." "....##...." "....##...." "....##...#")
-
 # The analysis window's text as Ctrl+C copies it.
 analysis_text() {
     focus "$(window_named '^Analyse$')"
@@ -40,52 +33,32 @@ pid=$!
 wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA"
 main=$(window_named '^QIVRA$')
 
-choose_extra 4 # "Extras", "Analyse anzeigen"
+menu "Analyse anzeigen"
 wait_for 30 has_window '^Analyse$' || fail "Analyse anzeigen opened no window"
 expect_line '^Kein Netz vorhanden\.$' "before any network"
 echo "Analyse anzeigen before any network: Kein Netz vorhanden."
 
-create_network 10 10 # "Init", "Erstelle Hopfield Netz ...": 10 x 10, the field size kept at 50
+create_network 10 10
 locate_grid
 pointer_away
 
-choose 1 Down Return # "Init", "Initialisere Fundamentalmuster ..."
-answer 2
-paint EMPTY T
-choose 2 Return # "Daten", "Setze als Fundamentalmuster ..."
-answer 0
-paint T L
-choose 2 Return
-answer 1
-choose 2 Down Down Return # "Daten", "Lerne Gewichte aus Fundamentalmustern"
-choose 2 Down Return      # "Daten", "Zeige Muster von Fundamentalmuster ..."
-answer 0
-wait_for 30 grid_shows T || fail "pattern 0 recalled is not the T"
-paint T DISTORTED
-wait_for 30 grid_shows DISTORTED || fail "the three clicks did not distort the T"
+learn_and_distort T L DISTORTED
 echo "T and L learnt, the T recalled and distorted by three clicks"
 
 expect_line '^Muster 0: m/N 0.94, Abstand 3, Abstand zur Inversen 97, am nächsten: ja$' \
     "the distorted T"
 echo "the analysis window, kept up to date: the distorted T is 3 cells from pattern 0"
 
-# A run updates 10 x 100 neurons drawn at random; a distorted cell missed by all of them (odds
-# of about 1 in 7000) is caught by running again, as a user would.
-for run in 1 2 3; do
-    choose 2 Down Down Down Return # "Daten", "Propagiere"
-    pointer_away
-    wait_for 30 grid_shows T && break
-    [ $run -lt 3 ] || fail "three runs of Propagiere did not bring back the T"
-done
+propagate_back T
 expect_line '^Muster 0: m/N 1, Abstand 0, Abstand zur Inversen 100, am nächsten: ja$' \
     "the recalled T"
 expect_line '^stabil: ja$' "the recalled T"
 expect_line '^Letzter Lauf \(Propagiere\): 1000 Schritte, [0-9]+ Umschaltung(en)?$' "the run"
 echo "Propagiere: the analysis window shows overlap 1 with the T and stabil: ja"
 
-choose_extra 3 # "Extras", "Zustand stören ..."
+menu "Zustand stören ..."
 answer 20
-choose_extra 2 # "Extras", "Propagiere bis stabil"
+menu "Propagiere bis stabil"
 pointer_away
 expect_line '^Letzter Lauf \(Propagiere bis stabil\): [0-9]+ Schritte?, [0-9]+ Umschaltung(en)?, stabil nach [0-9]+ Schritt(en)?$' \
     "Propagiere bis stabil"

@@ -14,37 +14,6 @@ here=$(dirname "$0")
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# Once the file dialog has been open, Qt maps the menus again without their window type: an
-# open menu is then any other window of the program that hangs below the menu bar.
-menu_open() {
-    shown_of_type POPUP_MENU && return 0
-    local w
-    for w in $(xdotool search --onlyvisible --class '^ormasto$' 2>/dev/null); do
-        [ "$w" = "$main" ] && continue
-        eval "$(xdotool getwindowgeometry --shell "$w" | sed 's/^/menu_/')"
-        geometry "$main"
-        [ "$menu_Y" -gt "$Y" ] && [ "$menu_Y" -lt $((Y + 40)) ] && [ "$menu_HEIGHT" -lt 400 ] &&
-            return 0
-    done
-    return 1
-}
-
-answer() {
-    wait_for 60 has_window '^Eingabe$' || fail "no input box"
-    focus "$(window_named '^Eingabe$')"
-    xdotool type --delay 50 "$1"
-    xdotool key Return
-    wait_for 30 no_window '^Eingabe$' || fail "the input box did not close"
-}
-
-# Letters on the 10 x 10 grid, row by row: "#" active (blue), "." inactive (white).
-T=("##########" "##########" "....##...." "....##...." "....##...." \
-    "....##...." "....##...." "....##...." "....##...." "....##....")
-L=("##........" "##........" "##........" "##........" "##........" \
-    "##........" "##........" "##........" "##########" "##########")
-DISTORTED=("#########." "##########" "....##...." "....##...." "....##...." \
-    "....#....." "....##...." "....##...." "....##...." "....##...#")
-
 # A bitmap of a letter, its "#" pure black.
 bitmap() {
     local -n letter=$1
@@ -63,30 +32,13 @@ no_file_dialog() { ! has_file_dialog; }
 
 # "Lade Bild in Matrix ..." with the file name typed; the dialog then closes.
 load_picture() {
-    choose 0 Down Down Return # "DESK", "Lade Bild in Matrix ..."
+    menu "Lade Bild in Matrix ..."
     wait_for 60 has_file_dialog || fail "the open-picture dialog did not open"
     focus "$(file_dialog)"
     xdotool key ctrl+a
     xdotool type --delay 20 "$1"
     xdotool key Return
     wait_for 60 no_file_dialog || fail "the open-picture dialog did not close"
-}
-
-cell_x() { echo $((left + $1 * 50 + 25)); }
-cell_y() { echo $((top + $1 * 50 + 25)); }
-grid_shows() {
-    local -n letter=$1
-    shoot
-    local format="" x y colours expected=""
-    for ((y = 0; y < 10; ++y)); do
-        for ((x = 0; x < 10; ++x)); do
-            local px=$(($(cell_x $x))) py=$(($(cell_y $y)))
-            format+="%[fx:int(255*p{$px,$py}.r)],%[fx:int(255*p{$px,$py}.g)],%[fx:int(255*p{$px,$py}.b)] "
-            [ "${letter[y]:x:1}" = "#" ] && expected+="0,0,255 " || expected+="255,255,255 "
-        done
-    done
-    colours=$(convert "$work/shot.png" -format "$format" info:)
-    [ "$colours" = "$expected" ]
 }
 
 progress_shown() { has_window '^Ormasto$'; }
@@ -100,36 +52,30 @@ wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA"
 main=$(window_named '^QIVRA$')
 
 # --- A 10 x 10 network, the letters T and L stored and learned, a distorted T loaded ---
-create_network 10 10 # "Init", "Erstelle Hopfield Netz ...": 10 x 10, the field size kept at 50
-grid_shown() {
-    geometry "$main"
-    [ "$WIDTH" = 600 ] && [ "$HEIGHT" -gt 517 ]
-}
-wait_for 60 grid_shown || fail "no 10 x 10 grid: window ${WIDTH}x$HEIGHT"
-left=$X
-top=$((Y + HEIGHT - 17 - 500))
+create_network 10 10
+locate_grid
 
-choose 1 Down Return # "Init", "Initialisere Fundamentalmuster ..."
+menu "Initialisere Fundamentalmuster ..."
 answer 2
 load_picture "$work/T.bmp"
 wait_for 30 grid_shows T || fail "the T picture is not on the grid"
-choose 2 Return # "Daten", "Setze als Fundamentalmuster ..."
+menu "Setze als Fundamentalmuster ..."
 answer 0
 load_picture "$work/L.bmp"
 wait_for 30 grid_shows L || fail "the L picture is not on the grid"
-choose 2 Return
+menu "Setze als Fundamentalmuster ..."
 answer 1
-choose 2 Down Down Return # "Daten", "Lerne Gewichte aus Fundamentalmustern"
+menu "Lerne Gewichte aus Fundamentalmustern"
 load_picture "$work/DISTORTED.bmp"
 wait_for 30 grid_shows DISTORTED || fail "the distorted T is not on the grid"
-choose 2 Down Down Down Down Return # "Daten", "Setze Propagierungsschrittzahl ..."
+menu "Setze Propagierungsschrittzahl ..."
 answer 2000000000
 echo "T and L learned, the distorted T loaded, step factor 2000000000"
 
 # --- A run of 200 000 000 000 updates: the progress dialog, a repainting window, Abbrechen ---
 xdotool mousemove 1270 1010
 started=$(now_ms)
-choose 2 Down Down Down Return # "Daten", "Propagiere"
+menu "Propagiere"
 wait_for 30 progress_shown || fail "no progress dialog during a long run"
 shown=$(now_ms)
 dialog=$(window_named '^Ormasto$')
@@ -159,14 +105,14 @@ has_window '^Ormasto$' && fail "a message box opened after Abbrechen"
 # Millions of updates were made before Abbrechen: the literal run has then recalled the T, a
 # state that no further update changes.
 wait_for 30 grid_shows T || fail "the grid does not show the run's state"
-choose 3 Return # "Matrizen", "Zeige Matrix"
+menu "Zeige Matrix"
 text=$(state_text T; printf .)
 expect_message "${text%.}" "Zeige Matrix after Abbrechen"
 echo "Zeige Matrix: the state of the run after the updates it made, the T"
 
 # --- The preview of a slow metafile: the dialog answers keys while it loads ---
 python3 "$here/../lib/slow-emf.py" "$work/slow.emf" 4000 8000
-choose 0 Down Down Return
+menu "Lade Bild in Matrix ..."
 wait_for 60 has_file_dialog || fail "the open-picture dialog did not open"
 opd=$(file_dialog)
 focus "$opd"
@@ -207,7 +153,7 @@ no_file_dialog || fail "the dialog did not close on Escape"
 echo "Escape closed the dialog after $(($(now_ms) - pressed)) ms"
 
 # --- Closing the window during a run ends the program normally ---
-choose 2 Down Down Down Return # "Daten", "Propagiere"
+menu "Propagiere"
 wait_for 30 progress_shown || fail "no progress dialog during the second run"
 closed=$(now_ms)
 python3 "$here/../lib/wm-close.py" "$main"

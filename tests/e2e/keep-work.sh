@@ -30,32 +30,23 @@ start_program() {
 
 # The three matrix texts of the network shown, into files named after $1.
 copy_texts() {
-    choose 3 Return # "Matrizen", "Zeige Matrix"
+    menu "Zeige Matrix"
     copy_message "$work/$1-state.txt" "Zeige Matrix"
     for k in 0 1; do
-        choose 3 Down Return # "Matrizen", "Zeige Matrix von Fundamentalmuster ..."
+        menu "Zeige Matrix von Fundamentalmuster ..."
         answer $k
         copy_message "$work/$1-pattern$k.txt" "Zeige Matrix von Fundamentalmuster $k"
     done
-    choose 3 Down Down Return # "Matrizen", "Zeige Gewichtsmatrix w"
+    menu "Zeige Gewichtsmatrix w"
     copy_message "$work/$1-weights.txt" "Zeige Gewichtsmatrix w"
 }
 
 # --- The work: a network, two letters stored and learned, a third state ---
 start_program
-create_network 10 10 # "Init", "Erstelle Hopfield Netz ...": 10 x 10, the field size kept at 50
+create_network 10 10
 locate_grid
-choose 1 Down Return # "Init", "Initialisere Fundamentalmuster ..."
-answer 2
-quiet "two patterns"
-paint EMPTY H
-choose 2 Return # "Daten", "Setze als Fundamentalmuster ..."
-answer 0
-paint H KREUZ
-choose 2 Return
-answer 1
-choose 2 Down Down Return # "Daten", "Lerne Gewichte aus Fundamentalmustern"
-quiet "learning"
+store_two H KREUZ
+learn
 paint KREUZ MIXED
 wait_for 30 grid_shows MIXED || fail "the painted state is not on the grid"
 copy_texts before
@@ -69,7 +60,7 @@ grep -Eq ' -?0[.,]0[0-9]' "$work/before-weights.txt" || fail "the weights were n
 echo "H and X stored as patterns 0 and 1 and learned, a third state painted"
 
 # --- Saved through the dialog, the ending added to the name typed ---
-choose 0 Left Return # the last entry, "Extras": "Netz speichern unter ..."
+menu "Netz speichern unter ..."
 wait_for 60 has_window '^Netz speichern unter$' || fail "the save dialog did not open"
 focus "$(window_named '^Netz speichern unter$')"
 xdotool type --delay 20 "$work/buchstaben"
@@ -98,7 +89,7 @@ printf 'Ormasto-Netz 1\nkaputt\n' >"$work/kaputt.ormasto"
 start_program "$work/kaputt.ormasto"
 copy_message "$work/damaged.txt" "a damaged file at start"
 grep -q '„kaputt.ormasto“' "$work/damaged.txt" || fail "the message does not name the file: $(cat "$work/damaged.txt")"
-choose 3 Return # "Matrizen", "Zeige Matrix"
+menu "Zeige Matrix"
 expect_message "$ErrorReport" "Zeige Matrix after a damaged file"
 end_by_ende
 echo "a damaged file: its message, and the program without a network"

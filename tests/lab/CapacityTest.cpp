@@ -14,16 +14,14 @@ namespace ormasto {
 namespace {
 
 CapacitySetup Small(int threads) {
-    CapacitySetup setup;
-    setup.Columns = 6;
-    setup.Rows = 5;
-    setup.PatternsFrom = 1;
-    setup.PatternsTo = 9;
-    setup.PatternsStep = 2;
-    setup.Trials = 7;
-    setup.Seed = 12345;
-    setup.Threads = threads;
-    return setup;
+    return {.Columns = 6,
+            .Rows = 5,
+            .PatternsFrom = 1,
+            .PatternsTo = 9,
+            .PatternsStep = 2,
+            .Trials = 7,
+            .Seed = 12345,
+            .Threads = threads};
 }
 
 TEST(Capacity, TheSameTableWithAnyThreadCount) {
@@ -67,13 +65,14 @@ TEST(Capacity, RowsHoldTheirPatternCountsAndLoads) {
 /* The textbook picture at N = 400 with a tenth of the neurons flipped: far below the capacity
    of about 0.138 N the pattern comes back exactly, far above it hardly ever. */
 TEST(Capacity, RecallsBelowTheCapacityAndFailsAboveIt) {
-    CapacitySetup setup;
-    setup.Columns = setup.Rows = 20;
-    setup.NoisePercent = 10;
-    setup.Trials = 40;
-    setup.StepFactor = 10;
-    setup.Seed = 2;
-    setup.PatternsFrom = setup.PatternsTo = 8; // P / N = 0.02
+    CapacitySetup setup{.Columns = 20,
+                        .Rows = 20,
+                        .PatternsFrom = 8, // P / N = 0.02
+                        .PatternsTo = 8,
+                        .NoisePercent = 10,
+                        .Trials = 40,
+                        .StepFactor = 10,
+                        .Seed = 2};
     const CapacityRow low = RunCapacity(setup).Rows.at(0);
     EXPECT_GE(low.PerfectShare, 0.9);
     EXPECT_GT(low.MeanOverlap, 0.99);

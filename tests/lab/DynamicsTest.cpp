@@ -273,11 +273,7 @@ TEST(ApplicationGenerator, IsLeftAloneByTheLab) {
     control.Flip = [&](int i, int s) { recorder.Flip(i, s); };
     RunUntilStable(net, control, DefaultUpdateCap(net));
     Analyse(net);
-    CapacitySetup setup;
-    setup.Columns = setup.Rows = 5;
-    setup.PatternsTo = 3;
-    setup.Trials = 2;
-    RunCapacity(setup);
+    RunCapacity({.Columns = 5, .Rows = 5, .PatternsTo = 3, .Trials = 2});
     EXPECT_EQ(draws(), alone);
 }
 

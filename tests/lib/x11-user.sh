@@ -3,7 +3,9 @@
 # and clicks through xdotool, and reads back what is shown from screenshots and the clipboard.
 # The caller sets FAILURE_SHOT (where a failure's screenshot goes) and, once started, pid (the
 # program) and main (its main window); once a grid of 50-pixel cells is shown, left and top (its
-# top-left corner on the screen). Used by the real-window tests and by the screenshot.
+# top-left corner on the screen). Here too are what the scripts share of the typical use: the
+# menu items' keys, the letters and the scenario that learns two of them and distorts one. Used
+# by the real-window tests and by the screenshot.
 
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work
@@ -40,7 +42,20 @@ shown_of_type() {
     done
     return 1
 }
-menu_open() { shown_of_type POPUP_MENU; }
+# Once a file dialog has been open, Qt maps the menus again without their window type: an open
+# menu is then any other window of the program that hangs below the menu bar.
+menu_open() {
+    shown_of_type POPUP_MENU && return 0
+    local w
+    for w in $(xdotool search --onlyvisible --class '^ormasto$' 2>/dev/null); do
+        [ "$w" = "$main" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$w" | sed 's/^/menu_/')"
+        geometry "$main"
+        [ "$menu_Y" -gt "$Y" ] && [ "$menu_Y" -lt $((Y + 40)) ] && [ "$menu_HEIGHT" -lt 400 ] &&
+            return 0
+    done
+    return 1
+}
 no_tooltip() { ! shown_of_type TOOLTIP; }
 running() { kill -0 "$pid" 2>/dev/null; }
 ended() { ! running; }
@@ -82,13 +97,37 @@ choose() {
     xdotool key "$@"
 }
 
-# Opens "Extras", the last menu of the bar, by going round to the left from the first one, and
-# chooses the item that lies the given number of places from the menu's end (1: the last item),
-# so that items added above it do not move it.
-choose_extra() {
-    local from_end=$1 keys=()
-    for ((i = 0; i < from_end; ++i)); do keys+=(Up); done
-    choose 0 Left "${keys[@]}" Return
+# The menu items the scripts choose, each as the keys that reach it with choose: the menu's place
+# on the bar, then the moves inside it. Down from the first menu's start makes its first item
+# current, Up its last; moving to another menu makes that menu's first item current. "Extras",
+# the last menu, is reached by going round to the left, and the commands at its end are counted
+# from there, so that items added above them do not move them. A changed menu is changed here.
+declare -A MENU_KEYS=(
+    ["Lade Bild in Matrix ..."]="0 Down Down"
+    ["Ende"]="0 Up"
+    ["Erstelle Hopfield Netz ..."]="1"
+    ["Initialisere Fundamentalmuster ..."]="1 Down"
+    ["Setze Schwellwert für alle Neuronen ..."]="1 Down Down"
+    ["Setze als Fundamentalmuster ..."]="2"
+    ["Zeige Muster von Fundamentalmuster ..."]="2 Down"
+    ["Lerne Gewichte aus Fundamentalmustern"]="2 Down Down"
+    ["Propagiere"]="2 Down Down Down"
+    ["Setze Propagierungsschrittzahl ..."]="2 Down Down Down Down"
+    ["Zeige Matrix"]="3"
+    ["Zeige Matrix von Fundamentalmuster ..."]="3 Down"
+    ["Zeige Gewichtsmatrix w"]="3 Down Down"
+    ["Netz speichern unter ..."]="0 Left"
+    ["Analyse anzeigen"]="0 Left Up Up Up Up"
+    ["Zustand stören ..."]="0 Left Up Up Up"
+    ["Propagiere bis stabil"]="0 Left Up Up"
+    ["Kapazitätsexperiment ..."]="0 Left Up"
+)
+
+# Chooses the menu item of the caption given.
+menu() {
+    local keys=${MENU_KEYS[$1]-}
+    [ -n "$keys" ] || fail "no keys known for the menu item \"$1\""
+    choose $keys Return # unquoted: a word for each key
 }
 
 # The text of the open message box as Ctrl+C copies it, compared byte for byte; then "OK".
@@ -118,10 +157,9 @@ answer() {
     wait_for 30 no_window '^Eingabe$' || fail "the input box did not close"
 }
 
-# "Init", "Erstelle Hopfield Netz ...": a network of the given columns and rows, the field size
-# kept at 50.
+# "Erstelle Hopfield Netz ...": a network of the given columns and rows, the field size kept at 50.
 create_network() {
-    choose 1 Return
+    menu "Erstelle Hopfield Netz ..."
     wait_for 60 has_window '^Erstelle Hopfield Netz$' || fail "the create-network dialog did not open"
     focus "$(window_named '^Erstelle Hopfield Netz$')"
     xdotool type --delay 50 "$1"
@@ -185,6 +223,68 @@ grid_shows() {
     [ "$colours" = "$expected" ]
 }
 
+# Letters on the 10 x 10 grid, row by row: "#" active (blue), "." inactive (white).
+T=("##########" "##########" "....##...." "....##...." "....##...."
+    "....##...." "....##...." "....##...." "....##...." "....##....")
+L=("##........" "##........" "##........" "##........" "##........"
+    "##........" "##........" "##........" "##########" "##########")
+# The T distorted at (9, 0), (5, 5) and (9, 9).
+DISTORTED=("#########." "##########" "....##...." "....##...." "....##...."
+    "....#....." "....##...." "....##...." "....##...." "....##...#")
+
+# Two patterns, the letters whose names are given painted on the empty grid and stored as
+# patterns 0 and 1, each checked on the grid; no box opens on the way.
+store_two() {
+    menu "Initialisere Fundamentalmuster ..."
+    answer 2
+    quiet "two patterns"
+    paint EMPTY "$1"
+    wait_for 30 grid_shows "$1" || fail "the painted $1 is not on the grid"
+    menu "Setze als Fundamentalmuster ..."
+    answer 0
+    quiet "store pattern 0"
+    paint "$1" "$2"
+    wait_for 30 grid_shows "$2" || fail "the painted $2 is not on the grid"
+    menu "Setze als Fundamentalmuster ..."
+    answer 1
+    quiet "store pattern 1"
+}
+
+learn() {
+    menu "Lerne Gewichte aus Fundamentalmustern"
+    quiet "learning"
+}
+
+# Pattern 0 shown, which must be the letter $1, and distorted by clicks into the letter $2.
+recall_and_distort() {
+    menu "Zeige Muster von Fundamentalmuster ..."
+    answer 0
+    wait_for 30 grid_shows "$1" || fail "pattern 0 recalled is not the $1"
+    paint "$1" "$2"
+    wait_for 30 grid_shows "$2" || fail "the clicks did not distort the $1 into the $2"
+}
+
+# The scenario of the typical use: the letters $1 and $2 stored and learned, then $1 recalled
+# and distorted into $3.
+learn_and_distort() {
+    store_two "$1" "$2"
+    learn
+    recall_and_distort "$1" "$3"
+}
+
+# "Propagiere" until the grid shows the letter $1; sets run to the number of runs it took. A run
+# on the 10 x 10 grid updates 10 x 100 neurons drawn at random; a distorted cell missed by all of
+# them (for three such cells, odds of about 1 in 7000) is caught by running again, as a user
+# would.
+propagate_back() {
+    for run in 1 2 3; do
+        menu "Propagiere"
+        pointer_away
+        wait_for 30 grid_shows "$1" && return 0
+    done
+    fail "three runs of Propagiere did not bring back the $1"
+}
+
 # The state text of a 10 x 10 grid drawn as rows of "#" (active) and "." (inactive), in the array
 # whose name is given.
 state_text() {
@@ -201,7 +301,7 @@ state_text() {
 
 # Chooses "Ende" and expects the program to end with status 0.
 end_by_ende() {
-    choose 0 Up Return # "DESK", "Ende"
+    menu "Ende"
     wait_for 60 ended || fail "Ende did not end the program"
     local status=0
     wait "$pid" || status=$?

@@ -10,8 +10,6 @@
 
 namespace ormasto {
 
-inline const QString InvalidValues = "Es wurden keine gültigen Werte eingetragen!";
-
 /* A matrix text as a message box shows it, one line for each "\r\n". */
 inline QString Shown(const std::string& text) {
     return QString::fromStdString(text).replace("\r\n", "\n");

@@ -6,7 +6,6 @@
 #include "platform/Random.h"
 #include "ui/ErstelleHopfieldNetz.h"
 
-#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 
@@ -16,86 +15,6 @@ namespace ormasto {
 namespace {
 
 using Commands = CommandTest;
-
-TEST_F(Commands, MenuTreeHasEveryItemInItsPlace) {
-    struct Entry {
-        const char* menu;
-        const char* caption;
-        std::vector<std::pair<const char*, const char*>> items; // name and caption, "" = separator
-    };
-    const Entry tree[] = {
-        {"DESK1",
-         "DESK",
-         {{"ber1", "Über ..."},
-          {"", ""},
-          {"BILD1", "Lade Bild in Matrix ..."},
-          {"", ""},
-          {"Ende1", "Ende"}}},
-        {"Men1",
-         "Init",
-         {{"ErstelleHopfieldNetz1", "Erstelle Hopfield Netz ..."},
-          {"InitialisereFundamentalmuster1", "Initialisere Fundamentalmuster ..."},
-          {"", ""},
-          {"SetzeSchwellwertfralleNeuronen1", "Setze Schwellwert für alle Neuronen ..."},
-          {"SetzeSchwellwertfreinNeuron1", "Setze Schwellwert für ein Neuron ..."}}},
-        {"Daten1",
-         "Daten",
-         {{"SetzealsFundamentalmuster1", "Setze als Fundamentalmuster ..."},
-          {"ZeigeMustervonFundamentalmuster1", "Zeige Muster von Fundamentalmuster ..."},
-          {"", ""},
-          {"LerneGewichteausFundamentalmustern1", "Lerne Gewichte aus Fundamentalmustern"},
-          {"Propagiere1", "Propagiere"},
-          {"", ""},
-          {"SetzePropagierungsschrittzahl1", "Setze Propagierungsschrittzahl ..."}}},
-        {"Anzeige1",
-         "Matrizen",
-         {{"ZeigeMatrix1", "Zeige Matrix"},
-          {"ZeigeMatrixvonFundamentalmuster1", "Zeige Matrix von Fundamentalmuster ..."},
-          {"", ""},
-          {"ZeigeGewichtsmatrixw1", "Zeige Gewichtsmatrix w"}}},
-    };
-    // Six entries, then "Extras" with the commands added to the program.
-    const QList<QAction*> bar = window->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 7);
-    ASSERT_NE(bar[6]->menu(), nullptr);
-    EXPECT_EQ(bar[6]->menu()->objectName(), "Extras1");
-    // Every entry of the bar can be reached with the mouse in the window's width at start.
-    for (QAction* entry : bar) {
-        const QRect place = window->menuBar()->actionGeometry(entry);
-        EXPECT_FALSE(place.isEmpty()) << entry->objectName().toStdString();
-        EXPECT_TRUE(window->menuBar()->rect().contains(place)) << entry->objectName().toStdString();
-        EXPECT_TRUE(entry->isVisible()) << entry->objectName().toStdString();
-    }
-    for (int m = 0; m < 4; ++m) {
-        QMenu* menu = bar[m]->menu();
-        ASSERT_NE(menu, nullptr) << m;
-        EXPECT_EQ(menu->objectName(), tree[m].menu);
-        EXPECT_EQ(bar[m]->text(), tree[m].caption);
-        const QList<QAction*> items = menu->actions();
-        ASSERT_EQ(items.size(), static_cast<qsizetype>(tree[m].items.size())) << tree[m].menu;
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            const auto& [name, caption] = tree[m].items[i];
-            EXPECT_EQ(items[i]->isSeparator(), *name == '\0') << tree[m].menu << i;
-            if (*name == '\0')
-                continue;
-            EXPECT_EQ(items[i]->objectName(), name);
-            EXPECT_EQ(items[i]->text(), caption);
-            EXPECT_TRUE(items[i]->isEnabled()) << name;
-            EXPECT_TRUE(items[i]->isVisible()) << name;
-            EXPECT_FALSE(menu->actionGeometry(items[i]).isEmpty()) << name;
-            EXPECT_TRUE(items[i]->shortcut().isEmpty()) << name;
-        }
-    }
-    EXPECT_EQ(bar[4]->objectName(), "N5");
-    EXPECT_EQ(bar[4]->text(), "----------");
-    EXPECT_FALSE(bar[4]->isEnabled());
-    EXPECT_EQ(bar[4]->menu(), nullptr);
-    EXPECT_EQ(bar[5]->objectName(), "N1Schritt1");
-    EXPECT_EQ(bar[5]->text(), "Ein Schritt");
-    EXPECT_EQ(bar[5]->menu(), nullptr);
-    for (QAction* action : window->findChildren<QAction*>())
-        EXPECT_FALSE(action->text().contains('&')) << action->text().toStdString();
-}
 
 TEST_F(Commands, EinSchrittOnTheBarUpdatesARandomNeuronWithoutReseeding) {
     Create(10, 10, 10);

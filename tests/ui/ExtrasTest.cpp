@@ -1,20 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/ui/CommandFixture.h"
 
-#include "lab/Capacity.h"
 #include "platform/Random.h"
 #include "ui/AnalysisWindow.h"
 #include "ui/CapacityDialog.h"
 
 #include <QChart>
 #include <QChartView>
-#include <QFile>
 #include <QLineSeries>
-#include <QMenu>
-#include <QMenuBar>
 #include <QRegularExpression>
 #include <QSpinBox>
-#include <QTemporaryDir>
 
 #include <set>
 
@@ -49,35 +44,6 @@ protected:
         window->AktMuster();
     }
 };
-
-TEST_F(Extras, IsTheLastMenuAfterEinSchrittWithTheAddedCommands) {
-    const QList<QAction*> bar = window->menuBar()->actions();
-    ASSERT_FALSE(bar.isEmpty());
-    EXPECT_EQ(bar[bar.size() - 2]->objectName(), "N1Schritt1");
-    QMenu* menu = bar.back()->menu();
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->objectName(), "Extras1");
-    EXPECT_EQ(bar.back()->text(), "Extras");
-    EXPECT_TRUE(window->menuBar()->rect().contains(window->menuBar()->actionGeometry(bar.back())));
-
-    // The added commands come last, after whatever else "Extras" holds.
-    const std::pair<const char*, const char*> added[] = {
-        {"Analyseanzeigen1", "Analyse anzeigen"},
-        {"Zustandstren1", "Zustand stören ..."},
-        {"Propagierebisstabil1", "Propagiere bis stabil"},
-        {"Kapazittsexperiment1", "Kapazitätsexperiment ..."},
-    };
-    const QList<QAction*> items = menu->actions();
-    ASSERT_GE(items.size(), 4);
-    for (int i = 0; i < 4; ++i) {
-        QAction* item = items[items.size() - 4 + i];
-        EXPECT_EQ(item->objectName(), added[i].first);
-        EXPECT_EQ(item->text(), added[i].second);
-        EXPECT_TRUE(item->isEnabled()) << added[i].first;
-        EXPECT_TRUE(item->shortcut().isEmpty()) << added[i].first;
-        EXPECT_FALSE(menu->actionGeometry(item).isEmpty()) << added[i].first;
-    }
-}
 
 TEST_F(Extras, AnalysisShowsTheKnownNetworkAndFollowsEveryClick) {
     Trigger("Analyseanzeigen1");
@@ -167,52 +133,6 @@ TEST_F(Extras, AnalysisTellsTheLastRunOfPropagiere) {
     EXPECT_EQ(Lines().back(), "Letzter Lauf: noch keiner");
     EXPECT_TRUE(chart->series().isEmpty());
 }
-
-struct RunCase {
-    const char* name;
-    RunSummary run;
-    QString text;
-    friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class RunLine : public testing::TestWithParam<RunCase> {};
-
-TEST_P(RunLine, SaysHowTheRunEnded) {
-    EXPECT_EQ(AnalysisWindow::RunText(&GetParam().run), GetParam().text);
-}
-
-using Kind = RunSummary::Kind;
-INSTANTIATE_TEST_SUITE_P(
-    Runs, RunLine,
-    testing::Values(
-        RunCase{"Propagiere",
-                {Kind::Propagate, 1000, 12, 400, false, false, {}},
-                "Letzter Lauf (Propagiere): 1000 Schritte, 12 Umschaltungen"},
-        RunCase{"PropagiereAbgebrochen",
-                {Kind::Propagate, 70, 3, 50, false, true, {}},
-                "Letzter Lauf (Propagiere): 70 Schritte, 3 Umschaltungen, abgebrochen nach 70 "
-                "Schritten"},
-        RunCase{"Stabil",
-                {Kind::UntilStable, 600, 20, 432, true, false, {}},
-                "Letzter Lauf (Propagiere bis stabil): 600 Schritte, 20 Umschaltungen, stabil "
-                "nach 432 Schritten"},
-        RunCase{"StabilVonAnfangAn",
-                {Kind::UntilStable, 0, 0, 0, true, false, {}},
-                "Letzter Lauf (Propagiere bis stabil): 0 Schritte, 0 Umschaltungen, stabil nach "
-                "0 Schritten"},
-        RunCase{"EinSchrittEineUmschaltung",
-                {Kind::UntilStable, 1, 1, 1, true, false, {}},
-                "Letzter Lauf (Propagiere bis stabil): 1 Schritt, 1 Umschaltung, stabil nach "
-                "1 Schritt"},
-        RunCase{"NichtStabil",
-                {Kind::UntilStable, 100000, 99000, 100000, false, false, {}},
-                "Letzter Lauf (Propagiere bis stabil): 100000 Schritte, 99000 Umschaltungen, "
-                "nicht stabil nach 100000 Schritten"},
-        RunCase{"BisStabilAbgebrochen",
-                {Kind::UntilStable, 5000, 40, 4000, false, true, {}},
-                "Letzter Lauf (Propagiere bis stabil): 5000 Schritte, 40 Umschaltungen, "
-                "abgebrochen nach 5000 Schritten"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 struct Share {
     const char* name;
@@ -353,114 +273,6 @@ TEST_F(Extras, TheCapacityExperimentOffersTheGridSizeAndLeavesTheNetworkAlone) {
         }});
     EXPECT_EQ(Take(), before);
 }
-
-class Capacity : public testing::Test {
-protected:
-    void SetUp() override {
-        Dialog.findChild<QSpinBox*>("FromBox")->setValue(2);
-        Dialog.findChild<QSpinBox*>("ToBox")->setValue(6);
-        Dialog.findChild<QSpinBox*>("StepBox")->setValue(2);
-        Dialog.findChild<QSpinBox*>("TrialsBox")->setValue(4);
-        Dialog.findChild<QLineEdit*>("SeedEdit")->setText("5");
-    }
-    CapacityDialog Dialog{nullptr, 4, 4};
-};
-
-TEST_F(Capacity, RunsTheLabsExperimentPlotsItAndSavesItsTable) {
-    EXPECT_EQ(Dialog.findChild<QLineEdit*>("NoiseEdit")->text(), "10");
-    EXPECT_FALSE(Dialog.findChild<QPushButton*>("SaveButton")->isEnabled());
-    Dialog.Start();
-
-    CapacitySetup setup;
-    setup.Columns = 4;
-    setup.Rows = 4;
-    setup.PatternsFrom = 2;
-    setup.PatternsTo = 6;
-    setup.PatternsStep = 2;
-    setup.NoisePercent = 10;
-    setup.Trials = 4;
-    setup.StepFactor = 10;
-    setup.Seed = 5;
-    const std::vector<CapacityRow> expected = RunCapacity(setup).Rows;
-    ASSERT_EQ(Dialog.Rows().size(), 3u);
-    EXPECT_EQ(CapacityCsv(Dialog.Rows()), CapacityCsv(expected));
-    EXPECT_TRUE(Dialog.findChild<QPushButton*>("SaveButton")->isEnabled());
-
-    QChart* chart = Dialog.findChild<QChartView*>("Chart")->chart();
-    const QList<QAbstractSeries*> series = chart->series();
-    ASSERT_EQ(series.size(), 3);
-    const auto points = [&](int s) { return static_cast<QLineSeries*>(series[s])->points(); };
-    ASSERT_EQ(points(0).size(), 3);
-    ASSERT_EQ(points(1).size(), 3);
-    for (int r = 0; r < 3; ++r) {
-        EXPECT_EQ(points(0)[r], QPointF(expected[r].Load, expected[r].MeanOverlap));
-        EXPECT_EQ(points(1)[r], QPointF(expected[r].Load, expected[r].PerfectShare));
-    }
-    // The limit line stands upright at 0.138.
-    ASSERT_EQ(points(2).size(), 2);
-    EXPECT_EQ(points(2)[0].x(), CapacityDialog::TextbookLimit);
-    EXPECT_EQ(points(2)[1].x(), CapacityDialog::TextbookLimit);
-    EXPECT_LT(points(2)[0].y(), points(2)[1].y());
-
-    QTemporaryDir folder;
-    const QString file = folder.filePath("kapazitaet.csv");
-    ASSERT_TRUE(Dialog.SaveTable(file));
-    QFile saved(file);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll().toStdString(), CapacityCsv(expected));
-}
-
-TEST_F(Capacity, ASaveThatFailsSaysSoAndWritesNothing) {
-    Dialog.Start();
-    QTemporaryDir folder;
-    const QString file = folder.filePath("missing/kapazitaet.csv");
-    ModalDriver driver(ExpectMessage("Die Tabelle konnte nicht gespeichert werden:\n" + file));
-    EXPECT_FALSE(Dialog.SaveTable(file));
-    EXPECT_TRUE(driver.Done());
-    EXPECT_FALSE(QFile::exists(file));
-}
-
-struct BadSetup {
-    const char* name;
-    const char* noise;
-    const char* seed;
-    int from, to;
-    QString message;
-    friend void PrintTo(const BadSetup& b, std::ostream* os) { *os << b.name; }
-};
-
-class CapacityInput : public Capacity, public testing::WithParamInterface<BadSetup> {};
-
-TEST_P(CapacityInput, GetsAMessageAndKeepsTheTable) {
-    Dialog.Start();
-    const std::string table = CapacityCsv(Dialog.Rows());
-    const BadSetup& bad = GetParam();
-    Dialog.findChild<QLineEdit*>("NoiseEdit")->setText(bad.noise);
-    Dialog.findChild<QLineEdit*>("SeedEdit")->setText(bad.seed);
-    Dialog.findChild<QSpinBox*>("FromBox")->setValue(bad.from);
-    Dialog.findChild<QSpinBox*>("ToBox")->setValue(bad.to);
-    QString shown;
-    ModalDriver driver([&shown](QWidget* box) {
-        shown = MessageText(box);
-        QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
-    });
-    Dialog.Start();
-    EXPECT_TRUE(driver.Done());
-    if (bad.message.isEmpty())
-        EXPECT_FALSE(shown.isEmpty());
-    else
-        EXPECT_EQ(shown, bad.message);
-    EXPECT_EQ(CapacityCsv(Dialog.Rows()), table);
-}
-
-INSTANTIATE_TEST_SUITE_P(Fields, CapacityInput,
-                         testing::Values(BadSetup{"NoiseText", "zehn", "5", 2, 6, InvalidValues},
-                                         BadSetup{"SeedText", "10", "fünf", 2, 6, InvalidValues},
-                                         BadSetup{"NegativeSeed", "10", "-5", 2, 6, InvalidValues},
-                                         // The lab's own message names the value.
-                                         BadSetup{"NoiseAboveAll", "150", "5", 2, 6, QString()},
-                                         BadSetup{"RangeBackwards", "10", "5", 6, 2, QString()}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Extras, TheAnalysisWindowRemembersWhetherItWasOpenAndWhere) {
     Trigger("Analyseanzeigen1");

@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace ormasto {
 
@@ -63,6 +66,15 @@ QString MessageText(QWidget* box) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(view))
         return plain->toPlainText();
     return {};
+}
+
+ModalDriver::Step ExpectMessage(QString text) {
+    return [text](QWidget* box) {
+        EXPECT_EQ(box->windowTitle(), "Ormasto");
+        EXPECT_EQ(MessageText(box), text);
+        if (auto* ok = box->findChild<QPushButton*>())
+            QTest::mouseClick(ok, Qt::LeftButton);
+    };
 }
 
 static QWidget* FocusIn(QWidget* window) {

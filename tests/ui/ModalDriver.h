@@ -41,8 +41,13 @@ private:
     bool timedOut_ = false;
 };
 
+inline const QString InvalidValues = "Es wurden keine gültigen Werte eingetragen!";
+
 /* The text that a ShowMessage box shows, its line ends as "\n". */
 QString MessageText(QWidget* box);
+
+/* A driver step that checks a message box's text and closes it with "OK". */
+ModalDriver::Step ExpectMessage(QString text);
 
 /* Types text into the widget that has the keyboard focus in window, key by key, as a user
    would; umlauts included, which QTest::keyClicks cannot send. */

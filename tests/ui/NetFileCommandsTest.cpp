@@ -12,8 +12,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImageReader>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -100,33 +98,6 @@ protected:
     QStringList messages;
     QTemporaryDir Folder;
 };
-
-using ExtrasMenu = NetFileTest;
-
-TEST_F(ExtrasMenu, IsTheLastEntryAfterEinSchrittAndBeginsWithTheFileItems) {
-    const QList<QAction*> bar = window->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 7);
-    EXPECT_EQ(bar[5]->objectName(), "N1Schritt1");
-    EXPECT_EQ(bar[6]->text(), "Extras");
-    QMenu* menu = bar[6]->menu();
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->objectName(), "Extras1");
-    const std::pair<const char*, const char*> items[] = {
-        {"Netzspeichernunter1", "Netz speichern unter ..."},
-        {"Netzffnen1", "Netz öffnen ..."},
-        {"ZustandalsBildspeichern1", "Zustand als Bild speichern ..."}};
-    const QList<QAction*> actions = menu->actions();
-    ASSERT_GE(actions.size(), 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(actions[i]->objectName(), items[i].first);
-        EXPECT_EQ(actions[i]->text(), items[i].second);
-        EXPECT_TRUE(actions[i]->isEnabled());
-    }
-    // Whatever else "Extras" holds comes after a separator.
-    if (actions.size() > 3) {
-        EXPECT_TRUE(actions[3]->isSeparator());
-    }
-}
 
 struct DialogCase {
     const char* Name;

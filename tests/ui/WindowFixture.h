@@ -57,16 +57,6 @@ inline int SideBeyondMemory() {
     return static_cast<int>(std::min(46341.0, std::ceil(std::sqrt(neurons))));
 }
 
-/* A driver step that checks a message box's text and closes it with "OK". */
-inline ModalDriver::Step ExpectMessage(QString text) {
-    return [text](QWidget* box) {
-        EXPECT_EQ(box->windowTitle(), "Ormasto");
-        EXPECT_EQ(MessageText(box), text);
-        if (auto* ok = box->findChild<QPushButton*>())
-            QTest::mouseClick(ok, Qt::LeftButton);
-    };
-}
-
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
