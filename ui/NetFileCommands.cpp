@@ -3,15 +3,14 @@
 
 #include "import/PictureFile.h"
 #include "model/Netz.h"
+#include "storage/AtomicFile.h"
 #include "storage/NetFile.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <new>
@@ -105,39 +104,16 @@ QImage StateBitmap(const Net& net) {
 }
 
 void SavePicture(const QImage& picture, const QString& fileName, const char* format) {
-    const QFileInfo info(fileName);
-    const auto fail = [&](const QString& reason) {
-        const QString kept =
-            info.isFile() ? QStringLiteral(" Die frühere Datei dieses Namens ist unverändert.")
-                          : QString();
-        throw StorageError(QStringLiteral("Das Bild „%1“ wurde nicht gespeichert: %2%3")
-                               .arg(info.fileName(), reason, kept)
-                               .toStdString());
-    };
-    if (info.isDir())
-        fail(QStringLiteral("Dort ist schon ein Ordner dieses Namens."));
+    const std::string subject = "Das Bild";
+    if (QFileInfo(fileName).isDir())
+        SaveFailed(fileName, "Dort ist schon ein Ordner dieses Namens.", subject);
     // Encoded in full first, so that a picture that cannot be written touches no file.
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (picture.isNull() || !picture.save(&buffer, format))
-        fail(QStringLiteral("Das Bild hat keine Pixel."));
-    const QFileInfo folder(info.absolutePath());
-    const QString where = QStringLiteral("„%1“").arg(QDir::toNativeSeparators(folder.filePath()));
-    if (!folder.isDir())
-        fail(QStringLiteral("Den Ordner %1 gibt es nicht.").arg(where));
-    // Unbuffered, so that a write that fails is seen before the commit replaces the old file.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size()) {
-        const bool denied = file.error() == QFileDevice::PermissionsError || !folder.isWritable();
-        file.cancelWriting();
-        fail(denied
-                 ? QStringLiteral("Keine Berechtigung, im Ordner %1 zu schreiben.").arg(where)
-                 : QStringLiteral("Das Schreiben ist fehlgeschlagen; ist der Datenträger voll?"));
-    }
-    if (!file.commit())
-        fail(QStringLiteral("Die neue Datei ließ sich nicht an die Stelle der alten setzen."));
+        SaveFailed(fileName, "Das Bild hat keine Pixel.", subject);
+    WriteFileAtomically(fileName, std::string_view(bytes.constData(), bytes.size()), subject);
 }
 
 std::optional<DraggedFile> FileOfDrag(const QMimeData& data) {
