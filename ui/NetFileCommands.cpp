@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/NetFileCommands.h"
 
+#include "import/ImageGUI.h"
 #include "import/PictureFile.h"
 #include "model/Netz.h"
 #include "storage/AtomicFile.h"
 #include "storage/NetFile.h"
+#include "ui/BackgroundWork.h"
+#include "ui/GridImage.h"
 
 #include <QBuffer>
 #include <QFileDialog>
@@ -13,6 +16,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <limits>
 #include <new>
 
 namespace ormasto {
@@ -128,6 +132,53 @@ std::optional<DraggedFile> FileOfDrag(const QMimeData& data) {
         if (ending == QLatin1String(picture))
             return DraggedFile{file, FileKind::Picture};
     return std::nullopt;
+}
+
+void SaveNetAs(QWidget* owner, BackgroundWork& work, const Net& net, int fieldSize) {
+    const std::optional<QString> fileName = AskNetFileToSave(owner);
+    if (!fileName)
+        return;
+    // A large network's text takes a while.
+    work.Run(
+        QStringLiteral("Speichere Netz ..."), 0,
+        [&](WorkControl&) { SaveNet(*fileName, net, fieldSize); },
+        BackgroundWork::Cancelling::NotAllowed);
+}
+
+OpenedNet ReadNetInBackground(BackgroundWork& work, const QString& fileName) {
+    // What the window's grid takes: every field size (none below 1 shows cells), and no side
+    // beyond what can be shown.
+    const GridLimits limits{GridImage::LargestSide, std::numeric_limits<int>::min()};
+    OpenedNet opened;
+    work.Run(
+        QStringLiteral("Öffne Netz ..."), 0,
+        [&](WorkControl&) { opened = OpenNet(fileName, limits); },
+        BackgroundWork::Cancelling::NotAllowed);
+    return opened;
+}
+
+void SaveStateAsPicture(QWidget* owner, const Net& net, const QImage& grid) {
+    const std::optional<StatePictureFile> file = AskStatePictureToSave(owner);
+    if (!file)
+        return;
+    if (file->Kind == StatePicture::Bitmap)
+        SavePicture(StateBitmap(net), file->FileName, "BMP");
+    else
+        SavePicture(grid, file->FileName, "PNG");
+}
+
+std::optional<QImage> ReadPictureInBackground(BackgroundWork& work, const TImageForm1& form,
+                                              const QString& fileName) {
+    std::optional<QImage> picture;
+    try {
+        if (!work.Run(QStringLiteral("Lade Bild ..."), 0, [&](WorkControl& control) {
+                picture = form.Read(fileName, &control.Cancel);
+            }))
+            return std::nullopt;
+    } catch (const ReadCancelled&) {
+        return std::nullopt;
+    }
+    return picture;
 }
 
 } // namespace ormasto
