@@ -31,7 +31,7 @@ void AnalysisFeed::Show(bool run) {
     if (!View.isVisible())
         return;
     try {
-        if (const Net* net = Source.Current())
+        if (const Net* net = Source.Find())
             View.ShowAnalysis(Analyse(*net));
         else
             View.ShowNoNetwork();

@@ -3,7 +3,6 @@
 
 #include "import/ImageGUI.h"
 #include "lab/Dynamics.h"
-#include "model/Learning.h"
 #include "model/Netz.h"
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
@@ -18,25 +17,24 @@
 #include "ui/GridImage.h"
 #include "ui/InputBox.h"
 #include "ui/MessageMemory.h"
+#include "ui/NetCommands.h"
 #include "ui/NetFileCommands.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/OrmastoApplication.h"
 #include "ui/SchwellwertSetzenGUI.h"
 #include "ui/Session.h"
 #include "ui/ShowMessage.h"
+#include "ui/StatusPanels.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHelpEvent>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
-#include <QStatusBar>
 #include <QToolTip>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -63,15 +61,6 @@ std::optional<std::string> Ask(const QString& prompt, const QString& defaultText
     return answer->toStdString();
 }
 
-/* The threshold of every neuron where all of them are the same double, bit for bit. */
-std::optional<double> CommonThreshold(const Net& net) {
-    const double first = net.Threshold(0);
-    for (int i = 1; i < net.NeuronCount(); ++i)
-        if (std::bit_cast<std::uint64_t>(net.Threshold(i)) != std::bit_cast<std::uint64_t>(first))
-            return std::nullopt;
-    return first;
-}
-
 } // namespace
 
 TZOLTEGUI::TZOLTEGUI(QWidget* parent)
@@ -86,7 +75,8 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     Current = new Session(this);
     CreateImage();
     CreateMenu();
-    CreateStatusBar();
+    Status = new StatusPanels(this, StatusBarHeight);
+    setStatusBar(Status);
     setAcceptDrops(true);
     move(123, 193);
     resize(StartWidth, menuBar()->heightForWidth(StartWidth) + StartHeight);
@@ -226,63 +216,12 @@ void TZOLTEGUI::CreateExtrasMenu() {
             &TZOLTEGUI::Kapazittsexperiment1Click);
 }
 
-void TZOLTEGUI::CreateStatusBar() {
-    auto* myStatusBar = new QStatusBar(this);
-    myStatusBar->setObjectName(QStringLiteral("myStatusBar"));
-    myStatusBar->setSizeGripEnabled(false);
-    myStatusBar->setFixedHeight(StatusBarHeight);
-    const std::array<int, 5> widths{100, 120, 160, 80, 80};
-    for (std::size_t i = 0; i < Panels.size(); ++i) {
-        auto* panel = new QLabel(StartText(static_cast<Panel>(i)), myStatusBar);
-        panel->setObjectName(QStringLiteral("Panel%1").arg(i));
-        panel->setFixedWidth(widths[i]);
-        myStatusBar->addWidget(panel);
-        Panels[i] = panel;
-    }
-    setStatusBar(myStatusBar);
-}
-
-QString TZOLTEGUI::StartText(Panel panel) {
-    const std::array<QString, 5> texts{
-        QStringLiteral("Neuronen -"), QStringLiteral("Fundamentalmuster -"),
-        QStringLiteral("Propagierungsschritte -"), QStringLiteral("Feldgröße -"),
-        QStringLiteral("Schwellwert f.a. N. -")};
-    return texts.at(static_cast<std::size_t>(panel));
-}
-
 void TZOLTEGUI::ShowPanels(std::initializer_list<Panel> panels, bool asOpened) {
-    const Net& net = Network();
-    for (const Panel panel : panels) {
-        QString text;
-        switch (panel) {
-        case Panel::Neurons:
-            text = QStringLiteral("Neuronen: ") + Text(IntToStr(net.NeuronCount()));
-            break;
-        case Panel::Patterns:
-            text = asOpened && net.PatternHigh() < 0
-                       ? StartText(panel)
-                       : QStringLiteral("Fund.Muster: 0 - ") + Text(IntToStr(net.PatternHigh()));
-            break;
-        case Panel::StepFactor:
-            text = QStringLiteral("Prop.Schritte: ") + Text(IntToStr(net.GetStepFactor())) +
-                   QStringLiteral(" * NA");
-            break;
-        case Panel::FieldSize:
-            text = QStringLiteral("Feldgröße ") + Text(IntToStr(Current->FieldSize()));
-            break;
-        case Panel::Threshold: {
-            const std::optional<double> threshold = CommonThreshold(net);
-            text = threshold ? QStringLiteral("Schw.f.a.N: ") + Text(FloatToStr(*threshold))
-                             : StartText(panel);
-            break;
-        }
-        }
-        Panels.at(static_cast<std::size_t>(panel))->setText(text);
-    }
+    Status->Show(panels, Network(), Current->FieldSize(), asOpened);
 }
 
 Net& TZOLTEGUI::Network() {
-    return Current->Get();
+    return Current->Network();
 }
 
 void TZOLTEGUI::MakeNet(int X, int Y, int fieldSize) {
@@ -354,7 +293,7 @@ bool TZOLTEGUI::eventFilter(QObject* watched, QEvent* event) {
 
 void TZOLTEGUI::ShowCellToolTip(QPoint position, QPoint globalPosition) {
     const auto cell = Image->CellAt(position);
-    if (!Current->Current() || !cell) {
+    if (!Current->Find() || !cell) {
         QToolTip::hideText();
         return;
     }
@@ -468,32 +407,15 @@ void TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click() {
 }
 
 void TZOLTEGUI::LerneGewichteausFundamentalmustern1Click() {
-    Net& net = Network();
-    const QString label = QStringLiteral("Lerne Gewichte ...");
-    if (WhereToLearn(net) == LearningPlace::InPlace) {
-        Worker->Run(
-            label, 0, [&net](WorkControl&) { net.LearnWeights(); },
-            BackgroundWork::Cancelling::NotAllowed);
-        Current->Changed();
-        return;
-    }
-    std::unique_ptr<Net> learned;
-    if (Worker->Run(label, 0,
-                    [&net, &learned](WorkControl& control) {
-                        auto copy = std::make_unique<Net>(net);
-                        if (control.Cancel)
-                            return;
-                        copy->LearnWeights();
-                        learned = std::move(copy);
-                    }) &&
-        learned)
-        Current->Replace(std::move(learned), Current->FieldSize());
+    LearnInBackground(*Worker, *Current);
 }
 
 void TZOLTEGUI::Propagiere1Click() {
-    Network();
+    Network(); // without a network the generator is left alone
     Randomize();
-    RunInBackground(QStringLiteral("Propagiere ..."), RunLength::StepCount, RunDraw);
+    RunInBackground(*Worker, *Current, QStringLiteral("Propagiere ..."), RunLength::StepCount,
+                    RunDraw);
+    AktMuster();
 }
 
 void TZOLTEGUI::SetzePropagierungsschrittzahl1Click() {
@@ -631,25 +553,6 @@ SeededRandom& TZOLTEGUI::LabRandom() {
     return *ExtrasRandom;
 }
 
-void TZOLTEGUI::RunInBackground(const QString& label, RunLength length, NeuronDraw draw) {
-    Net& net = Network();
-    TracedRun run;
-    // Cancelled, the run has stopped after an update; the grid shows the state it left.
-    Worker->Run(label, MostUpdates(net, length), [&](WorkControl& control) {
-        RunControl watch;
-        watch.Cancel = &control.Cancel;
-        watch.Progress = [&control](std::int64_t done) { control.Done = done; };
-        watch.Draw = std::move(draw);
-        run = RunTraced(net, length, watch);
-        control.Done = run.Updates;
-    });
-    const auto kind = length == RunLength::UntilStable ? RunSummary::Kind::UntilStable
-                                                       : RunSummary::Kind::Propagate;
-    Current->KeepRun({kind, run.Updates, run.Flips, run.SettledAfter, run.Stable, run.Cancelled,
-                      std::move(run.Points)});
-    AktMuster();
-}
-
 void TZOLTEGUI::Analyseanzeigen1Click() {
     Analysis->Open();
 }
@@ -667,14 +570,15 @@ void TZOLTEGUI::Zustandstren1Click() {
 }
 
 void TZOLTEGUI::Propagierebisstabil1Click() {
-    Network();
-    RunInBackground(QStringLiteral("Propagiere bis stabil ..."), RunLength::UntilStable,
-                    DrawFrom(LabRandom()));
+    Network(); // without a network the lab's generator is not yet seeded
+    RunInBackground(*Worker, *Current, QStringLiteral("Propagiere bis stabil ..."),
+                    RunLength::UntilStable, DrawFrom(LabRandom()));
+    AktMuster();
 }
 
 void TZOLTEGUI::Kapazittsexperiment1Click() {
     // The user's network only lends its size.
-    const Net* net = Current->Current();
+    const Net* net = Current->Find();
     CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20);
     dialog.exec();
 }

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "lab/Dynamics.h"
 #include "model/Netz.h"
 #include "ui/ShowMessage.h"
+#include "ui/StatusPanels.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
-#include <array>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -18,7 +17,6 @@
 
 class QDragEnterEvent;
 class QDropEvent;
-class QLabel;
 class QMenu;
 
 namespace ormasto {
@@ -129,7 +127,6 @@ private:
     void CreateImage();
     void CreateMenu();
     void CreateExtrasMenu();
-    void CreateStatusBar();
     void AddItem(QMenu* menu, const char* name, const QString& caption,
                  void (TZOLTEGUI::*handler)());
     /* The handler as a slot whose errors go to the error report before they reach Qt's frames,
@@ -145,13 +142,7 @@ private:
     void ShowNet(std::unique_ptr<Net> net, int fieldSize);
     void FitToGrid(QSize grid);
 
-    /* The status bar's panels, in their order. */
-    enum class Panel { Neurons, Patterns, StepFactor, FieldSize, Threshold };
-    static QString StartText(Panel panel);
-    /* Writes the panels from the current network as the command that sets each one writes it;
-       the threshold panel names the one threshold of all neurons, or has its text at start
-       where they differ. asOpened: as opening a file writes them, the pattern panel of a
-       network without patterns with its text at start. */
+    /* The panels from the current network, as StatusPanels::Show writes them. */
     void ShowPanels(std::initializer_list<Panel> panels, bool asOpened = false);
     /* The current network; throws while there is none. */
     Net& Network();
@@ -163,8 +154,6 @@ private:
     BuildText(const std::function<std::string(const std::atomic<bool>& cancel)>& build);
     /* The generator of the commands under "Extras", seeded from the clock at its first use. */
     SeededRandom& LabRandom();
-    /* The traced run of the current network in the background, kept in the session and shown. */
-    void RunInBackground(const QString& label, RunLength length, NeuronDraw draw);
 
     Session* Current = nullptr;
     std::unique_ptr<TImageForm1> PictureForm;
@@ -176,7 +165,7 @@ private:
     // Where "Propagiere" draws its neurons; empty: the application's generator. A test sets it
     // to repeat a run.
     NeuronDraw RunDraw;
-    std::array<QLabel*, 5> Panels{};
+    StatusPanels* Status = nullptr;
 
     AnalysisFeed* Analysis = nullptr;
     std::unique_ptr<SeededRandom> ExtrasRandom;

@@ -12,14 +12,14 @@ Session::Session(QObject* parent) : QObject(parent) {}
 
 Session::~Session() = default;
 
-Net& Session::Get() const {
-    if (!Network)
+Net& Session::Network() {
+    if (!Held)
         throw std::logic_error("no network yet");
-    return *Network;
+    return *Held;
 }
 
 void Session::Replace(std::unique_ptr<Net> net, int fieldSize) {
-    Network = std::move(net);
+    Held = std::move(net);
     Size = fieldSize;
     Run.reset();
     emit NetworkReplaced();

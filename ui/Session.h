@@ -22,10 +22,10 @@ public:
     ~Session() override;
 
     /* nullptr while there is no network yet. */
-    const Net* Current() const { return Network.get(); }
-    Net* Current() { return Network.get(); }
+    const Net* Find() const { return Held.get(); }
+    Net* Find() { return Held.get(); }
     /* The network; throws std::logic_error while there is none. */
-    Net& Get() const;
+    Net& Network();
     /* 0 before the first network; may be below 1, for a grid without cells. */
     int FieldSize() const { return Size; }
     /* The last run of the current network; nullptr when it has made none. */
@@ -45,7 +45,7 @@ signals:
     void RunKept();
 
 private:
-    std::unique_ptr<Net> Network;
+    std::unique_ptr<Net> Held;
     int Size = 0;
     std::unique_ptr<RunSummary> Run;
 };
