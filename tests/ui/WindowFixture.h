@@ -37,7 +37,7 @@ inline const QString ErrorReport =
 struct WindowAccess {
     static int FieldSize(const TZOLTEGUI& window) { return window.Current->FieldSize(); }
     static void SetRunDraw(TZOLTEGUI& window, NeuronDraw draw) { window.RunDraw = std::move(draw); }
-    static Net* CurrentNet(const TZOLTEGUI& window) { return window.Current->Current(); }
+    static Net* CurrentNet(const TZOLTEGUI& window) { return window.Current->Find(); }
     static TImageForm1& SetPictureForm(TZOLTEGUI& window, std::unique_ptr<TImageForm1> form) {
         window.PictureForm = std::move(form);
         return *window.PictureForm;
