@@ -31,7 +31,7 @@ namespace ormasto {
 
 /* The network that the window keeps to itself. */
 struct WindowAccess {
-    static Net& CurrentNet(TZOLTEGUI& window) { return *window.Current->Current(); }
+    static Net& CurrentNet(TZOLTEGUI& window) { return *window.Current->Find(); }
 };
 
 namespace {
