@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/ImageGUI.h"
 
+#include "model/Netz.h"
+
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -36,6 +39,14 @@ int TImageForm1::PixelToState(int x, int y) const {
     if (!Picture.valid(x, y))
         throw std::out_of_range("pixel outside the picture");
     return (Picture.pixel(x, y) & 0xFFFFFF) == 0 ? 1 : -1;
+}
+
+void SetStateFromPicture(Net& net, const TImageForm1& form) {
+    const int mx = std::min(form.ImageHighX(), net.HighX());
+    const int my = std::min(form.ImageHighY(), net.HighY());
+    for (int x = 0; x <= mx; ++x)
+        for (int y = 0; y <= my; ++y)
+            net.SetNeuron(x, y, form.PixelToState(x, y));
 }
 
 } // namespace ormasto

@@ -10,6 +10,8 @@
 
 namespace ormasto {
 
+class Net;
+
 /* Holds the last picture loaded for the import into the grid. It starts with a 50 x 65
    picture of one bit per pixel (black and white palette). The main window owns one. */
 class TImageForm1 {
@@ -39,5 +41,9 @@ private:
     QString MetafileHelper;
     QImage Picture;
 };
+
+/* Sets each neuron (x, y) that the picture covers, laid on the grid's top-left corner, from
+   pixel (x, y) as PixelToState reads it; the other neurons stay as they are. */
+void SetStateFromPicture(Net& net, const TImageForm1& form);
 
 } // namespace ormasto

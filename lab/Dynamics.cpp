@@ -214,4 +214,35 @@ Trace TraceRecorder::Finish() const {
     return trace;
 }
 
+std::int64_t MostUpdates(const Net& net, RunLength length) {
+    return length == RunLength::UntilStable ? DefaultUpdateCap(net)
+                                            : std::max<std::int64_t>(net.StepCount(), 0);
+}
+
+TracedRun RunTraced(Net& net, RunLength length, const RunControl& control) {
+    TraceRecorder trace(net);
+    RunControl traced = control;
+    traced.Flip = [&trace, &control](int i, int s) {
+        trace.Flip(i, s);
+        if (control.Flip)
+            control.Flip(i, s);
+    };
+    TracedRun run;
+    if (length == RunLength::UntilStable) {
+        const StableRunReport report = RunUntilStable(net, traced, DefaultUpdateCap(net));
+        run.Updates = report.Updates;
+        run.Flips = report.Flips;
+        run.SettledAfter = report.SettledAfter;
+        run.Stable = report.Stable;
+        run.Cancelled = report.Cancelled;
+    } else {
+        const RunReport report = net.Propagate(traced);
+        run.Updates = report.Updates;
+        run.Flips = report.Flips;
+        run.Cancelled = report.Cancelled;
+    }
+    run.Points = trace.Finish();
+    return run;
+}
+
 } // namespace ormasto

@@ -89,4 +89,29 @@ private:
     Trace Points;
 };
 
+/* How far a traced run goes. */
+enum class RunLength {
+    StepCount,   // as Net::Propagate: StepCount() updates
+    UntilStable, // as RunUntilStable, capped at DefaultUpdateCap
+};
+
+/* The updates a run of that length makes at most: its total for a progress display. */
+std::int64_t MostUpdates(const Net& net, RunLength length);
+
+/* A run with its trace: the counts of its report and how it ended. */
+struct TracedRun {
+    std::int64_t Updates = 0;
+    std::int64_t Flips = 0;
+    std::int64_t SettledAfter = 0; // until stable: the updates up to the last flip; else 0
+    bool Stable = false;           // until stable: by the exact check at the end; else false
+    bool Cancelled = false;
+    Trace Points;
+};
+
+/* The run of `length` on `net`, its trace recorded by a TraceRecorder begun here (on explicit
+   weights its start costs O(N^2), so it belongs to the run's own work). control's Cancel,
+   Progress and Draw are honoured as by the run; its Flip is told every flip as well. The same
+   draws give the same updates as Net::Propagate or RunUntilStable. */
+TracedRun RunTraced(Net& net, RunLength length, const RunControl& control);
+
 } // namespace ormasto

@@ -3,12 +3,11 @@
 
 #include "model/Netz.h"
 #include "platform/Memory.h"
+#include "storage/AtomicFile.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -21,38 +20,6 @@ namespace {
 
 std::string Name(const QString& path) {
     return "„" + QFileInfo(path).fileName().toStdString() + "“";
-}
-
-std::string Folder(const QFileInfo& info) {
-    return "„" + QDir::toNativeSeparators(info.absolutePath()).toStdString() + "“";
-}
-
-/* Why a save failed, as far as the folder and the file device tell. */
-std::string SaveReason(const QFileDevice& file, const QFileInfo& info) {
-    const QFileInfo folder(info.absolutePath());
-    if (!folder.exists())
-        return "Den Ordner " + Folder(info) + " gibt es nicht.";
-    if (!folder.isDir())
-        return Folder(info) + " ist kein Ordner.";
-    if (!folder.isWritable() || file.error() == QFileDevice::PermissionsError)
-        return "Keine Berechtigung, im Ordner " + Folder(info) + " zu schreiben.";
-    switch (file.error()) {
-    case QFileDevice::ResourceError:
-        return "Auf dem Datenträger ist nicht genug Platz.";
-    case QFileDevice::WriteError:
-        return "Das Schreiben ist fehlgeschlagen; ist der Datenträger voll?";
-    case QFileDevice::RenameError:
-        return "Die neue Datei ließ sich nicht an die Stelle der alten setzen.";
-    default:
-        return "Die Datei lässt sich dort nicht anlegen.";
-    }
-}
-
-[[noreturn]] void SaveFailed(const QString& path, const std::string& reason) {
-    const QFileInfo info(path);
-    const std::string kept =
-        info.isFile() ? " Die frühere Datei dieses Namens ist unverändert." : "";
-    throw StorageError("Die Datei " + Name(path) + " wurde nicht gespeichert: " + reason + kept);
 }
 
 [[noreturn]] void OpenFailed(const QString& path, const std::string& reason) {
@@ -73,24 +40,7 @@ void SaveNetFile(const QString& path, const NetFile& file) {
     } catch (const std::bad_alloc&) {
         SaveFailed(path, "Für den Text der Datei reicht der Speicher nicht.");
     }
-    QSaveFile out(path);
-    // Unbuffered: a buffered QSaveFile that fails to write out its buffer still commits, and
-    // the earlier file would be replaced by a part of the new one.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        SaveFailed(path, SaveReason(out, info));
-    const auto size = static_cast<qint64>(text.size());
-    const qint64 written = out.write(text.data(), size);
-    if (written != size || out.error() != QFileDevice::NoError) {
-        const std::string reason = out.error() != QFileDevice::NoError || written < 0
-                                       ? SaveReason(out, info)
-                                       : "Das Schreiben brach nach " + std::to_string(written) +
-                                             " von " + std::to_string(size) +
-                                             " Bytes ab; ist der Datenträger voll?";
-        out.cancelWriting();
-        SaveFailed(path, reason);
-    }
-    if (!out.commit())
-        SaveFailed(path, SaveReason(out, info));
+    WriteFileAtomically(path, text);
 }
 
 NetFile OpenNetFile(const QString& path, const GridLimits& limits, std::uint64_t largest) {

@@ -3,6 +3,8 @@
 
 #include "platform/NumberText.h"
 #include "platform/Random.h"
+#include "storage/AtomicFile.h"
+#include "storage/NetFile.h"
 #include "ui/BackgroundWork.h"
 #include "ui/ShowMessage.h"
 
@@ -15,7 +17,6 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -280,16 +281,13 @@ void CapacityDialog::SaveTableClick() {
 }
 
 bool CapacityDialog::SaveTable(const QString& fileName) {
-    const std::string csv = CapacityCsv(Table);
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) &&
-        file.write(csv.data(), static_cast<qint64>(csv.size())) ==
-            static_cast<qint64>(csv.size()) &&
-        file.commit())
+    try {
+        WriteFileAtomically(fileName, CapacityCsv(Table));
         return true;
-    file.cancelWriting();
-    ShowMessage(QStringLiteral("Die Tabelle konnte nicht gespeichert werden:\n") + fileName);
-    return false;
+    } catch (const StorageError&) {
+        ShowMessage(QStringLiteral("Die Tabelle konnte nicht gespeichert werden:\n") + fileName);
+        return false;
+    }
 }
 
 } // namespace ormasto

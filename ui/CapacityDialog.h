@@ -43,8 +43,8 @@ public:
     /* Runs the experiment of the fields, as "Starten" does. A setup that cannot run gets a
        message box saying why, and the table shown stays. */
     void Start();
-    /* Writes the table to fileName through QSaveFile; false, with a message box, when that
-       fails (the file is then as it was). */
+    /* Writes the table to fileName atomically; false, with a message box, when that fails (the
+       file is then as it was). */
     bool SaveTable(const QString& fileName);
 
     /* The rows of the last run, the ones done before "Abbrechen" included. */

@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/NetFileCommands.h"
 
+#include "import/ImageGUI.h"
 #include "import/PictureFile.h"
 #include "model/Netz.h"
+#include "storage/AtomicFile.h"
 #include "storage/NetFile.h"
+#include "ui/BackgroundWork.h"
+#include "ui/GridImage.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QUrl>
 
+#include <limits>
 #include <new>
 
 namespace ormasto {
@@ -105,39 +108,16 @@ QImage StateBitmap(const Net& net) {
 }
 
 void SavePicture(const QImage& picture, const QString& fileName, const char* format) {
-    const QFileInfo info(fileName);
-    const auto fail = [&](const QString& reason) {
-        const QString kept =
-            info.isFile() ? QStringLiteral(" Die frühere Datei dieses Namens ist unverändert.")
-                          : QString();
-        throw StorageError(QStringLiteral("Das Bild „%1“ wurde nicht gespeichert: %2%3")
-                               .arg(info.fileName(), reason, kept)
-                               .toStdString());
-    };
-    if (info.isDir())
-        fail(QStringLiteral("Dort ist schon ein Ordner dieses Namens."));
+    const std::string subject = "Das Bild";
+    if (QFileInfo(fileName).isDir())
+        SaveFailed(fileName, "Dort ist schon ein Ordner dieses Namens.", subject);
     // Encoded in full first, so that a picture that cannot be written touches no file.
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (picture.isNull() || !picture.save(&buffer, format))
-        fail(QStringLiteral("Das Bild hat keine Pixel."));
-    const QFileInfo folder(info.absolutePath());
-    const QString where = QStringLiteral("„%1“").arg(QDir::toNativeSeparators(folder.filePath()));
-    if (!folder.isDir())
-        fail(QStringLiteral("Den Ordner %1 gibt es nicht.").arg(where));
-    // Unbuffered, so that a write that fails is seen before the commit replaces the old file.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size()) {
-        const bool denied = file.error() == QFileDevice::PermissionsError || !folder.isWritable();
-        file.cancelWriting();
-        fail(denied
-                 ? QStringLiteral("Keine Berechtigung, im Ordner %1 zu schreiben.").arg(where)
-                 : QStringLiteral("Das Schreiben ist fehlgeschlagen; ist der Datenträger voll?"));
-    }
-    if (!file.commit())
-        fail(QStringLiteral("Die neue Datei ließ sich nicht an die Stelle der alten setzen."));
+        SaveFailed(fileName, "Das Bild hat keine Pixel.", subject);
+    WriteFileAtomically(fileName, std::string_view(bytes.constData(), bytes.size()), subject);
 }
 
 std::optional<DraggedFile> FileOfDrag(const QMimeData& data) {
@@ -152,6 +132,53 @@ std::optional<DraggedFile> FileOfDrag(const QMimeData& data) {
         if (ending == QLatin1String(picture))
             return DraggedFile{file, FileKind::Picture};
     return std::nullopt;
+}
+
+void SaveNetAs(QWidget* owner, BackgroundWork& work, const Net& net, int fieldSize) {
+    const std::optional<QString> fileName = AskNetFileToSave(owner);
+    if (!fileName)
+        return;
+    // A large network's text takes a while.
+    work.Run(
+        QStringLiteral("Speichere Netz ..."), 0,
+        [&](WorkControl&) { SaveNet(*fileName, net, fieldSize); },
+        BackgroundWork::Cancelling::NotAllowed);
+}
+
+OpenedNet ReadNetInBackground(BackgroundWork& work, const QString& fileName) {
+    // What the window's grid takes: every field size (none below 1 shows cells), and no side
+    // beyond what can be shown.
+    const GridLimits limits{GridImage::LargestSide, std::numeric_limits<int>::min()};
+    OpenedNet opened;
+    work.Run(
+        QStringLiteral("Öffne Netz ..."), 0,
+        [&](WorkControl&) { opened = OpenNet(fileName, limits); },
+        BackgroundWork::Cancelling::NotAllowed);
+    return opened;
+}
+
+void SaveStateAsPicture(QWidget* owner, const Net& net, const QImage& grid) {
+    const std::optional<StatePictureFile> file = AskStatePictureToSave(owner);
+    if (!file)
+        return;
+    if (file->Kind == StatePicture::Bitmap)
+        SavePicture(StateBitmap(net), file->FileName, "BMP");
+    else
+        SavePicture(grid, file->FileName, "PNG");
+}
+
+std::optional<QImage> ReadPictureInBackground(BackgroundWork& work, const TImageForm1& form,
+                                              const QString& fileName) {
+    std::optional<QImage> picture;
+    try {
+        if (!work.Run(QStringLiteral("Lade Bild ..."), 0, [&](WorkControl& control) {
+                picture = form.Read(fileName, &control.Cancel);
+            }))
+            return std::nullopt;
+    } catch (const ReadCancelled&) {
+        return std::nullopt;
+    }
+    return picture;
 }
 
 } // namespace ormasto

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "storage/NetFileIO.h"
+
 #include <QImage>
 #include <QString>
 
@@ -11,7 +13,9 @@ class QWidget;
 
 namespace ormasto {
 
+class BackgroundWork;
 class Net;
+class TImageForm1;
 
 /* The file dialogs of the menu "Extras": Qt's own dialogs, which ask before they replace a
    file. Each returns the full path of the confirmed file, nothing when the user cancelled. */
@@ -53,5 +57,23 @@ struct DraggedFile {
 /* The one local file that a drag carries; nothing for several, for anything but a local file,
    and for a file of another kind. Endings are compared without regard to case. */
 std::optional<DraggedFile> FileOfDrag(const QMimeData& data);
+
+/* The commands of the menu "Extras" on files, each with its background work. A file that cannot
+   be written or read throws StorageError with its German message, and the window's network
+   is as it was. */
+
+/* "Netz speichern unter ...": asks for the file, then writes the network shown at fieldSize
+   in the background, which only reads the network. Nothing when the user cancels. */
+void SaveNetAs(QWidget* owner, BackgroundWork& work, const Net& net, int fieldSize);
+/* The network file read and built in the background, apart from everything the window holds,
+   within what the window's grid can show (every field size, no side beyond what it shows). */
+OpenedNet ReadNetInBackground(BackgroundWork& work, const QString& fileName);
+/* "Zustand als Bild speichern ...": asks for the file, then writes the state as StateBitmap or
+   the grid's surface as a PNG. Nothing when the user cancels. */
+void SaveStateAsPicture(QWidget* owner, const Net& net, const QImage& grid);
+/* The picture that form reads from the file, read in the background; nothing when the user
+   cancels. Throws as TImageForm1::Read. */
+std::optional<QImage> ReadPictureInBackground(BackgroundWork& work, const TImageForm1& form,
+                                              const QString& fileName);
 
 } // namespace ormasto

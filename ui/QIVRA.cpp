@@ -2,14 +2,13 @@
 #include "ui/QIVRA.h"
 
 #include "import/ImageGUI.h"
-#include "import/PictureFile.h"
-#include "lab/Analysis.h"
 #include "lab/Dynamics.h"
 #include "model/Netz.h"
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
-#include "storage/NetFileIO.h"
+#include "storage/NetFile.h"
+#include "ui/AnalysisFeed.h"
 #include "ui/AnalysisWindow.h"
 #include "ui/BackgroundWork.h"
 #include "ui/CapacityDialog.h"
@@ -17,25 +16,26 @@
 #include "ui/GridArea.h"
 #include "ui/GridImage.h"
 #include "ui/InputBox.h"
+#include "ui/MessageMemory.h"
+#include "ui/NetCommands.h"
 #include "ui/NetFileCommands.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/OrmastoApplication.h"
 #include "ui/SchwellwertSetzenGUI.h"
+#include "ui/Session.h"
 #include "ui/ShowMessage.h"
+#include "ui/StatusPanels.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHelpEvent>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
-#include <QStatusBar>
 #include <QToolTip>
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -47,15 +47,15 @@ constexpr int StatusBarHeight = 17;
 constexpr int StartWidth = 600;
 constexpr int StartHeight = 300;
 
-const QString InvalidValues = "Es wurden keine gültigen Werte eingetragen!";
+const QString InvalidValues = QStringLiteral("Es wurden keine gültigen Werte eingetragen!");
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
 /* The typed answer as UTF-8, as the number readers take it; nothing when the user cancelled. */
-std::optional<std::string> Ask(const QString& prompt, const QString& defaultText) {
-    const std::optional<QString> answer = InputBox("Eingabe", prompt, defaultText);
+std::optional<std::string> Ask(const QString& prompt, const QString& defaultText = QString()) {
+    const std::optional<QString> answer = InputBox(QStringLiteral("Eingabe"), prompt, defaultText);
     if (!answer)
         return std::nullopt;
     return answer->toStdString();
@@ -65,31 +65,31 @@ std::optional<std::string> Ask(const QString& prompt, const QString& defaultText
 
 TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     : QMainWindow(parent), PictureForm(std::make_unique<TImageForm1>()) {
-    setObjectName("ZOLTEGUI");
-    setWindowTitle("QIVRA");
+    setObjectName(QStringLiteral("ZOLTEGUI"));
+    setWindowTitle(QStringLiteral("QIVRA"));
     // The small form font that the status panels' fixed widths were made for.
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
     Worker = new BackgroundWork(this);
+    Current = new Session(this);
     CreateImage();
     CreateMenu();
-    CreateStatusBar();
+    Status = new StatusPanels(this, StatusBarHeight);
+    setStatusBar(Status);
     setAcceptDrops(true);
     move(123, 193);
     resize(StartWidth, menuBar()->heightForWidth(StartWidth) + StartHeight);
     if (auto* application = qobject_cast<OrmastoApplication*>(QCoreApplication::instance()))
         connect(application, &OrmastoApplication::Exception, this,
                 &TZOLTEGUI::ApplicationEvents1Exception);
-    AnalysisView = new AnalysisWindow(this);
+    auto* analysis = new AnalysisWindow(this);
+    Analysis = new AnalysisFeed(*analysis, *Current, [this, analysis](const std::exception_ptr& e) {
+        ApplicationEvents1Exception(analysis, e);
+    });
     // Once the event loop runs, so that the main window is in its place first.
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            AnalysisView->RestoreFromSettings();
-            UpdateAnalysis();
-        },
-        Qt::QueuedConnection);
+        this, [this] { Analysis->Restore(); }, Qt::QueuedConnection);
 }
 
 TZOLTEGUI::~TZOLTEGUI() = default;
@@ -111,15 +111,14 @@ template <class... Args> auto TZOLTEGUI::Reported(void (TZOLTEGUI::*handler)(Arg
         } catch (...) {
             ApplicationEvents1Exception(sender(), std::current_exception());
         }
-        UpdateAnalysis();
     };
 }
 
 void TZOLTEGUI::CreateImage() {
     auto* Client = new GridArea(this);
-    Client->setObjectName("Client");
+    Client->setObjectName(QStringLiteral("Client"));
     Image = Client->Image();
-    Image->setObjectName("Image");
+    Image->setObjectName(QStringLiteral("Image"));
     Image->installEventFilter(this);
     connect(Image, &GridImage::CellPressed, this, Reported(&TZOLTEGUI::ImageMouseDown));
     connect(Image, &GridImage::PressedWithoutCells, this, Reported(&TZOLTEGUI::NoCellPressed));
@@ -135,120 +134,108 @@ void TZOLTEGUI::AddItem(QMenu* menu, const char* name, const QString& caption,
 
 void TZOLTEGUI::CreateMenu() {
     QMenuBar* MainMenu1 = menuBar();
-    MainMenu1->setObjectName("MainMenu1");
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
 
-    QMenu* DESK1 = MainMenu1->addMenu("DESK");
-    DESK1->setObjectName("DESK1");
-    AddItem(DESK1, "ber1", "Über ...", &TZOLTEGUI::ber1Click);
+    QMenu* DESK1 = MainMenu1->addMenu(QStringLiteral("DESK"));
+    DESK1->setObjectName(QStringLiteral("DESK1"));
+    AddItem(DESK1, "ber1", QStringLiteral("Über ..."), &TZOLTEGUI::ber1Click);
     DESK1->addSeparator();
-    AddItem(DESK1, "BILD1", "Lade Bild in Matrix ...", &TZOLTEGUI::BILD1Click);
+    AddItem(DESK1, "BILD1", QStringLiteral("Lade Bild in Matrix ..."), &TZOLTEGUI::BILD1Click);
     DESK1->addSeparator();
-    AddItem(DESK1, "Ende1", "Ende", &TZOLTEGUI::Ende1Click);
+    AddItem(DESK1, "Ende1", QStringLiteral("Ende"), &TZOLTEGUI::Ende1Click);
 
-    QMenu* Men1 = MainMenu1->addMenu("Init");
-    Men1->setObjectName("Men1");
-    AddItem(Men1, "ErstelleHopfieldNetz1", "Erstelle Hopfield Netz ...",
+    QMenu* Men1 = MainMenu1->addMenu(QStringLiteral("Init"));
+    Men1->setObjectName(QStringLiteral("Men1"));
+    AddItem(Men1, "ErstelleHopfieldNetz1", QStringLiteral("Erstelle Hopfield Netz ..."),
             &TZOLTEGUI::ErstelleHopfieldNetz1Click);
-    AddItem(Men1, "InitialisereFundamentalmuster1", "Initialisere Fundamentalmuster ...",
+    AddItem(Men1, "InitialisereFundamentalmuster1",
+            QStringLiteral("Initialisere Fundamentalmuster ..."),
             &TZOLTEGUI::InitialisereFundamentalmuster1Click);
     Men1->addSeparator();
-    AddItem(Men1, "SetzeSchwellwertfralleNeuronen1", "Setze Schwellwert für alle Neuronen ...",
+    AddItem(Men1, "SetzeSchwellwertfralleNeuronen1",
+            QStringLiteral("Setze Schwellwert für alle Neuronen ..."),
             &TZOLTEGUI::SetzeSchwellwertfralleNeuronen1Click);
-    AddItem(Men1, "SetzeSchwellwertfreinNeuron1", "Setze Schwellwert für ein Neuron ...",
+    AddItem(Men1, "SetzeSchwellwertfreinNeuron1",
+            QStringLiteral("Setze Schwellwert für ein Neuron ..."),
             &TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click);
 
-    QMenu* Daten1 = MainMenu1->addMenu("Daten");
-    Daten1->setObjectName("Daten1");
-    AddItem(Daten1, "SetzealsFundamentalmuster1", "Setze als Fundamentalmuster ...",
+    QMenu* Daten1 = MainMenu1->addMenu(QStringLiteral("Daten"));
+    Daten1->setObjectName(QStringLiteral("Daten1"));
+    AddItem(Daten1, "SetzealsFundamentalmuster1", QStringLiteral("Setze als Fundamentalmuster ..."),
             &TZOLTEGUI::SetzealsFundamentalmuster1Click);
-    AddItem(Daten1, "ZeigeMustervonFundamentalmuster1", "Zeige Muster von Fundamentalmuster ...",
+    AddItem(Daten1, "ZeigeMustervonFundamentalmuster1",
+            QStringLiteral("Zeige Muster von Fundamentalmuster ..."),
             &TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click);
     Daten1->addSeparator();
-    AddItem(Daten1, "LerneGewichteausFundamentalmustern1", "Lerne Gewichte aus Fundamentalmustern",
+    AddItem(Daten1, "LerneGewichteausFundamentalmustern1",
+            QStringLiteral("Lerne Gewichte aus Fundamentalmustern"),
             &TZOLTEGUI::LerneGewichteausFundamentalmustern1Click);
-    AddItem(Daten1, "Propagiere1", "Propagiere", &TZOLTEGUI::Propagiere1Click);
+    AddItem(Daten1, "Propagiere1", QStringLiteral("Propagiere"), &TZOLTEGUI::Propagiere1Click);
     Daten1->addSeparator();
-    AddItem(Daten1, "SetzePropagierungsschrittzahl1", "Setze Propagierungsschrittzahl ...",
+    AddItem(Daten1, "SetzePropagierungsschrittzahl1",
+            QStringLiteral("Setze Propagierungsschrittzahl ..."),
             &TZOLTEGUI::SetzePropagierungsschrittzahl1Click);
 
-    QMenu* Anzeige1 = MainMenu1->addMenu("Matrizen");
-    Anzeige1->setObjectName("Anzeige1");
-    AddItem(Anzeige1, "ZeigeMatrix1", "Zeige Matrix", &TZOLTEGUI::ZeigeMatrix1Click);
-    AddItem(Anzeige1, "ZeigeMatrixvonFundamentalmuster1", "Zeige Matrix von Fundamentalmuster ...",
+    QMenu* Anzeige1 = MainMenu1->addMenu(QStringLiteral("Matrizen"));
+    Anzeige1->setObjectName(QStringLiteral("Anzeige1"));
+    AddItem(Anzeige1, "ZeigeMatrix1", QStringLiteral("Zeige Matrix"),
+            &TZOLTEGUI::ZeigeMatrix1Click);
+    AddItem(Anzeige1, "ZeigeMatrixvonFundamentalmuster1",
+            QStringLiteral("Zeige Matrix von Fundamentalmuster ..."),
             &TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click);
     Anzeige1->addSeparator();
-    AddItem(Anzeige1, "ZeigeGewichtsmatrixw1", "Zeige Gewichtsmatrix w",
+    AddItem(Anzeige1, "ZeigeGewichtsmatrixw1", QStringLiteral("Zeige Gewichtsmatrix w"),
             &TZOLTEGUI::ZeigeGewichtsmatrixw1Click);
 
-    QAction* N5 = MainMenu1->addAction("----------");
-    N5->setObjectName("N5");
+    QAction* N5 = MainMenu1->addAction(QStringLiteral("----------"));
+    N5->setObjectName(QStringLiteral("N5"));
     N5->setEnabled(false);
-    QAction* N1Schritt1 = MainMenu1->addAction("Ein Schritt");
-    N1Schritt1->setObjectName("N1Schritt1");
+    QAction* N1Schritt1 = MainMenu1->addAction(QStringLiteral("Ein Schritt"));
+    N1Schritt1->setObjectName(QStringLiteral("N1Schritt1"));
     connect(N1Schritt1, &QAction::triggered, this, Reported(&TZOLTEGUI::N1Schritt1Click));
 
     CreateExtrasMenu();
 }
 
 void TZOLTEGUI::CreateExtrasMenu() {
-    QMenu* Extras1 = menuBar()->addMenu("Extras");
-    Extras1->setObjectName("Extras1");
-    AddItem(Extras1, "Netzspeichernunter1", "Netz speichern unter ...",
+    QMenu* Extras1 = menuBar()->addMenu(QStringLiteral("Extras"));
+    Extras1->setObjectName(QStringLiteral("Extras1"));
+    AddItem(Extras1, "Netzspeichernunter1", QStringLiteral("Netz speichern unter ..."),
             &TZOLTEGUI::Netzspeichernunter1Click);
-    AddItem(Extras1, "Netzffnen1", "Netz öffnen ...", &TZOLTEGUI::Netzffnen1Click);
-    AddItem(Extras1, "ZustandalsBildspeichern1", "Zustand als Bild speichern ...",
+    AddItem(Extras1, "Netzffnen1", QStringLiteral("Netz öffnen ..."), &TZOLTEGUI::Netzffnen1Click);
+    AddItem(Extras1, "ZustandalsBildspeichern1", QStringLiteral("Zustand als Bild speichern ..."),
             &TZOLTEGUI::ZustandalsBildspeichern1Click);
     Extras1->addSeparator();
-    AddItem(Extras1, "Analyseanzeigen1", "Analyse anzeigen", &TZOLTEGUI::Analyseanzeigen1Click);
-    AddItem(Extras1, "Zustandstren1", "Zustand stören ...", &TZOLTEGUI::Zustandstren1Click);
-    AddItem(Extras1, "Propagierebisstabil1", "Propagiere bis stabil",
+    AddItem(Extras1, "Analyseanzeigen1", QStringLiteral("Analyse anzeigen"),
+            &TZOLTEGUI::Analyseanzeigen1Click);
+    AddItem(Extras1, "Zustandstren1", QStringLiteral("Zustand stören ..."),
+            &TZOLTEGUI::Zustandstren1Click);
+    AddItem(Extras1, "Propagierebisstabil1", QStringLiteral("Propagiere bis stabil"),
             &TZOLTEGUI::Propagierebisstabil1Click);
-    AddItem(Extras1, "Kapazittsexperiment1", "Kapazitätsexperiment ...",
+    AddItem(Extras1, "Kapazittsexperiment1", QStringLiteral("Kapazitätsexperiment ..."),
             &TZOLTEGUI::Kapazittsexperiment1Click);
 }
 
-void TZOLTEGUI::CreateStatusBar() {
-    auto* myStatusBar = new QStatusBar(this);
-    myStatusBar->setObjectName("myStatusBar");
-    myStatusBar->setSizeGripEnabled(false);
-    myStatusBar->setFixedHeight(StatusBarHeight);
-    const std::array<QString, 5> texts{"Neuronen -", "Fundamentalmuster -",
-                                       "Propagierungsschritte -", "Feldgröße -",
-                                       "Schwellwert f.a. N. -"};
-    const std::array<int, 5> widths{100, 120, 160, 80, 80};
-    for (std::size_t i = 0; i < Panels.size(); ++i) {
-        auto* panel = new QLabel(texts[i], myStatusBar);
-        panel->setObjectName(QString("Panel%1").arg(i));
-        panel->setFixedWidth(widths[i]);
-        myStatusBar->addWidget(panel);
-        Panels[i] = panel;
-    }
-    setStatusBar(myStatusBar);
-}
-
-void TZOLTEGUI::SetPanel(int panel, const QString& text) {
-    Panels.at(panel)->setText(text);
+void TZOLTEGUI::ShowPanels(std::initializer_list<Panel> panels, bool asOpened) {
+    Status->Show(panels, Network(), Current->FieldSize(), asOpened);
 }
 
 Net& TZOLTEGUI::Network() {
-    if (!CurrentNet)
-        throw std::logic_error("no network yet");
-    return *CurrentNet;
+    return Current->Network();
 }
 
-void TZOLTEGUI::MakeNet(int X, int Y) {
+void TZOLTEGUI::MakeNet(int X, int Y, int fieldSize) {
     // Everything that can fail comes first, so that a failure leaves network and grid as they
     // were; the cheap test of the size before the network's large allocation.
-    GridImage::SurfaceSize(X, Y, FieldSize);
-    ShowNet(std::make_unique<Net>(X, Y));
+    GridImage::SurfaceSize(X, Y, fieldSize);
+    ShowNet(std::make_unique<Net>(X, Y), fieldSize);
 }
 
-void TZOLTEGUI::ShowNet(std::unique_ptr<Net> net) {
-    Image->SetGrid(net->HighX() + 1, net->HighY() + 1, FieldSize);
-    CurrentNet = std::move(net);
+void TZOLTEGUI::ShowNet(std::unique_ptr<Net> net, int fieldSize) {
+    Image->SetGrid(net->HighX() + 1, net->HighY() + 1, fieldSize);
+    Current->Replace(std::move(net), fieldSize);
     FitToGrid(Image->size());
-    SetPanel(0, "Neuronen: " + Text(IntToStr(CurrentNet->NeuronCount())));
-    SetPanel(3, "Feldgröße " + Text(IntToStr(FieldSize)));
+    ShowPanels({Panel::Neurons, Panel::FieldSize});
 }
 
 void TZOLTEGUI::FitToGrid(QSize grid) {
@@ -287,6 +274,7 @@ void TZOLTEGUI::ImageMouseDown(int x, int y) {
     const bool active = Image->IsActive(x, y);
     // The neuron first, counted from 1: when it fails the picture still shows the state.
     Network().ToggleNeuron(x + 1, y + 1);
+    Current->Changed();
     Image->PaintCell(x, y, !active);
 }
 
@@ -305,30 +293,39 @@ bool TZOLTEGUI::eventFilter(QObject* watched, QEvent* event) {
 
 void TZOLTEGUI::ShowCellToolTip(QPoint position, QPoint globalPosition) {
     const auto cell = Image->CellAt(position);
-    if (!CurrentNet || !cell) {
+    if (!Current->Find() || !cell) {
         QToolTip::hideText();
         return;
     }
     const int number = cell->x() + cell->y() * Image->Columns();
     QToolTip::showText(
         globalPosition,
-        QString("Neuron Nr. %1 (x %2, y %3)").arg(number).arg(cell->x()).arg(cell->y()), Image,
-        Image->CellInterior(cell->x(), cell->y()));
+        QStringLiteral("Neuron Nr. %1 (x %2, y %3)").arg(number).arg(cell->x()).arg(cell->y()),
+        Image, Image->CellInterior(cell->x(), cell->y()));
 }
 
-void TZOLTEGUI::ApplicationEvents1Exception(QObject*, const std::exception_ptr&) {
-    ShowMessage("Es ist ein Fehler aufgetreten: Haben Sie ein Netz initialisiert? Haben Sie "
-                "*danach* Fundamentalmuster initialisiert?");
+void TZOLTEGUI::ApplicationEvents1Exception(QObject*, const std::exception_ptr& E) {
+    try {
+        if (E)
+            std::rethrow_exception(E);
+    } catch (const StorageError& error) {
+        ShowMessage(Text(error.what()));
+        return;
+    } catch (...) {
+    }
+    ShowMessage(QStringLiteral("Es ist ein Fehler aufgetreten: Haben Sie ein Netz initialisiert? "
+                               "Haben Sie *danach* Fundamentalmuster initialisiert?"));
 }
 
 void TZOLTEGUI::ber1Click() {
-    ShowMessage("Ormasto\n"
-                "Simulation eines diskreten Hopfield-Netzes, dessen Neuronen ein Gitter bilden.\n"
-                "Die Gewichte lernt das Netz nach der Hebb-Regel aus den Fundamentalmustern,\n"
-                "geteilt durch die Anzahl der Neuronen.\n"
-                "Propagiert wird asynchron: Schritt für Schritt wird ein zufällig gewähltes\n"
-                "Neuron neu berechnet.\n"
-                "Version " ORMASTO_VERSION);
+    ShowMessage(QStringLiteral(
+        "Ormasto\n"
+        "Simulation eines diskreten Hopfield-Netzes, dessen Neuronen ein Gitter bilden.\n"
+        "Die Gewichte lernt das Netz nach der Hebb-Regel aus den Fundamentalmustern,\n"
+        "geteilt durch die Anzahl der Neuronen.\n"
+        "Propagiert wird asynchron: Schritt für Schritt wird ein zufällig gewähltes\n"
+        "Neuron neu berechnet.\n"
+        "Version " ORMASTO_VERSION));
 }
 
 void TZOLTEGUI::Ende1Click() {
@@ -336,38 +333,35 @@ void TZOLTEGUI::Ende1Click() {
 }
 
 void TZOLTEGUI::ErstelleHopfieldNetz1Click() {
-    // The field size goes into FieldSize before MakeNet reads it; a failed creation restores it.
-    const int fieldSize = FieldSize;
     try {
         TErstelleHopfieldNetzGUI dialog(this);
         CreateDialog = &dialog;
-        if (dialog.exec() == QDialog::Accepted) {
-            FieldSize = dialog.FieldSize().value();
-            MakeNet(dialog.X().value(), dialog.Y().value());
-        }
+        if (dialog.exec() == QDialog::Accepted)
+            MakeNet(dialog.X().value(), dialog.Y().value(), dialog.FieldSize().value());
     } catch (...) {
-        FieldSize = fieldSize;
         ShowMessage(InvalidValues);
     }
 }
 
 void TZOLTEGUI::InitialisereFundamentalmuster1Click() {
-    const auto answer = Ask("Wieviele Fundamentalmuster möchten Sie?", "");
+    const auto answer = Ask(QStringLiteral("Wieviele Fundamentalmuster möchten Sie?"));
     if (!answer)
         return;
     const int count = StrToInt(*answer);
-    Net& net = Network();
-    net.InitPatterns(count);
-    SetPanel(1, "Fund.Muster: 0 - " + Text(IntToStr(net.PatternHigh())));
+    Network().InitPatterns(count);
+    Current->Changed();
+    ShowPanels({Panel::Patterns});
 }
 
 void TZOLTEGUI::SetzeSchwellwertfralleNeuronen1Click() {
-    const auto answer = Ask("Welchen Schwellwert sollen alle Neuronen annehmen?", "0");
+    const auto answer = Ask(QStringLiteral("Welchen Schwellwert sollen alle Neuronen annehmen?"),
+                            QStringLiteral("0"));
     if (!answer)
         return;
     const double threshold = StrToFloat(*answer);
     Network().SetAllThresholds(threshold);
-    SetPanel(4, "Schw.f.a.N: " + Text(FloatToStr(threshold)));
+    Current->Changed();
+    ShowPanels({Panel::Threshold});
 }
 
 void TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click() {
@@ -376,9 +370,10 @@ void TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click() {
         if (dialog.exec() == QDialog::Accepted) {
             const int number = dialog.Number().value();
             const double threshold = dialog.Threshold().value();
-            ShowMessage("Neuron Nr.: " + Text(IntToStr(number)) +
-                        " Wert: " + Text(FloatToStr(threshold)));
+            ShowMessage(QStringLiteral("Neuron Nr.: ") + Text(IntToStr(number)) +
+                        QStringLiteral(" Wert: ") + Text(FloatToStr(threshold)));
             Network().SetThreshold(number, threshold);
+            Current->Changed();
         }
     } catch (...) {
         ShowMessage(InvalidValues);
@@ -387,19 +382,18 @@ void TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click() {
 
 void TZOLTEGUI::SetzealsFundamentalmuster1Click() {
     const auto answer =
-        Ask("Als welches Fundamentalmuster soll das aktuelle Muster gesetzt werden? "
-            "(Fund.Muster werden von 0 an gezählt!)",
-            "");
+        Ask(QStringLiteral("Als welches Fundamentalmuster soll das aktuelle Muster gesetzt werden? "
+                           "(Fund.Muster werden von 0 an gezählt!)"));
     if (!answer)
         return;
     const int k = StrToInt(*answer);
     Network().StorePattern(k);
+    Current->Changed();
 }
 
 void TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click() {
-    const auto answer = Ask("Welches Fundamentalmuster möchten Sie sehen? (Fund.Muster werden von "
-                            "0 an gezählt!)",
-                            "");
+    const auto answer = Ask(QStringLiteral("Welches Fundamentalmuster möchten Sie sehen? "
+                                           "(Fund.Muster werden von 0 an gezählt!)"));
     if (!answer)
         return;
     const int k = StrToInt(*answer);
@@ -409,76 +403,43 @@ void TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click() {
         for (int y = 0; y <= net.HighY(); ++y)
             setzeFeld(x, y, net.PatternValue(k, x, y));
     net.RecallPattern(k);
+    Current->Changed();
 }
 
 void TZOLTEGUI::LerneGewichteausFundamentalmustern1Click() {
-    Net& net = Network();
-    // All or nothing: the learning goes into a copy, which replaces the network only when it
-    // was not cancelled. Where the copy's weights do not fit, the network learns in place and
-    // cannot be cancelled.
-    const std::uint64_t copyBytes = WeightMatrix::BytesFor(net.NeuronCount());
-    if (copyBytes > AvailableMemory()) {
-        Worker->Run(
-            "Lerne Gewichte ...", 0, [&net](WorkControl&) { net.LearnWeights(); },
-            BackgroundWork::Cancelling::NotAllowed);
-        return;
-    }
-    std::unique_ptr<Net> learned;
-    if (Worker->Run("Lerne Gewichte ...", 0, [&net, &learned](WorkControl& control) {
-            auto copy = std::make_unique<Net>(net);
-            if (control.Cancel)
-                return;
-            copy->LearnWeights();
-            learned = std::move(copy);
-        }))
-        CurrentNet = std::move(learned);
+    LearnInBackground(*Worker, *Current);
 }
 
 void TZOLTEGUI::Propagiere1Click() {
-    Net& net = Network();
+    Network(); // without a network the generator is left alone
     Randomize();
-    const std::int64_t total = std::max<std::int64_t>(net.StepCount(), 0);
-    RunReport report;
-    Trace points;
-    // Cancelled, the run has stopped after an update; the grid shows the state it left. The
-    // trace is begun in the work too: on explicit weights its start costs O(N^2).
-    Worker->Run("Propagiere ...", total, [this, &net, &report, &points](WorkControl& control) {
-        TraceRecorder trace(net);
-        RunControl run;
-        run.Cancel = &control.Cancel;
-        run.Progress = [&control](std::int64_t done) { control.Done = done; };
-        run.Flip = [&trace](int i, int s) { trace.Flip(i, s); };
-        run.Draw = RunDraw;
-        report = net.Propagate(run);
-        control.Done = report.Updates;
-        points = trace.Finish();
-    });
-    KeepRun({RunSummary::Kind::Propagate, report.Updates, report.Flips, 0, false, report.Cancelled,
-             std::move(points)});
+    RunInBackground(*Worker, *Current, QStringLiteral("Propagiere ..."), RunLength::StepCount,
+                    RunDraw);
     AktMuster();
 }
 
 void TZOLTEGUI::SetzePropagierungsschrittzahl1Click() {
-    const auto answer = Ask("Wie viele Schritte sollen bei der Propagierung durchgeführt werden? "
-                            "(Die Eingabe wird noch mit der Neuronenanzahl multipliziert.",
-                            "10");
+    const auto answer =
+        Ask(QStringLiteral("Wie viele Schritte sollen bei der Propagierung durchgeführt werden? "
+                           "(Die Eingabe wird noch mit der Neuronenanzahl multipliziert."),
+            QStringLiteral("10"));
     if (!answer)
         return;
     const int factor = StrToInt(*answer);
-    Net& net = Network();
-    net.SetStepFactor(factor);
-    SetPanel(2, "Prop.Schritte: " + Text(IntToStr(net.GetStepFactor())) + " * NA");
+    Network().SetStepFactor(factor);
+    ShowPanels({Panel::StepFactor});
 }
 
 std::optional<PreparedMessage>
 TZOLTEGUI::BuildText(const std::function<std::string(const std::atomic<bool>& cancel)>& build) {
     std::optional<PreparedMessage> message;
     // The weight text stops at "Abbrechen"; the view's document, made by Qt, cannot be stopped.
-    if (!Worker->Run("Erstelle Text ...", 0, [&build, &message](WorkControl& control) {
-            const std::string text = build(control.Cancel);
-            if (!control.Cancel)
-                message.emplace(Text(text));
-        }))
+    if (!Worker->Run(QStringLiteral("Erstelle Text ..."), 0,
+                     [&build, &message](WorkControl& control) {
+                         const std::string text = build(control.Cancel);
+                         if (!control.Cancel)
+                             message.emplace(Text(text));
+                     }))
         return std::nullopt;
     return message;
 }
@@ -490,7 +451,7 @@ void TZOLTEGUI::ZeigeMatrix1Click() {
 }
 
 void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
-    const auto answer = Ask("Welches Fundamentalmuster möchten Sie sehen?", "");
+    const auto answer = Ask(QStringLiteral("Welches Fundamentalmuster möchten Sie sehen?"));
     if (!answer)
         return;
     const int k = StrToInt(*answer);
@@ -502,14 +463,8 @@ void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
 
 void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
     const Net& net = Network();
-    // While the box opens the text is held as built, as a QString (two bytes a character) and
-    // in the box's document (two more); a text beyond the memory fails here, not in an
-    // out-of-memory kill.
-    constexpr std::uint64_t BytesPerCharacter = 6;
-    constexpr std::uint64_t Largest = std::numeric_limits<std::uint64_t>::max();
-    const std::uint64_t characters = net.WeightTextSize();
-    RequireMemory(characters > Largest / BytesPerCharacter ? Largest
-                                                           : characters * BytesPerCharacter);
+    // A text beyond the memory fails here, not in an out-of-memory kill.
+    RequireMemory(MessageBytes(net.WeightTextSize()));
     if (auto message =
             BuildText([&net](const std::atomic<bool>& cancel) { return net.WeightText(&cancel); }))
         ShowMessage(std::move(*message));
@@ -517,6 +472,7 @@ void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
 
 void TZOLTEGUI::N1Schritt1Click() {
     Network().RandomStep();
+    Current->Changed();
     AktMuster();
 }
 
@@ -526,105 +482,45 @@ void TZOLTEGUI::BILD1Click() {
     if (!OPD->Execute())
         return;
     const QString fileName = OPD->FileName();
-    if (fileName.isEmpty())
-        return;
-    ImportPicture(fileName);
+    if (!fileName.isEmpty())
+        ImportPicture(fileName);
 }
 
 void TZOLTEGUI::ImportPicture(const QString& fileName) {
     // The preview's picture when the file is still the one it was read from.
-    std::optional<QImage> picture = OPD ? OPD->PreviewPicture(fileName) : std::optional<QImage>();
-    if (!picture) {
-        const TImageForm1& form = *PictureForm;
-        try {
-            if (!Worker->Run("Lade Bild ...", 0, [&](WorkControl& control) {
-                    picture = form.Read(fileName, &control.Cancel);
-                }))
-                return;
-        } catch (const ReadCancelled&) {
-            return;
-        }
-    }
+    std::optional<QImage> picture = OPD ? OPD->PreviewPicture(fileName) : std::nullopt;
+    if (!picture && !(picture = ReadPictureInBackground(*Worker, *PictureForm, fileName)))
+        return;
     PictureForm->SetPicture(std::move(*picture));
-    // The network is asked first: without one the picture is loaded and the command fails.
-    const int netHighX = Network().HighX();
-    const int mx = std::min(PictureForm->ImageHighX(), netHighX);
-    const int netHighY = Network().HighY();
-    const int my = std::min(PictureForm->ImageHighY(), netHighY);
-    for (int x = 0; x <= mx; ++x)
-        for (int y = 0; y <= my; ++y)
-            CurrentNet->SetNeuron(x, y, PictureForm->PixelToState(x, y));
+    // The network is asked after: without one the picture is loaded and the command fails.
+    SetStateFromPicture(Network(), *PictureForm);
+    Current->Changed();
     AktMuster();
 }
 
 void TZOLTEGUI::Netzspeichernunter1Click() {
-    const Net& net = Network();
-    const std::optional<QString> fileName = AskNetFileToSave(this);
-    if (!fileName)
-        return;
-    const int fieldSize = FieldSize;
-    try {
-        // A large network's text takes a while; the work only reads the network.
-        Worker->Run(
-            "Speichere Netz ...", 0, [&](WorkControl&) { SaveNet(*fileName, net, fieldSize); },
-            BackgroundWork::Cancelling::NotAllowed);
-    } catch (const StorageError& error) {
-        ShowMessage(Text(error.what()));
-    }
+    SaveNetAs(this, *Worker, Network(), Current->FieldSize());
 }
 
 void TZOLTEGUI::Netzffnen1Click() {
     if (const std::optional<QString> fileName = AskNetFileToOpen(this))
-        OpenNetFile(*fileName);
+        ReadAndShowNet(*fileName);
 }
 
 void TZOLTEGUI::ZustandalsBildspeichern1Click() {
-    const Net& net = Network();
-    const std::optional<StatePictureFile> file = AskStatePictureToSave(this);
-    if (!file)
-        return;
-    try {
-        if (file->Kind == StatePicture::Bitmap)
-            SavePicture(StateBitmap(net), file->FileName, "BMP");
-        else
-            SavePicture(Image->Surface(), file->FileName, "PNG");
-    } catch (const StorageError& error) {
-        ShowMessage(Text(error.what()));
-    }
+    SaveStateAsPicture(this, Network(), Image->Surface());
 }
 
 void TZOLTEGUI::OpenNetFile(const QString& fileName) {
-    // What MakeNet takes: every field size (none below 1 shows a grid), and no side beyond what
-    // can be shown.
-    const GridLimits limits{GridImage::LargestSide, std::numeric_limits<int>::min()};
-    OpenedNet opened;
-    try {
-        // Read and built apart from everything the window holds.
-        Worker->Run(
-            "Öffne Netz ...", 0, [&](WorkControl&) { opened = OpenNet(fileName, limits); },
-            BackgroundWork::Cancelling::NotAllowed);
-    } catch (const StorageError& error) {
-        ShowMessage(Text(error.what()));
-        return;
-    }
+    Reported (&TZOLTEGUI::ReadAndShowNet)(fileName);
+}
+
+void TZOLTEGUI::ReadAndShowNet(const QString& fileName) {
+    OpenedNet opened = ReadNetInBackground(*Worker, fileName);
     // Laid out as MakeNet lays out a network of its own, or nothing changes.
-    const int fieldSize = FieldSize;
-    FieldSize = opened.FieldSize;
-    try {
-        ShowNet(std::move(opened.Network));
-    } catch (...) {
-        FieldSize = fieldSize;
-        throw;
-    }
+    ShowNet(std::move(opened.Network), opened.FieldSize);
     AktMuster();
-    // The panels as the pattern, step-factor and threshold commands write them; the text at
-    // start where the file holds no patterns or no one threshold for all.
-    const Net& net = *CurrentNet;
-    SetPanel(1, net.PatternHigh() < 0 ? QString("Fundamentalmuster -")
-                                      : "Fund.Muster: 0 - " + Text(IntToStr(net.PatternHigh())));
-    SetPanel(2, "Prop.Schritte: " + Text(IntToStr(net.GetStepFactor())) + " * NA");
-    SetPanel(4, opened.CommonThreshold ? "Schw.f.a.N: " + Text(FloatToStr(*opened.CommonThreshold))
-                                       : QString("Schwellwert f.a. N. -"));
+    ShowPanels({Panel::Patterns, Panel::StepFactor, Panel::Threshold}, true);
 }
 
 void TZOLTEGUI::dragEnterEvent(QDragEnterEvent* event) {
@@ -638,12 +534,12 @@ void TZOLTEGUI::dropEvent(QDropEvent* event) {
         return;
     event->acceptProposedAction();
     // After the drop has ended, so that no message box opens while the drag source waits.
-    Later(file->Kind == FileKind::NetFile ? &TZOLTEGUI::OpenNetFile : &TZOLTEGUI::ImportPicture,
+    Later(file->Kind == FileKind::NetFile ? &TZOLTEGUI::ReadAndShowNet : &TZOLTEGUI::ImportPicture,
           file->FileName);
 }
 
 void TZOLTEGUI::OpenNetFileLater(const QString& fileName) {
-    Later(&TZOLTEGUI::OpenNetFile, fileName);
+    Later(&TZOLTEGUI::ReadAndShowNet, fileName);
 }
 
 void TZOLTEGUI::Later(void (TZOLTEGUI::*command)(const QString&), const QString& fileName) {
@@ -657,82 +553,33 @@ SeededRandom& TZOLTEGUI::LabRandom() {
     return *ExtrasRandom;
 }
 
-void TZOLTEGUI::KeepRun(RunSummary run) {
-    LastRun = std::make_unique<RunSummary>(std::move(run));
-    LastRunNet = CurrentNet.get();
-    RunShown = false;
-}
-
-void TZOLTEGUI::UpdateAnalysis() {
-    try {
-        // The work owns the network while it runs; its handler updates the window afterwards.
-        if (Worker->Busy())
-            return;
-        if (LastRun && LastRunNet != CurrentNet.get()) {
-            LastRun.reset();
-            RunShown = false;
-        }
-        if (!AnalysisView->isVisible()) {
-            RunShown = false;
-            return;
-        }
-        if (CurrentNet)
-            AnalysisView->ShowAnalysis(Analyse(*CurrentNet));
-        else
-            AnalysisView->ShowNoNetwork();
-        if (!RunShown) {
-            AnalysisView->ShowRun(LastRun.get());
-            RunShown = true;
-        }
-    } catch (...) {
-        ApplicationEvents1Exception(AnalysisView, std::current_exception());
-    }
-}
-
 void TZOLTEGUI::Analyseanzeigen1Click() {
-    AnalysisView->Open();
+    Analysis->Open();
 }
 
 void TZOLTEGUI::Zustandstren1Click() {
     const auto answer =
-        Ask("Wie viel Prozent der Neuronen sollen umgeschaltet werden? (0 bis 100)", "10");
+        Ask(QStringLiteral("Wie viel Prozent der Neuronen sollen umgeschaltet werden? (0 bis 100)"),
+            QStringLiteral("10"));
     if (!answer)
         return;
     const double percent = StrToFloat(*answer);
-    Net& net = Network();
-    Distort(net, percent, LabRandom());
+    Distort(Network(), percent, LabRandom());
+    Current->Changed();
     AktMuster();
 }
 
 void TZOLTEGUI::Propagierebisstabil1Click() {
-    Net& net = Network();
-    const std::int64_t cap = DefaultUpdateCap(net);
-    SeededRandom& random = LabRandom();
-    StableRunReport report;
-    Trace points;
-    // Cancelled, the run has stopped after an update; the grid shows the state it left.
-    Worker->Run("Propagiere bis stabil ...", cap,
-                [&net, cap, &random, &report, &points](WorkControl& control) {
-                    TraceRecorder trace(net);
-                    RunControl run;
-                    run.Cancel = &control.Cancel;
-                    run.Progress = [&control](std::int64_t done) { control.Done = done; };
-                    run.Flip = [&trace](int i, int s) { trace.Flip(i, s); };
-                    run.Draw = DrawFrom(random);
-                    report = RunUntilStable(net, run, cap);
-                    control.Done = report.Updates;
-                    points = trace.Finish();
-                });
-    KeepRun({RunSummary::Kind::UntilStable, report.Updates, report.Flips, report.SettledAfter,
-             report.Stable, report.Cancelled, std::move(points)});
+    Network(); // without a network the lab's generator is not yet seeded
+    RunInBackground(*Worker, *Current, QStringLiteral("Propagiere bis stabil ..."),
+                    RunLength::UntilStable, DrawFrom(LabRandom()));
     AktMuster();
 }
 
 void TZOLTEGUI::Kapazittsexperiment1Click() {
     // The user's network only lends its size.
-    const int columns = CurrentNet ? CurrentNet->HighX() + 1 : 20;
-    const int rows = CurrentNet ? CurrentNet->HighY() + 1 : 20;
-    CapacityDialog dialog(this, columns, rows);
+    const Net* net = Current->Find();
+    CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20);
     dialog.exec();
 }
 

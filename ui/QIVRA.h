@@ -3,36 +3,36 @@
 
 #include "model/Netz.h"
 #include "ui/ShowMessage.h"
+#include "ui/StatusPanels.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
-#include <array>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 
 class QDragEnterEvent;
 class QDropEvent;
-class QLabel;
 class QMenu;
 
 namespace ormasto {
 
-class AnalysisWindow;
+class AnalysisFeed;
 class BackgroundWork;
 class GridImage;
 class OpenPictureDialog;
 class SeededRandom;
-struct RunSummary;
+class Session;
 class TErstelleHopfieldNetzGUI;
 class TImageForm1;
 
 /* The main window: the grid view of the current network, the status bar, the menu with every
-   command, and the error report for what escapes a handler. It owns the network and the hidden
-   picture form. Cell (x, y) counts from 0.
+   command, and the error report for what escapes a handler. It owns the session (the network,
+   its field size and last run) and the hidden picture form. Cell (x, y) counts from 0.
 
    "Propagiere", "Lerne Gewichte aus Fundamentalmustern", the texts of the three "Zeige ..."
    commands and the reading of a picture run in the background (BackgroundWork); the others,
@@ -43,7 +43,7 @@ class TImageForm1;
 
    The commands under "Extras" draw from a generator of their own, never from the application's,
    so that they change nothing of what "Ein Schritt" and "Propagiere" draw. The analysis window
-   is brought up to date after every command, click and run, while no background work runs. */
+   follows the session: every command, click and run that changes the network says so there. */
 class TZOLTEGUI : public QMainWindow {
     Q_OBJECT
 
@@ -51,9 +51,9 @@ public:
     explicit TZOLTEGUI(QWidget* parent = nullptr);
     ~TZOLTEGUI() override;
 
-    /* Builds a network and a white grid of X columns and Y rows of FieldSize-pixel cells. Throws
+    /* Builds a network and a white grid of X columns and Y rows of fieldSize-pixel cells. Throws
        before anything changes when the network or the surface cannot be had. */
-    void MakeNet(int X, int Y);
+    void MakeNet(int X, int Y, int fieldSize);
     /* Paints the interior of cell (x, y) white for s = -1, blue for s = +1; nothing otherwise. */
     void setzeFeld(int x, int y, int s);
     /* Paints every cell from the network's state. */
@@ -64,8 +64,9 @@ public:
     /* The background work of the commands; busy while one of them waits for it. */
     BackgroundWork& Work() const { return *Worker; }
 
-    /* Tells the user that a command failed, whatever the error was. The window receives every
-       error that escapes an event handler of the program's application object. */
+    /* Tells the user that a command failed: a StorageError by its own message, any other error
+       by the one error report. The window receives every error that escapes an event handler of
+       the program's application object. */
     void ApplicationEvents1Exception(QObject* Sender, const std::exception_ptr& E);
 
     /* The picture form, alive as long as the window; it keeps the last picture loaded. */
@@ -126,20 +127,23 @@ private:
     void CreateImage();
     void CreateMenu();
     void CreateExtrasMenu();
-    void CreateStatusBar();
     void AddItem(QMenu* menu, const char* name, const QString& caption,
                  void (TZOLTEGUI::*handler)());
     /* The handler as a slot whose errors go to the error report before they reach Qt's frames,
        which are not exception-safe. */
     template <class... Args> auto Reported(void (TZOLTEGUI::*handler)(Args...));
+    /* OpenNetFile as a command: what fails escapes to the caller's report. */
+    void ReadAndShowNet(const QString& fileName);
     /* The command on the file from the event loop, reported as a menu command is. */
     void Later(void (TZOLTEGUI::*command)(const QString&), const QString& fileName);
-    /* Lays out the window, a white grid at FieldSize and panels 0 and 3 for the network, which
-       then becomes the current one; throws before anything changes when the grid's surface
-       cannot be had. */
-    void ShowNet(std::unique_ptr<Net> net);
+    /* Lays out the window, a white grid at fieldSize and the panels of its size for the network,
+       which then becomes the current one; throws before anything changes when the grid's
+       surface cannot be had. */
+    void ShowNet(std::unique_ptr<Net> net, int fieldSize);
     void FitToGrid(QSize grid);
-    void SetPanel(int panel, const QString& text);
+
+    /* The panels from the current network, as StatusPanels::Show writes them. */
+    void ShowPanels(std::initializer_list<Panel> panels, bool asOpened = false);
     /* The current network; throws while there is none. */
     Net& Network();
     /* A press on a grid without cells fails, like every use of a missing network. */
@@ -150,13 +154,8 @@ private:
     BuildText(const std::function<std::string(const std::atomic<bool>& cancel)>& build);
     /* The generator of the commands under "Extras", seeded from the clock at its first use. */
     SeededRandom& LabRandom();
-    /* Keeps a run of the current network for the analysis window. */
-    void KeepRun(RunSummary run);
-    /* Shows the current network in the analysis window while it is open. */
-    void UpdateAnalysis();
 
-    int FieldSize = 0;
-    std::unique_ptr<Net> CurrentNet;
+    Session* Current = nullptr;
     std::unique_ptr<TImageForm1> PictureForm;
     OpenPictureDialog* OPD = nullptr;                // created on first use, kept for the whole run
     QPointer<TErstelleHopfieldNetzGUI> CreateDialog; // empty again once the dialog is gone
@@ -166,13 +165,10 @@ private:
     // Where "Propagiere" draws its neurons; empty: the application's generator. A test sets it
     // to repeat a run.
     NeuronDraw RunDraw;
-    std::array<QLabel*, 5> Panels{};
+    StatusPanels* Status = nullptr;
 
-    AnalysisWindow* AnalysisView = nullptr;
+    AnalysisFeed* Analysis = nullptr;
     std::unique_ptr<SeededRandom> ExtrasRandom;
-    std::unique_ptr<RunSummary> LastRun;
-    const Net* LastRunNet = nullptr; // the network LastRun belongs to
-    bool RunShown = false;           // LastRun is what the analysis window shows
 };
 
 } // namespace ormasto

@@ -9,6 +9,7 @@
 #include "ui/GridImage.h"
 #include "ui/OrmastoApplication.h"
 #include "ui/QIVRA.h"
+#include "ui/Session.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +31,7 @@ namespace ormasto {
 
 /* The network that the window keeps to itself. */
 struct WindowAccess {
-    static Net& CurrentNet(TZOLTEGUI& window) { return *window.CurrentNet; }
+    static Net& CurrentNet(TZOLTEGUI& window) { return *window.Current->Find(); }
 };
 
 namespace {

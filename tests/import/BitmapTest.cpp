@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/import/Fixtures.h"
 
+#include "model/Netz.h"
+
 #include <QBuffer>
 #include <QImage>
 
@@ -195,6 +197,28 @@ TEST_F(Bitmaps, TopRowOfAFourByFourPicture) {
         image.setPixel(x, 0, 1);
     Form.LoadFromFile(Save(image, QStringLiteral("top.bmp")));
     EXPECT_TRUE(BlackExactly(Form, QRect(0, 0, 4, 1)));
+}
+
+TEST_F(Bitmaps, SetTheNeuronsTheyCoverFromTheTopLeftCorner) {
+    // Three columns and one row on a grid of two columns and two rows: the picture's third
+    // column falls outside, the grid's second row keeps its state.
+    QImage image(3, 1, QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    image.fill(0);
+    image.setPixel(1, 0, 1);
+    image.setPixel(2, 0, 1);
+    Form.LoadFromFile(Save(image, QStringLiteral("row.bmp")));
+    Net net(2, 2);
+    for (int i = 0; i < 4; ++i)
+        net.SetNeuron(i % 2, i / 2, 1);
+    SetStateFromPicture(net, Form);
+    EXPECT_EQ(net.GetNeuron(0, 0), -1);
+    EXPECT_EQ(net.GetNeuron(1, 0), 1);
+    net.SetNeuron(1, 0, -1);
+    SetStateFromPicture(net, Form);
+    EXPECT_EQ(net.GetNeuron(1, 0), 1);
+    EXPECT_EQ(net.GetNeuron(0, 1), 1);
+    EXPECT_EQ(net.GetNeuron(1, 1), 1);
 }
 
 TEST_F(Bitmaps, ExtensionInAnyCase) {

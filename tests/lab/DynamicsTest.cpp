@@ -277,5 +277,86 @@ TEST(ApplicationGenerator, IsLeftAloneByTheLab) {
     EXPECT_EQ(draws(), alone);
 }
 
+struct TracedCase {
+    const char* name;
+    RunLength length;
+    bool learned;
+};
+
+class Traced : public testing::TestWithParam<TracedCase> {};
+
+TEST_P(Traced, IsTheRunItselfWithTheTraceOfARecorder) {
+    const TracedCase c = GetParam();
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        Net net = c.learned ? RandomLearned(seed) : RandomExplicit(seed);
+        net.SetStepFactor(3);
+        Net plain = net;
+        SeededRandom random(seed);
+        std::int64_t flips = 0, told = -1;
+        RunControl control;
+        control.Draw = DrawFrom(random);
+        control.Flip = [&](int, int) { ++flips; };
+        control.Progress = [&](std::int64_t done) { told = done; };
+        const TracedRun run = RunTraced(net, c.length, control);
+
+        SeededRandom again(seed);
+        TraceRecorder recorder(plain);
+        RunControl same;
+        same.Draw = DrawFrom(again);
+        same.Flip = [&](int i, int s) { recorder.Flip(i, s); };
+        TracedRun expected;
+        if (c.length == RunLength::UntilStable) {
+            const StableRunReport report = RunUntilStable(plain, same, DefaultUpdateCap(plain));
+            expected = {report.Updates, report.Flips,     report.SettledAfter,
+                        report.Stable,  report.Cancelled, {}};
+        } else {
+            const RunReport report = plain.Propagate(same);
+            expected = {report.Updates, report.Flips, 0, false, report.Cancelled, {}};
+            EXPECT_EQ(run.Updates, 3 * net.NeuronCount());
+        }
+        const Trace trace = recorder.Finish();
+        EXPECT_EQ(StateOf(net), StateOf(plain));
+        EXPECT_EQ(run.Updates, expected.Updates);
+        EXPECT_EQ(run.Flips, expected.Flips);
+        EXPECT_EQ(run.SettledAfter, expected.SettledAfter);
+        EXPECT_EQ(run.Stable, expected.Stable);
+        EXPECT_FALSE(run.Cancelled);
+        EXPECT_EQ(run.Points.Flips, trace.Flips);
+        EXPECT_EQ(run.Points.Energy, trace.Energy);
+        EXPECT_EQ(run.Points.Overlaps, trace.Overlaps);
+        EXPECT_EQ(flips, run.Flips);
+        EXPECT_EQ(told, run.Updates);
+        EXPECT_LE(run.Updates, MostUpdates(plain, c.length));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Traced,
+    testing::Values(TracedCase{"StepCountLearned", RunLength::StepCount, true},
+                    TracedCase{"StepCountExplicit", RunLength::StepCount, false},
+                    TracedCase{"UntilStableLearned", RunLength::UntilStable, true},
+                    TracedCase{"UntilStableExplicit", RunLength::UntilStable, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Traced, MakesNoUpdateWhenCancelledAtTheStartOrWithoutSteps) {
+    Net net = RandomLearned(9);
+    const std::atomic<bool> cancelled{true};
+    SeededRandom random(9);
+    RunControl control;
+    control.Draw = DrawFrom(random);
+    control.Cancel = &cancelled;
+    for (const RunLength length : {RunLength::StepCount, RunLength::UntilStable}) {
+        const TracedRun run = RunTraced(net, length, control);
+        EXPECT_EQ(run.Updates, 0);
+        EXPECT_TRUE(run.Cancelled);
+        EXPECT_EQ(run.Points.Flips, std::vector<std::int64_t>{0});
+    }
+    net.SetStepFactor(-4);
+    EXPECT_EQ(MostUpdates(net, RunLength::StepCount), 0);
+    EXPECT_EQ(
+        RunTraced(net, RunLength::StepCount, RunControl{nullptr, {}, {}, DrawFrom(random)}).Updates,
+        0);
+}
+
 } // namespace
 } // namespace ormasto

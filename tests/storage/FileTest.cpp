@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Samples.h"
 #include "model/Netz.h"
+#include "storage/AtomicFile.h"
 #include "storage/NetFileIO.h"
 
 #include <QDir>
@@ -129,6 +130,27 @@ TEST_F(SaveFailure, WriteBreakingOffKeepsTheEarlierFile) {
                        "Datei dieses Namens ist unverändert.");
     EXPECT_EQ(Contents(path), earlier);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"netz.ormasto"});
+}
+
+TEST_F(SaveFailure, AnyFileWrittenAtomicallyKeepsTheEarlierOneWhenTheWriteBreaksOff) {
+    // The writer of every file the program saves: a table or a picture as much as a network.
+    const std::string table(10000, 'x');
+    const std::string message = MessageInChild(
+        [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        },
+        [&] { WriteFileAtomically(path, table, "Die Tabelle"); });
+    EXPECT_EQ(message, "Die Tabelle „netz.ormasto“ wurde nicht gespeichert: Das Schreiben brach "
+                       "nach 4096 von 10000 Bytes ab; ist der Datenträger voll? Die frühere "
+                       "Datei dieses Namens ist unverändert.");
+    EXPECT_EQ(Contents(path), earlier);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"netz.ormasto"});
+
+    const QString fresh = folder.filePath("neu.csv");
+    WriteFileAtomically(fresh, "a;b\n");
+    EXPECT_EQ(Contents(fresh), "a;b\n");
 }
 
 TEST_F(SaveFailure, StatesBeyondPlusAndMinusOne) {

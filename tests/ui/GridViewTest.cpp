@@ -267,9 +267,8 @@ TEST_P(FailedMakeNet, KeepsNetworkGridAndStatusBar) {
 
     const BadGrid b = GetParam();
     const auto side = [](int s) { return s == BeyondMemory ? SideBeyondMemory() : s; };
-    WindowAccess::SetFieldSize(*window, b.fs);
-    EXPECT_ANY_THROW(window->MakeNet(side(b.x), side(b.y)));
-    WindowAccess::SetFieldSize(*window, 50);
+    EXPECT_ANY_THROW(window->MakeNet(side(b.x), side(b.y), b.fs));
+    EXPECT_EQ(WindowAccess::FieldSize(*window), 50);
 
     EXPECT_EQ(net(), old);
     EXPECT_EQ(net()->PatternHigh(), 0);

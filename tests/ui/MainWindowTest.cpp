@@ -2,11 +2,14 @@
 #include "tests/ui/WindowFixture.h"
 
 #include "platform/NumberText.h"
+#include "storage/NetFile.h"
 
 #include <QApplication>
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include <functional>
+#include <new>
 #include <stdexcept>
 
 namespace ormasto {
@@ -66,6 +69,48 @@ TEST_F(MainWindow, AnErrorFromAnyEventHandlerEndsInTheReport) {
     EXPECT_TRUE(driver.Done());
     EXPECT_FALSE(driver.TimedOut());
 }
+
+struct Escaping {
+    const char* name;
+    std::function<void()> raise;
+    QString shown;
+    friend void PrintTo(const Escaping& e, std::ostream* os) { *os << e.name; }
+};
+
+class EscapingError : public WindowTest, public testing::WithParamInterface<Escaping> {};
+
+TEST_P(EscapingError, ShowsAFilesOwnMessageAndForAnythingElseTheReport) {
+    struct Throwing : QObject {
+        std::function<void()> raise;
+        bool event(QEvent*) override {
+            raise();
+            return true;
+        }
+    } receiver;
+    receiver.raise = GetParam().raise;
+    ModalDriver driver(ExpectMessage(GetParam().shown));
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&receiver, &event);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_FALSE(driver.TimedOut());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, EscapingError,
+    testing::Values(
+        Escaping{"StorageError",
+                 [] {
+                     throw StorageError("Die Datei „netz.ormasto“ lässt sich nicht öffnen: Es "
+                                        "gibt sie nicht.");
+                 },
+                 "Die Datei „netz.ormasto“ lässt sich nicht öffnen: Es gibt sie nicht."},
+        Escaping{"StorageErrorWithItsLine",
+                 [] { throw StorageError("Die Datei „a.ormasto“, Zeile 3: kaputt.", 3); },
+                 "Die Datei „a.ormasto“, Zeile 3: kaputt."},
+        Escaping{"LogicError", [] { throw std::logic_error("no network yet"); }, ErrorReport},
+        Escaping{"OutOfMemory", [] { throw std::bad_alloc(); }, ErrorReport},
+        Escaping{"NotAnException", [] { throw 42; }, ErrorReport}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindow, TheToolkitSpeaksGermanWhateverTheLocale) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");

@@ -6,6 +6,7 @@
 #include "platform/Memory.h"
 #include "ui/GridImage.h"
 #include "ui/QIVRA.h"
+#include "ui/Session.h"
 
 #include "tests/ui/ModalDriver.h"
 
@@ -34,10 +35,9 @@ inline const QString ErrorReport =
 
 /* What the window keeps to itself and the tests must see or set. */
 struct WindowAccess {
-    static void SetFieldSize(TZOLTEGUI& window, int fs) { window.FieldSize = fs; }
-    static int FieldSize(const TZOLTEGUI& window) { return window.FieldSize; }
+    static int FieldSize(const TZOLTEGUI& window) { return window.Current->FieldSize(); }
     static void SetRunDraw(TZOLTEGUI& window, NeuronDraw draw) { window.RunDraw = std::move(draw); }
-    static Net* CurrentNet(const TZOLTEGUI& window) { return window.CurrentNet.get(); }
+    static Net* CurrentNet(const TZOLTEGUI& window) { return window.Current->Find(); }
     static TImageForm1& SetPictureForm(TZOLTEGUI& window, std::unique_ptr<TImageForm1> form) {
         window.PictureForm = std::move(form);
         return *window.PictureForm;
@@ -71,10 +71,7 @@ protected:
 
     void TearDown() override { window.reset(); }
 
-    void Make(int x, int y, int fs) {
-        WindowAccess::SetFieldSize(*window, fs);
-        window->MakeNet(x, y);
-    }
+    void Make(int x, int y, int fs) { window->MakeNet(x, y, fs); }
 
     Net* net() const { return WindowAccess::CurrentNet(*window); }
     QString Panel(int i) const {

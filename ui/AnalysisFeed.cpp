@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/AnalysisFeed.h"
+
+#include "lab/Analysis.h"
+#include "ui/AnalysisWindow.h"
+#include "ui/Session.h"
+
+#include <utility>
+
+namespace ormasto {
+
+AnalysisFeed::AnalysisFeed(AnalysisWindow& view, const Session& session, Report report)
+    : QObject(&view), View(view), Source(session), Failed(std::move(report)) {
+    connect(&session, &Session::NetworkReplaced, this, [this] { Show(true); });
+    connect(&session, &Session::StateChanged, this, [this] { Show(false); });
+    connect(&session, &Session::RunKept, this, [this] { Show(true); });
+}
+
+void AnalysisFeed::Open() {
+    View.Open();
+    Show(true);
+}
+
+void AnalysisFeed::Restore() {
+    View.RestoreFromSettings();
+    Show(true);
+}
+
+void AnalysisFeed::Show(bool run) {
+    // The chart of a run is rebuilt only when the run is new or the window opens.
+    if (!View.isVisible())
+        return;
+    try {
+        if (const Net* net = Source.Find())
+            View.ShowAnalysis(Analyse(*net));
+        else
+            View.ShowNoNetwork();
+        if (run)
+            View.ShowRun(Source.LastRun());
+    } catch (...) {
+        Failed(std::current_exception());
+    }
+}
+
+} // namespace ormasto

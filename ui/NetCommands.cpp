@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/NetCommands.h"
+
+#include "model/Learning.h"
+#include "model/Netz.h"
+#include "ui/AnalysisWindow.h"
+#include "ui/BackgroundWork.h"
+#include "ui/Session.h"
+
+#include <memory>
+
+namespace ormasto {
+
+void LearnInBackground(BackgroundWork& work, Session& session) {
+    Net& net = session.Network();
+    const QString label = QStringLiteral("Lerne Gewichte ...");
+    if (WhereToLearn(net) == LearningPlace::InPlace) {
+        work.Run(
+            label, 0, [&net](WorkControl&) { net.LearnWeights(); },
+            BackgroundWork::Cancelling::NotAllowed);
+        session.Changed();
+        return;
+    }
+    std::unique_ptr<Net> learned;
+    const bool done = work.Run(label, 0, [&net, &learned](WorkControl& control) {
+        auto copy = std::make_unique<Net>(net);
+        if (control.Cancel)
+            return;
+        copy->LearnWeights();
+        learned = std::move(copy);
+    });
+    if (done && learned)
+        session.Replace(std::move(learned), session.FieldSize());
+}
+
+void RunInBackground(BackgroundWork& work, Session& session, const QString& label, RunLength length,
+                     NeuronDraw draw) {
+    Net& net = session.Network();
+    TracedRun run;
+    work.Run(label, MostUpdates(net, length), [&](WorkControl& control) {
+        RunControl watch;
+        watch.Cancel = &control.Cancel;
+        watch.Progress = [&control](std::int64_t done) { control.Done = done; };
+        watch.Draw = std::move(draw);
+        run = RunTraced(net, length, watch);
+        control.Done = run.Updates;
+    });
+    const auto kind = length == RunLength::UntilStable ? RunSummary::Kind::UntilStable
+                                                       : RunSummary::Kind::Propagate;
+    session.KeepRun({kind, run.Updates, run.Flips, run.SettledAfter, run.Stable, run.Cancelled,
+                     std::move(run.Points)});
+}
+
+} // namespace ormasto

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "lab/Dynamics.h"
+
+#include <QString>
+
+namespace ormasto {
+
+class BackgroundWork;
+class Session;
+
+/* The commands of the menu "Daten" that work on the session's network in the background. Each
+   throws std::logic_error while the session has no network, before anything runs. */
+
+/* "Lerne Gewichte aus Fundamentalmustern", all or nothing: in a copy, which replaces the network
+   only when it was not cancelled; where the copy's weights do not fit, in place, and then it
+   cannot be cancelled (WhereToLearn). */
+void LearnInBackground(BackgroundWork& work, Session& session);
+
+/* The traced run of the session's network, drawing from draw, kept as the session's last run.
+   Cancelled, the run has stopped after an update and is kept as far as it went. */
+void RunInBackground(BackgroundWork& work, Session& session, const QString& label, RunLength length,
+                     NeuronDraw draw);
+
+} // namespace ormasto
