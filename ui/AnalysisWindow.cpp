@@ -3,6 +3,7 @@
 
 #include "ui/Charts.h"
 #include "ui/Numbers.h"
+#include "ui/WindowRole.h"
 
 #include <QChart>
 #include <QChartView>
@@ -56,6 +57,7 @@ QString NearestMark(const Analysis& analysis, int k) {
 AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setObjectName(QStringLiteral("AnalysisWindow"));
     setWindowTitle(QStringLiteral("Analyse"));
+    AnnounceAsWindow(*this);
     // The window takes the keys itself, so that Ctrl+C copies all of it.
     setFocusPolicy(Qt::StrongFocus);
 
