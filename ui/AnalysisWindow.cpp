@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AnalysisWindow.h"
 
-#include "platform/NumberText.h"
+#include "ui/Charts.h"
+#include "ui/Numbers.h"
+#include "ui/WindowRole.h"
 
 #include <QChart>
 #include <QChartView>
@@ -31,10 +33,6 @@ QSettings Settings() {
     return QSettings(QStringLiteral("Ormasto"), QStringLiteral("Ormasto"));
 }
 
-QString Real(double value) {
-    return QString::fromStdString(FloatToStr(value));
-}
-
 QString Whole(std::int64_t value) {
     return QString::number(value);
 }
@@ -42,15 +40,6 @@ QString Whole(std::int64_t value) {
 /* "1 Schritt", "2 Schritte": German counts one in the singular. */
 QString Counted(std::int64_t n, const QString& one, const QString& many) {
     return Whole(n) + QLatin1Char(' ') + (n == 1 ? one : many);
-}
-
-/* A whole step, 1, 2 or 5 times a power of ten, that cuts 0..range into at most six parts. */
-double WholeStep(double range) {
-    constexpr double Factors[] = {2, 2.5, 2}; // 1, 2, 5, 10, 20, 50, ...
-    double step = 1;
-    for (int i = 0; range / step > 6; i = (i + 1) % 3)
-        step *= Factors[i];
-    return step;
 }
 
 enum Column { PatternColumn, ShareColumn, DistanceColumn, InverseColumn, NearestColumn };
@@ -68,6 +57,7 @@ QString NearestMark(const Analysis& analysis, int k) {
 AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setObjectName(QStringLiteral("AnalysisWindow"));
     setWindowTitle(QStringLiteral("Analyse"));
+    AnnounceAsWindow(*this);
     // The window takes the keys itself, so that Ctrl+C copies all of it.
     setFocusPolicy(Qt::StrongFocus);
 
@@ -94,31 +84,17 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     LastRun->setObjectName(QStringLiteral("LastRun"));
     LastRun->setWordWrap(true);
 
-    auto* chart = new QChart();
-    chart->setObjectName(QStringLiteral("RunChart"));
-    chart->setTitle(QStringLiteral("Verlauf des letzten Laufs"));
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setLocalizeNumbers(true);
-    FlipAxis = new QValueAxis(chart);
-    FlipAxis->setObjectName(QStringLiteral("FlipAxis"));
-    FlipAxis->setTitleText(QStringLiteral("Umschaltungen"));
-    FlipAxis->setLabelFormat(QStringLiteral("%.0f"));
-    FlipAxis->setTickType(QValueAxis::TicksDynamic);
-    FlipAxis->setTickAnchor(0);
-    EnergyAxis = new QValueAxis(chart);
-    EnergyAxis->setObjectName(QStringLiteral("EnergyAxis"));
-    EnergyAxis->setTitleText(QStringLiteral("Energie"));
-    OverlapAxis = new QValueAxis(chart);
-    OverlapAxis->setObjectName(QStringLiteral("OverlapAxis"));
-    OverlapAxis->setTitleText(QStringLiteral("Überlappung m/N"));
+    QChart* chart =
+        MakeChart(QStringLiteral("RunChart"), QStringLiteral("Verlauf des letzten Laufs"));
+    FlipAxis = AddAxis(*chart, Qt::AlignBottom, QStringLiteral("FlipAxis"),
+                       QStringLiteral("Umschaltungen"));
+    TickFromZero(*FlipAxis, QStringLiteral("%.0f"));
+    EnergyAxis =
+        AddAxis(*chart, Qt::AlignLeft, QStringLiteral("EnergyAxis"), QStringLiteral("Energie"));
+    OverlapAxis = AddAxis(*chart, Qt::AlignRight, QStringLiteral("OverlapAxis"),
+                          QStringLiteral("Überlappung m/N"));
     OverlapAxis->setRange(-1, 1);
-    chart->addAxis(FlipAxis, Qt::AlignBottom);
-    chart->addAxis(EnergyAxis, Qt::AlignLeft);
-    chart->addAxis(OverlapAxis, Qt::AlignRight);
-    Chart = new QChartView(chart, this);
-    Chart->setObjectName(QStringLiteral("Chart"));
-    Chart->setRenderHint(QPainter::Antialiasing);
-    Chart->setMinimumSize(420, 280);
+    Chart = MakeChartView(chart, this, 420, 280);
     Chart->setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QVBoxLayout(this);
@@ -254,7 +230,8 @@ void AnalysisWindow::ShowRun(const RunSummary* run) {
 
     const double flips = std::max<double>(1, static_cast<double>(trace.Flips.back()));
     FlipAxis->setRange(0, flips);
-    FlipAxis->setTickInterval(WholeStep(flips));
+    // A whole step that cuts the axis into at most six parts.
+    FlipAxis->setTickInterval(RoundStep(std::max(1.0, flips / 6)));
     const auto [low, high] = std::minmax_element(trace.Energy.begin(), trace.Energy.end());
     // Energies beyond the doubles' range (infinite thresholds) leave the axis as it was.
     if (std::isfinite(*low) && std::isfinite(*high)) {

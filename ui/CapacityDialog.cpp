@@ -6,6 +6,8 @@
 #include "storage/AtomicFile.h"
 #include "storage/NetFile.h"
 #include "ui/BackgroundWork.h"
+#include "ui/Charts.h"
+#include "ui/Numbers.h"
 #include "ui/ShowMessage.h"
 
 #include <QChart>
@@ -30,10 +32,6 @@ namespace ormasto {
 
 namespace {
 
-QString Real(double value) {
-    return QString::fromStdString(FloatToStr(value));
-}
-
 QSpinBox* MakeBox(QWidget* owner, const QString& name, int low, int high, int value) {
     auto* box = new QSpinBox(owner);
     box->setObjectName(name);
@@ -53,15 +51,6 @@ QPushButton* MakeButton(QWidget* owner, const QString& name, const QString& text
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
-}
-
-/* The step of 1, 2 or 5 times a power of ten nearest above `least`. */
-double RoundStep(double least) {
-    const double power = std::pow(10, std::floor(std::log10(least)));
-    for (const double factor : {1.0, 2.0, 5.0})
-        if (factor * power >= least)
-            return factor * power;
-    return 10 * power;
 }
 
 QLineSeries* Line(QChart* chart, const QString& name) {
@@ -130,26 +119,14 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     Status->setObjectName(QStringLiteral("Status"));
     Status->setWordWrap(true);
 
-    auto* chart = new QChart();
-    chart->setObjectName(QStringLiteral("CapacityChart"));
-    chart->setTitle(QStringLiteral("Wiedererkennung von Muster 0 nach P/N"));
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setLocalizeNumbers(true);
-    LoadAxis = new QValueAxis(chart);
-    LoadAxis->setObjectName(QStringLiteral("LoadAxis"));
-    LoadAxis->setTitleText(QStringLiteral("P/N"));
-    LoadAxis->setTickType(QValueAxis::TicksDynamic);
-    LoadAxis->setTickAnchor(0);
-    LoadAxis->setLabelFormat(QStringLiteral("%.3g"));
-    ValueAxis = new QValueAxis(chart);
-    ValueAxis->setObjectName(QStringLiteral("ValueAxis"));
-    ValueAxis->setTitleText(QStringLiteral("m/N, Anteil"));
-    ValueAxis->setTickType(QValueAxis::TicksDynamic);
-    ValueAxis->setTickAnchor(0);
+    QChart* chart = MakeChart(QStringLiteral("CapacityChart"),
+                              QStringLiteral("Wiedererkennung von Muster 0 nach P/N"));
+    LoadAxis = AddAxis(*chart, Qt::AlignBottom, QStringLiteral("LoadAxis"), QStringLiteral("P/N"));
+    TickFromZero(*LoadAxis, QStringLiteral("%.3g"));
+    ValueAxis =
+        AddAxis(*chart, Qt::AlignLeft, QStringLiteral("ValueAxis"), QStringLiteral("m/N, Anteil"));
+    TickFromZero(*ValueAxis, QStringLiteral("%.1f"));
     ValueAxis->setTickInterval(0.2);
-    ValueAxis->setLabelFormat(QStringLiteral("%.1f"));
-    chart->addAxis(LoadAxis, Qt::AlignBottom);
-    chart->addAxis(ValueAxis, Qt::AlignLeft);
     OverlapSeries = Line(chart, QStringLiteral("mittlere Überlappung m/N"));
     PerfectSeries = Line(chart, QStringLiteral("Anteil fehlerfrei erinnert"));
     LimitSeries = Line(chart, QStringLiteral("Grenze ") + Real(TextbookLimit));
@@ -163,10 +140,7 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
         line->attachAxis(LoadAxis);
         line->attachAxis(ValueAxis);
     }
-    Chart = new QChartView(chart, this);
-    Chart->setObjectName(QStringLiteral("Chart"));
-    Chart->setRenderHint(QPainter::Antialiasing);
-    Chart->setMinimumSize(640, 380);
+    Chart = MakeChartView(chart, this, 640, 380);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QDialog>
+#include "ui/FormDialog.h"
 
 #include <optional>
 
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,7 +14,7 @@ namespace ormasto {
 /* The create-network dialog: columns x rows and the field size. "Erstelle" reads the fields in
    that order, keeping each value as soon as it is read, and ends with Accepted; a field that
    cannot be read shows the message and keeps the dialog open. */
-class TErstelleHopfieldNetzGUI : public QDialog {
+class TErstelleHopfieldNetzGUI : public FormDialog {
     Q_OBJECT
 
 public:
@@ -27,11 +26,8 @@ public:
     std::optional<int> Y() const { return TargetY; }
     std::optional<int> FieldSize() const { return TargetFieldSize; }
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    void ErstelleButtonClick();
+    void ReadFields() override;
 
     QLabel* Neuronenmatrix;
     QLineEdit* xEdit;

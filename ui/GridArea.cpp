@@ -15,10 +15,10 @@ GridArea::GridArea(QWidget* parent) : QScrollArea(parent) {
     viewport()->setBackgroundRole(QPalette::Window);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWidgetResizable(false);
-    image_ = new GridImage;
-    setWidget(image_);
+    Grid = new GridImage;
+    setWidget(Grid);
     // The surface covers the grid wholly; filling it with the background first is wasted work.
-    image_->setAutoFillBackground(false);
+    Grid->setAutoFillBackground(false);
 }
 
 QSize GridArea::SizeFor(QSize grid, QSize room) const {

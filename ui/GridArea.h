@@ -16,14 +16,14 @@ class GridArea : public QScrollArea {
 public:
     explicit GridArea(QWidget* parent = nullptr);
 
-    GridImage* Image() const { return image_; }
+    GridImage* Image() const { return Grid; }
 
     /* The area's size that shows a grid of size `grid` within `room`: the grid's own size when
        it fits, else as much of the grid and of the scroll bars it then needs as fits. */
     QSize SizeFor(QSize grid, QSize room) const;
 
 private:
-    GridImage* image_ = nullptr;
+    GridImage* Grid = nullptr;
 };
 
 } // namespace ormasto

@@ -60,26 +60,26 @@ QSize GridImage::SurfaceSize(int columns, int rows, int fieldSize) {
 
 void GridImage::SetGrid(int columns, int rows, int fieldSize) {
     const int fs = std::max(fieldSize, 0);
-    surface_ = LinedSurface(SurfaceSize(columns, rows, fs), fs);
-    columns_ = columns;
-    rows_ = rows;
-    fieldSize_ = fs;
-    setFixedSize(surface_.size());
+    Picture = LinedSurface(SurfaceSize(columns, rows, fs), fs);
+    ColumnCount = columns;
+    RowCount = rows;
+    CellSide = fs;
+    setFixedSize(Picture.size());
     update();
 }
 
 QRect GridImage::CellInterior(int x, int y) const {
-    if (fieldSize_ < 1 || x < 0 || x >= columns_ || y < 0 || y >= rows_)
+    if (CellSide < 1 || x < 0 || x >= ColumnCount || y < 0 || y >= RowCount)
         return {};
-    const int left = x * fieldSize_ + (x > 0 ? 1 : 0);
-    const int top = y * fieldSize_ + (y > 0 ? 1 : 0);
-    return QRect(QPoint(left, top), QPoint((x + 1) * fieldSize_ - 1, (y + 1) * fieldSize_ - 1));
+    const int left = x * CellSide + (x > 0 ? 1 : 0);
+    const int top = y * CellSide + (y > 0 ? 1 : 0);
+    return QRect(QPoint(left, top), QPoint((x + 1) * CellSide - 1, (y + 1) * CellSide - 1));
 }
 
 std::optional<QPoint> GridImage::CellAt(QPoint pixel) const {
-    if (fieldSize_ < 1 || !surface_.valid(pixel))
+    if (CellSide < 1 || !Picture.valid(pixel))
         return std::nullopt;
-    const QPoint cell(pixel.x() / fieldSize_, pixel.y() / fieldSize_);
+    const QPoint cell(pixel.x() / CellSide, pixel.y() / CellSide);
     if (!CellInterior(cell.x(), cell.y()).contains(pixel))
         return std::nullopt;
     return cell;
@@ -87,7 +87,7 @@ std::optional<QPoint> GridImage::CellAt(QPoint pixel) const {
 
 bool GridImage::IsActive(int x, int y) const {
     const QRect interior = CellInterior(x, y);
-    return !interior.isEmpty() && surface_.pixel(interior.topLeft()) == Blue;
+    return !interior.isEmpty() && Picture.pixel(interior.topLeft()) == Blue;
 }
 
 void GridImage::PaintCell(int x, int y, bool active) {
@@ -96,32 +96,32 @@ void GridImage::PaintCell(int x, int y, bool active) {
         return;
     Fill(interior, active ? Blue : White);
     // One update a cell would cost the window's dirty region time in the square of the cells.
-    if (painted_.isEmpty())
+    if (Painted.isEmpty())
         QMetaObject::invokeMethod(this, &GridImage::RepaintPainted, Qt::QueuedConnection);
-    painted_ |= interior;
+    Painted |= interior;
 }
 
 void GridImage::RepaintPainted() {
-    update(painted_);
-    painted_ = QRect();
+    update(Painted);
+    Painted = QRect();
 }
 
 void GridImage::PaintCells(const std::function<int(int x, int y)>& state) {
-    if (fieldSize_ < 1)
+    if (CellSide < 1)
         return;
     // The interiors' pixel columns are the same in every row of cells.
     std::vector<QRect> columns;
-    columns.reserve(columns_);
-    for (int x = 0; x < columns_; ++x)
+    columns.reserve(ColumnCount);
+    for (int x = 0; x < ColumnCount; ++x)
         columns.push_back(CellInterior(x, 0));
-    std::vector<int> states(columns_);
-    for (int y = 0; y < rows_; ++y) {
-        for (int x = 0; x < columns_; ++x)
+    std::vector<int> states(ColumnCount);
+    for (int y = 0; y < RowCount; ++y) {
+        for (int x = 0; x < ColumnCount; ++x)
             states[x] = state(x, y);
         const QRect row = CellInterior(0, y);
         for (int py = row.top(); py <= row.bottom(); ++py) {
-            auto* line = reinterpret_cast<QRgb*>(surface_.scanLine(py));
-            for (int x = 0; x < columns_; ++x)
+            auto* line = reinterpret_cast<QRgb*>(Picture.scanLine(py));
+            for (int x = 0; x < ColumnCount; ++x)
                 if (states[x] == 1 || states[x] == -1)
                     std::fill_n(line + columns[x].left(), columns[x].width(),
                                 states[x] == 1 ? Blue : White);
@@ -132,20 +132,20 @@ void GridImage::PaintCells(const std::function<int(int x, int y)>& state) {
 
 void GridImage::Fill(QRect pixels, QRgb colour) {
     for (int py = pixels.top(); py <= pixels.bottom(); ++py)
-        std::fill_n(reinterpret_cast<QRgb*>(surface_.scanLine(py)) + pixels.left(), pixels.width(),
+        std::fill_n(reinterpret_cast<QRgb*>(Picture.scanLine(py)) + pixels.left(), pixels.width(),
                     colour);
 }
 
 void GridImage::paintEvent(QPaintEvent* event) {
-    if (surface_.isNull())
+    if (Picture.isNull())
         return;
     QPainter painter(this);
-    const QRect area = event->rect().intersected(surface_.rect());
-    painter.drawImage(area.topLeft(), surface_, area);
+    const QRect area = event->rect().intersected(Picture.rect());
+    painter.drawImage(area.topLeft(), Picture, area);
 }
 
 void GridImage::mousePressEvent(QMouseEvent* event) {
-    if (fieldSize_ < 1) {
+    if (CellSide < 1) {
         emit PressedWithoutCells();
         return;
     }

@@ -34,10 +34,10 @@ public:
        changes when the surface is too large to show or beyond the memory. */
     void SetGrid(int columns, int rows, int fieldSize);
 
-    int Columns() const { return columns_; }
-    int Rows() const { return rows_; }
-    int FieldSize() const { return fieldSize_; }
-    const QImage& Surface() const { return surface_; }
+    int Columns() const { return ColumnCount; }
+    int Rows() const { return RowCount; }
+    int FieldSize() const { return CellSide; }
+    const QImage& Surface() const { return Picture; }
 
     /* The pixels of cell (x, y) that are not grid line; empty for a cell outside the grid and
        for a field size below 1. */
@@ -72,11 +72,11 @@ private:
     void Fill(QRect pixels, QRgb colour);
     void RepaintPainted();
 
-    QImage surface_;
-    int columns_ = 0;
-    int rows_ = 0;
-    int fieldSize_ = 0;
-    QRect painted_; // the cells painted since the last repaint request
+    QImage Picture;
+    int ColumnCount = 0;
+    int RowCount = 0;
+    int CellSide = 0;
+    QRect Painted; // the cells painted since the last repaint request
 };
 
 } // namespace ormasto

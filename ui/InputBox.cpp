@@ -10,7 +10,7 @@ namespace ormasto {
 std::optional<QString> InputBox(const QString& title, const QString& prompt,
                                 const QString& defaultText) {
     QInputDialog box;
-    box.setObjectName("InputBox");
+    box.setObjectName(QStringLiteral("InputBox"));
     box.setWindowTitle(title);
     box.setInputMode(QInputDialog::TextInput);
     box.setLabelText(prompt);
@@ -24,7 +24,7 @@ std::optional<QString> InputBox(const QString& title, const QString& prompt,
         label->setMinimumWidth(360);
     }
     if (auto* edit = box.findChild<QLineEdit*>()) {
-        edit->setObjectName("InputEdit");
+        edit->setObjectName(QStringLiteral("InputEdit"));
         edit->setMaxLength(255);
     }
     box.setTextValue(defaultText);

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QDialog>
+#include "ui/FormDialog.h"
 
 #include <optional>
 
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,7 +15,7 @@ namespace ormasto {
    threshold. "Setze" reads both fields in that order, keeping each value as soon as it is
    read, and ends with Accepted; a field that cannot be read shows the message and keeps the
    dialog open. */
-class TSchwellwertsetzen : public QDialog {
+class TSchwellwertsetzen : public FormDialog {
     Q_OBJECT
 
 public:
@@ -27,11 +26,8 @@ public:
     std::optional<int> Number() const { return TargetNumber; }
     std::optional<double> Threshold() const { return TargetThreshold; }
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    void SetzeButtonClick();
+    void ReadFields() override;
 
     QLabel* Label1;
     QLineEdit* NrEdit;
