@@ -27,6 +27,12 @@ namespace {
 constexpr qsizetype LabelMaxLines = 25;
 constexpr qsizetype LabelMaxLineLength = 160;
 
+/* The view places a line's glyphs at 26.6 fixed-point positions, which end at 2^25 pixels: a
+   line of some megabytes overflows them and hangs or crashes the box. A million characters,
+   about 8 million pixels in the usual fonts, is as far as it safely goes; a weight row is
+   shorter while its whole matrix fits in memory (some 40,000 neurons of 25 characters). */
+constexpr qsizetype ShownMaxLineLength = qsizetype{1} << 20;
+
 struct TextShape {
     qsizetype lines = 1;
     QStringView longestLine; // without its line end
@@ -74,18 +80,48 @@ bool FitsALabel(const TextShape& shape) {
     return shape.lines <= LabelMaxLines && shape.longestLine.size() <= LabelMaxLineLength;
 }
 
+/* The text with every line beyond ShownMaxLineLength cut, and a note that says so. */
+QString ShownText(const QString& text) {
+    QString shown;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        end = end < 0 ? text.size() : end + 1;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        if (line.size() > ShownMaxLineLength) {
+            shown += line.left(ShownMaxLineLength);
+            shown += QStringLiteral(" …");
+            if (line.endsWith(u'\n'))
+                shown += u'\n';
+        } else {
+            shown += line;
+        }
+        start = end;
+    }
+    if (!shown.endsWith(u'\n'))
+        shown += u'\n';
+    return shown + QStringLiteral("\n(Zeilen mit mehr als %1 Zeichen kann diese Anzeige nicht "
+                                  "zeigen; sie sind gekürzt. Strg+C kopiert den ganzen Text.)")
+                       .arg(ShownMaxLineLength);
+}
+
 } // namespace
 
 PreparedMessage::PreparedMessage(QString text) : Text(std::move(text)) {
-    const TextShape shape = ShapeOf(Text);
+    TextShape shape = ShapeOf(Text);
+    if (shape.longestLine.size() > ShownMaxLineLength) {
+        Shown = ShownText(Text);
+        shape = ShapeOf(Shown);
+    }
+    const QString& shown = Shown.isNull() ? Text : Shown;
     Lines = shape.lines;
-    LongestStart = shape.longestLine.isEmpty() ? 0 : shape.longestLine.data() - Text.constData();
+    LongestStart = shape.longestLine.isEmpty() ? 0 : shape.longestLine.data() - shown.constData();
     LongestLength = shape.longestLine.size();
     if (FitsALabel(shape))
         return;
     Document = std::make_unique<QTextDocument>();
     Document->setDocumentLayout(new QPlainTextDocumentLayout(Document.get()));
-    Document->setPlainText(Text); // takes "\r\n" as one line end
+    Document->setPlainText(shown); // takes "\r\n" as one line end
     Document->moveToThread(QCoreApplication::instance()->thread());
 }
 
@@ -99,6 +135,7 @@ void ShowMessage(const QString& text) {
 
 void ShowMessage(PreparedMessage message) {
     const QString& text = message.Text;
+    const QString& shown = message.Shown.isNull() ? text : message.Shown;
     QDialog box;
     box.setObjectName("MessageBox");
     box.setWindowTitle(QStringLiteral("Ormasto"));
@@ -108,13 +145,13 @@ void ShowMessage(PreparedMessage message) {
 
     auto* layout = new QVBoxLayout(&box);
     const TextShape shape{message.Lines,
-                          QStringView(text).mid(message.LongestStart, message.LongestLength)};
+                          QStringView(shown).mid(message.LongestStart, message.LongestLength)};
     QPlainTextEdit* view = nullptr;
     if (!message.Document) {
         auto* label = new QLabel(&box);
         label->setObjectName("MessageText");
         label->setTextFormat(Qt::PlainText);
-        label->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        label->setText(QString(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         layout->addWidget(label);
     } else {
         view = new QPlainTextEdit(&box);
