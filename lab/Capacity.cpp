@@ -78,12 +78,12 @@ std::uint64_t TrialBytes(const CapacitySetup& setup, int patterns) {
         static_cast<std::uint64_t>(setup.Columns) * static_cast<std::uint64_t>(setup.Rows);
     const auto p = static_cast<std::uint64_t>(patterns);
     // The network's states, fields and thresholds, the trial's own state and the order in which
-    // Distort flips, with a spare: 40 bytes a neuron, where a trial of one pattern was measured
-    // at 43 in all. Then each pattern at 4 bytes a neuron in blocks of their own, the learned
-    // weights packed at one bit a pattern and neuron, and the rows of weights, which a network
-    // keeps beside them for more patterns than neurons.
-    const std::uint64_t neurons = n * (3 * sizeof(double) + 4 * sizeof(int));
-    const std::uint64_t stored = p * (n * sizeof(int) + 64);
+    // Distort flips: 44 bytes a neuron, a tenth above a trial of one pattern as measured. Each
+    // pattern at 4 bytes a neuron in a block of its own, and a byte more while it is learned;
+    // the learned weights packed at one bit a pattern and neuron; and the rows of weights,
+    // which a network keeps beside them for more patterns than neurons.
+    const std::uint64_t neurons = n * (3 * sizeof(double) + 5 * sizeof(int));
+    const std::uint64_t stored = p * (n * (sizeof(int) + 1) + 64);
     const std::uint64_t learned = n * ((p + 63) / 64) * sizeof(std::uint64_t) + (p + 1) * 16;
     const std::uint64_t rows = p > n ? n * n * sizeof(double) : 0;
     return neurons + stored + learned + rows;

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -251,45 +251,62 @@ constexpr bool AddressSanitizer = __has_feature(address_sanitizer);
 constexpr bool AddressSanitizer = false;
 #endif
 
-/* Runs one trial in a child process whose address space may grow by `bytes` alone; true where
-   it ran to its end. */
-bool TrialRunsWithin(const CapacitySetup& setup, int patterns, std::uint64_t bytes) {
-    const pid_t child = fork();
-    if (child == 0) {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("VmSize:")) {
-                const std::uint64_t now = std::stoull(line.substr(7)) * 1024;
-                const rlimit limit{now + bytes, now + bytes};
-                setrlimit(RLIMIT_AS, &limit);
-            }
-        try {
-            RunTrial(setup, patterns, 0);
-        } catch (const std::bad_alloc&) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+/* A figure of /proc/self/status in bytes, such as "VmRSS". */
+std::uint64_t StatusBytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(key + ":"))
+            return std::stoull(line.substr(key.size() + 1)) * 1024;
+    return 0;
 }
 
-TEST(Capacity, ATrialFitsTheBytesCountedForIt) {
+/* The resident memory that one trial adds at its peak, taken in a child process so that the
+   peak is its own. */
+std::uint64_t TrialPeak(const CapacitySetup& setup, int patterns) {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+        const std::uint64_t before = StatusBytes("VmRSS");
+        RunTrial(setup, patterns, 0);
+        const std::uint64_t peak = StatusBytes("VmHWM") - before;
+        const bool told = ::write(pipe[1], &peak, sizeof peak) == sizeof peak;
+        _exit(told ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    std::uint64_t peak = 0;
+    const bool read = ::read(pipe[0], &peak, sizeof peak) == sizeof peak;
+    ::close(pipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return read && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? peak : 0;
+}
+
+TEST(Capacity, ATrialTakesNoMoreThanTheBytesCountedForIt) {
     if (AddressSanitizer)
-        GTEST_SKIP() << "the address sanitizer reserves more address space than any limit";
+        GTEST_SKIP() << "the address sanitizer adds memory of its own to every allocation";
     CapacitySetup setup = Small(1);
     setup.Columns = setup.Rows = 400;
-    for (const int patterns : {1, 70, 200})
-        EXPECT_TRUE(TrialRunsWithin(setup, patterns, TrialBytes(setup, patterns))) << patterns;
+    for (const int patterns : {1, 70, 200}) {
+        const std::uint64_t peak = TrialPeak(setup, patterns);
+        EXPECT_GT(peak, 0u) << patterns;
+        EXPECT_LE(peak, TrialBytes(setup, patterns)) << patterns;
+        std::printf("%d patterns on 400 x 400 neurons: %.1f MB at the peak, %.1f MB counted\n",
+                    patterns, static_cast<double>(peak) / 1e6,
+                    static_cast<double>(TrialBytes(setup, patterns)) / 1e6);
+    }
 }
 
 TEST(Capacity, TrialBytesGrowWithTheNetworkAndItsPatterns) {
     CapacitySetup setup = Small(1);
     setup.Columns = setup.Rows = 5000;
-    // A trial of 5000 x 5000 neurons and one pattern peaks at about 1.05 GB.
+    // A trial of 5000 x 5000 neurons and one pattern peaks at about 1.05 GB: counted above it,
+    // and not so far above that fewer trials than fit would run at once.
     EXPECT_GE(TrialBytes(setup, 1), 1'050'000'000u);
-    EXPECT_LT(TrialBytes(setup, 1), 1'400'000'000u);
+    EXPECT_LT(TrialBytes(setup, 1), 1'500'000'000u);
     EXPECT_GT(TrialBytes(setup, 2), TrialBytes(setup, 1));
     // More patterns than neurons: the network keeps rows of weights beside them.
     setup.Columns = setup.Rows = 10;
