@@ -6,17 +6,26 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QStringList>
+#include <QTranslator>
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -39,11 +48,31 @@ template <class T> std::optional<T> Number(const std::string& text) {
     return value;
 }
 
+/* Why the text is no number of type T, quoted: it is none, or it lies outside T's range. */
+template <class T> std::string NotANumber(const std::string& text) {
+    const std::string quoted = "\"" + text + "\"";
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    bool outside = error == std::errc::result_out_of_range && stop == end;
+    if constexpr (std::is_unsigned_v<T>)
+        outside = outside || (text.size() > 1 && text[0] == '-' &&
+                              text.find_first_not_of("0123456789", 1) == std::string::npos);
+    if (!outside)
+        return quoted + " ist keine Zahl.";
+    if constexpr (std::is_floating_point_v<T>)
+        return quoted + " liegt außerhalb dessen, was eine Zahl (double) fassen kann.";
+    else
+        return quoted + " liegt außerhalb des Bereichs von " +
+               std::to_string(std::numeric_limits<T>::min()) + " bis " +
+               std::to_string(std::numeric_limits<T>::max()) + ".";
+}
+
 template <class T> T Read(const QCommandLineParser& parser, const QString& name) {
     const std::string text = parser.value(name).toStdString();
     const auto value = Number<T>(text);
     if (!value)
-        throw BadArgument("--" + name.toStdString() + ": \"" + text + "\" ist keine Zahl.");
+        throw BadArgument("--" + name.toStdString() + ": " + NotANumber<T>(text));
     return *value;
 }
 
@@ -56,9 +85,12 @@ void ReadPatterns(const std::string& text, ormasto::CapacitySetup& setup) {
         else
             parts.back().push_back(c);
     std::vector<int> values;
-    for (const std::string& part : parts)
+    for (const std::string& part : parts) {
         if (const auto value = Number<int>(part))
             values.push_back(*value);
+        else if (!part.empty() && part.find_first_not_of("-0123456789") == std::string::npos)
+            throw BadArgument("--patterns: " + NotANumber<int>(part));
+    }
     if (values.size() != parts.size() || values.size() > 3)
         throw BadArgument("--patterns: \"" + text + "\" hat nicht die Form VON:BIS:SCHRITT.");
     setup.PatternsFrom = values[0];
@@ -102,6 +134,27 @@ ormasto::CapacitySetup ReadSetup(const QCommandLineParser& parser) {
     return setup;
 }
 
+/* Why the parser refused the arguments, in German whether or not Qt's translations are
+   installed. Without an unknown option it is a value given to an option that takes none, or a
+   value missing after the last argument. */
+std::string ParseError(const QCommandLineParser& parser, const QStringList& arguments) {
+    if (!parser.unknownOptionNames().isEmpty()) {
+        const QString name = parser.unknownOptionNames().first();
+        return "unbekannte Option \"" + std::string(name.size() > 1 ? "--" : "-") +
+               name.toStdString() + "\".";
+    }
+    for (const QString& argument : arguments.mid(1)) {
+        const QString name = argument.section(u'=', 0, 0);
+        if (argument.contains(u'=') &&
+            QStringList{"-h", "--help", "--help-all", "-v", "--version"}.contains(name))
+            return name.toStdString() + ": diese Option nimmt keinen Wert.";
+    }
+    const QString last = arguments.size() > 1 ? arguments.last() : QString();
+    if (last.startsWith(u'-'))
+        return last.toStdString() + ": es fehlt der Wert.";
+    return parser.errorText().toStdString();
+}
+
 void AddOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         "Kapazitätsexperiment eines Hopfield-Netzes: für jede Musterzahl P lernt jeder Versuch "
@@ -124,17 +177,46 @@ void AddOptions(QCommandLineParser& parser) {
     });
 }
 
+/* Tells `stop` when the reader of standard output has gone, as `head` does after its lines,
+   so that the run ends without waiting for its next row. */
+class ReaderWatch {
+public:
+    explicit ReaderWatch(std::atomic<bool>& stop)
+        : Watcher([&stop, this](std::stop_token done) {
+              pollfd out{STDOUT_FILENO, 0, 0};
+              while (!done.stop_requested()) {
+                  if (poll(&out, 1, 100) > 0) {
+                      if (out.revents & (POLLERR | POLLHUP)) {
+                          Gone = true;
+                          stop = true;
+                      }
+                      return;
+                  }
+              }
+          }) {}
+
+    bool ReaderGone() const { return Gone; }
+
+private:
+    std::atomic<bool> Gone{false};
+    std::jthread Watcher;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName("ormasto-experiment");
     QCoreApplication::setApplicationVersion(ORMASTO_VERSION);
+    // The parser's own texts (the help's headings, its errors) in German where Qt has them.
+    QTranslator translator;
+    if (translator.load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
     QCommandLineParser parser;
     AddOptions(parser);
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "ormasto-experiment: %s\nHilfe: ormasto-experiment --help\n",
-                     qPrintable(parser.errorText()));
+                     ParseError(parser, QCoreApplication::arguments()).c_str());
         return BadArguments;
     }
     if (parser.isSet("help"))
@@ -153,7 +235,29 @@ int main(int argc, char** argv) {
     if (!parser.isSet("seed"))
         std::fprintf(stderr, "Startwert: %llu\n", static_cast<unsigned long long>(setup.Seed));
 
+    // A reader that went away makes a write fail with EPIPE instead of ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::atomic<bool> stop{false};
+    bool readerGone = false;
+    bool writeFailed = false;
+    // Each row as soon as it is known, so that a run that is stopped keeps the rows it made.
+    const auto write = [&](const std::string& text) {
+        if (readerGone || writeFailed)
+            return;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+            std::fflush(stdout) != 0) {
+            (errno == EPIPE ? readerGone : writeFailed) = true;
+            stop = true;
+        }
+    };
+    const std::string header = ormasto::CapacityCsv({});
+    write(header);
+
     ormasto::CapacityControl control;
+    control.Cancel = &stop;
+    control.RowDone = [&](const ormasto::CapacityRow& row) {
+        write(ormasto::CapacityCsv({row}).substr(header.size()));
+    };
     const bool terminal = isatty(STDERR_FILENO) == 1;
     if (terminal)
         control.Progress = [](std::int64_t done, std::int64_t total) {
@@ -161,9 +265,10 @@ int main(int argc, char** argv) {
                          static_cast<long long>(total));
             std::fflush(stderr);
         };
-    ormasto::CapacityResult result;
     try {
-        result = ormasto::RunCapacity(setup, control);
+        const ReaderWatch watch(stop);
+        ormasto::RunCapacity(setup, control);
+        readerGone = readerGone || watch.ReaderGone();
     } catch (const std::bad_alloc&) {
         if (terminal)
             std::fputc('\n', stderr);
@@ -172,8 +277,7 @@ int main(int argc, char** argv) {
     }
     if (terminal)
         std::fputc('\n', stderr);
-    const std::string csv = ormasto::CapacityCsv(result.Rows);
-    if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) {
+    if (writeFailed && !readerGone) {
         std::fprintf(stderr, "ormasto-experiment: die Tabelle ließ sich nicht schreiben.\n");
         return Failure;
     }

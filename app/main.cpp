@@ -22,8 +22,8 @@ QIcon ApplicationIcon() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The help and the version are only printed: they need no display.
-    if (ormasto::AsksOnlyForText(argc, argv))
+    // The help, the version and a bad command line are only printed: they need no display.
+    if (ormasto::EndsWithoutWindow(argc, argv))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ormasto::OrmastoApplication application(argc, argv);
     const ormasto::CommandLine line = ormasto::ReadCommandLine(application.arguments());

@@ -4,6 +4,7 @@
 #include "lab/Dynamics.h"
 #include "model/Netz.h"
 #include "model/Threads.h"
+#include "platform/Memory.h"
 #include "platform/Random.h"
 
 #include <algorithm>
@@ -72,6 +73,32 @@ std::vector<int> PatternCounts(const CapacitySetup& setup) {
     return counts;
 }
 
+std::uint64_t TrialBytes(const CapacitySetup& setup, int patterns) {
+    const auto n =
+        static_cast<std::uint64_t>(setup.Columns) * static_cast<std::uint64_t>(setup.Rows);
+    const auto p = static_cast<std::uint64_t>(patterns);
+    // The network's states, fields and thresholds, the trial's own state and the order in which
+    // Distort flips: 44 bytes a neuron, a tenth above a trial of one pattern as measured. Each
+    // pattern at 4 bytes a neuron in a block of its own, and a byte more while it is learned;
+    // the learned weights packed at one bit a pattern and neuron; and the rows of weights,
+    // which a network keeps beside them for more patterns than neurons.
+    const std::uint64_t neurons = n * (3 * sizeof(double) + 5 * sizeof(int));
+    const std::uint64_t stored = p * (n * (sizeof(int) + 1) + 64);
+    const std::uint64_t learned = n * ((p + 63) / 64) * sizeof(std::uint64_t) + (p + 1) * 16;
+    const std::uint64_t rows = p > n ? n * n * sizeof(double) : 0;
+    return neurons + stored + learned + rows;
+}
+
+int TrialsAtOnce(const CapacitySetup& setup, std::int64_t trials, std::uint64_t available) {
+    const std::int64_t wanted =
+        std::min<std::int64_t>(setup.Threads > 0 ? setup.Threads : UsableCores(), trials);
+    // The largest pattern count stands for every row: its trials may all run at once.
+    const std::uint64_t each = std::max<std::uint64_t>(TrialBytes(setup, setup.PatternsTo), 1);
+    const std::uint64_t fitting = available / each;
+    return static_cast<int>(std::max<std::int64_t>(
+        1, std::min<std::uint64_t>(static_cast<std::uint64_t>(wanted), fitting)));
+}
+
 TrialOutcome RunTrial(const CapacitySetup& setup, int patterns, int trial,
                       const std::atomic<bool>* cancel) {
     const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
@@ -137,8 +164,9 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
     std::condition_variable changed;
     std::int64_t done = 0;
     std::exception_ptr failure;
-    const int threads = static_cast<int>(
-        std::min<std::int64_t>(setup.Threads > 0 ? setup.Threads : UsableCores(), total));
+    // Each trial checks its own memory, but all threads pass their checks before any touches
+    // it: the memory of the trials at once is counted here.
+    const int threads = TrialsAtOnce(setup, total, AvailableMemory());
     int running = threads;
 
     const auto work = [&] {
@@ -168,6 +196,25 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
         changed.notify_one();
     };
 
+    const double trials = setup.Trials;
+    const auto rowOf = [&](std::size_t r) {
+        return CapacityRow{counts[r], static_cast<double>(counts[r]) / n,
+                           static_cast<double>(sums[r].Overlap) / (trials * n),
+                           static_cast<double>(sums[r].Perfect) / trials,
+                           static_cast<double>(sums[r].Updates) / trials};
+    };
+    std::size_t rowsTold = 0;
+    // Under the lock; unlocks it while the rows are told.
+    const auto tellRows = [&](std::unique_lock<std::mutex>& lock) {
+        while (control.RowDone && rowsTold < counts.size() &&
+               sums[rowsTold].Finished == setup.Trials) {
+            const CapacityRow row = rowOf(rowsTold++);
+            lock.unlock();
+            control.RowDone(row);
+            lock.lock();
+        }
+    };
+
     bool cancelled = halt;
     std::int64_t told = -1;
     {
@@ -187,6 +234,8 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
                 control.Progress(told, total);
                 lock.lock();
             }
+            if (!failure)
+                tellRows(lock);
             if (running == 0)
                 break;
             changed.wait_for(lock, std::chrono::milliseconds(20));
@@ -197,14 +246,14 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
         control.Progress(done, total);
     if (failure)
         std::rethrow_exception(failure);
+    {
+        std::unique_lock lock(mutex);
+        tellRows(lock);
+    }
 
     CapacityResult result;
-    const double trials = setup.Trials;
     for (std::size_t r = 0; r < counts.size() && sums[r].Finished == setup.Trials; ++r)
-        result.Rows.push_back({counts[r], static_cast<double>(counts[r]) / n,
-                               static_cast<double>(sums[r].Overlap) / (trials * n),
-                               static_cast<double>(sums[r].Perfect) / trials,
-                               static_cast<double>(sums[r].Updates) / trials});
+        result.Rows.push_back(rowOf(r));
     result.Cancelled = cancelled && result.Rows.size() < counts.size();
     return result;
 }

@@ -49,6 +49,9 @@ struct CapacityControl {
     /* The trials done of all, now and then and at the end; called on the calling thread. A
        trial stopped by Cancel is not done. */
     std::function<void(std::int64_t done, std::int64_t total)> Progress;
+    /* Each row of the result, in order, as soon as its trials and those of every row before it
+       are done; called on the calling thread. */
+    std::function<void(const CapacityRow& row)> RowDone;
 };
 
 struct CapacityResult {
@@ -69,8 +72,17 @@ struct TrialOutcome {
 TrialOutcome RunTrial(const CapacitySetup& setup, int patterns, int trial,
                       const std::atomic<bool>* cancel = nullptr);
 
-/* Every trial on setup.Threads threads; throws as CheckSetup does before it starts, and
-   std::bad_alloc (after the other threads stopped) where a network does not fit. */
+/* The bytes that one trial of `patterns` patterns takes at its peak, rounded up. */
+std::uint64_t TrialBytes(const CapacitySetup& setup, int patterns);
+
+/* How many trials run at once: setup.Threads (0: every usable core), at most `trials`, and no
+   more than the trials of the largest pattern count that fit `available` bytes together; at
+   least one. */
+int TrialsAtOnce(const CapacitySetup& setup, std::int64_t trials, std::uint64_t available);
+
+/* Every trial, as many at once as TrialsAtOnce gives for the memory free at the start; throws
+   as CheckSetup does before it starts, and std::bad_alloc (after the other threads stopped)
+   where a network does not fit. */
 CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& control = {});
 
 /* The table as CSV: the header "P,P/N,mean_overlap,perfect_share,mean_updates", then one line

@@ -56,35 +56,36 @@ NetFile OpenNetFile(const QString& path, const GridLimits& limits, std::uint64_t
         OpenFailed(path, in.error() == QFileDevice::PermissionsError || !info.isReadable()
                              ? "Keine Berechtigung, sie zu lesen."
                              : "Sie lässt sich nicht lesen.");
-    const auto tooLarge = [&](const std::string& size) {
-        throw StorageError("Die Datei " + Name(path) + " ist zu groß: Sie hat " + size +
-                           " Bytes, eine Netzdatei höchstens " + std::to_string(largest) +
-                           ". Nichts davon wurde gelesen.");
-    };
     const auto size = static_cast<std::uint64_t>(std::max<qint64>(in.size(), 0));
     if (size > largest)
-        tooLarge(std::to_string(size));
-    try {
-        RequireMemory(size);
-    } catch (const std::bad_alloc&) {
-        OpenFailed(path, "Für ihren Inhalt reicht der Speicher nicht.");
-    }
+        throw StorageError("Die Datei " + Name(path) + " ist zu groß: Sie hat " +
+                           std::to_string(size) + " Bytes, eine Netzdatei höchstens " +
+                           std::to_string(largest) + ". Nichts davon wurde gelesen.");
     // In pieces, up to one byte beyond the limit: a file that grows while it is read is caught
     // as well.
     QByteArray data;
-    data.reserve(static_cast<qsizetype>(size));
-    constexpr qint64 Piece = qint64{1} << 20;
-    while (static_cast<std::uint64_t>(data.size()) <= largest) {
-        const qint64 want = std::min<qint64>(Piece, static_cast<qint64>(largest + 1 - data.size()));
-        const QByteArray piece = in.read(want);
-        if (in.error() != QFileDevice::NoError)
-            OpenFailed(path, "Beim Lesen ist ein Fehler aufgetreten.");
-        if (piece.isEmpty())
-            break;
-        data.append(piece);
+    try {
+        RequireMemory(size);
+        data.reserve(static_cast<qsizetype>(size));
+        constexpr qint64 Piece = qint64{1} << 20;
+        while (static_cast<std::uint64_t>(data.size()) <= largest) {
+            const qint64 want =
+                std::min<qint64>(Piece, static_cast<qint64>(largest + 1 - data.size()));
+            const QByteArray piece = in.read(want);
+            if (in.error() != QFileDevice::NoError)
+                OpenFailed(path, "Beim Lesen ist ein Fehler aufgetreten.");
+            if (piece.isEmpty())
+                break;
+            data.append(piece);
+        }
+    } catch (const std::bad_alloc&) {
+        OpenFailed(path, "Für ihren Inhalt reicht der Speicher nicht.");
     }
     if (static_cast<std::uint64_t>(data.size()) > largest)
-        tooLarge("mehr als " + std::to_string(largest));
+        throw StorageError("Die Datei " + Name(path) + " ist zu groß: Sie wuchs beim Lesen über " +
+                           std::to_string(largest) +
+                           " Bytes hinaus, so viele hat eine Netzdatei höchstens. Sie wurde nicht "
+                           "geöffnet.");
     return ReadNetFileText(
         std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
         QFileInfo(path).fileName().toStdString(), limits);

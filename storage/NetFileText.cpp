@@ -3,7 +3,6 @@
 // edited by hand, cut short or not meant for Ormasto at all needs.
 #include "storage/NetFile.h"
 
-#include "model/WeightMatrix.h"
 #include "platform/Memory.h"
 
 #include <algorithm>
@@ -138,15 +137,19 @@ std::size_t Utf8Length(std::string_view s) {
     return n;
 }
 
-/* A word of the file as the message quotes it: at most 40 characters. */
-std::string Quoted(std::string_view word) {
+/* A word of the file as a message shows it: at most 40 characters, then " …". */
+std::string Shortened(std::string_view word) {
     std::size_t end = 0;
     for (int count = 0; end < word.size() && count < 40; ++count)
         end += std::max<std::size_t>(Utf8Length(word.substr(end)), 1);
-    std::string out = "„" + std::string(word.substr(0, end));
+    std::string out(word.substr(0, end));
     if (end < word.size())
         out += " …";
-    return out + "“";
+    return out;
+}
+
+std::string Quoted(std::string_view word) {
+    return "„" + Shortened(word) + "“";
 }
 
 std::string Number(std::int64_t n) {
@@ -167,12 +170,22 @@ public:
         : Text(text), FileName(fileName), Limits(limits) {}
 
     NetFile Read() {
+        try {
+            return ReadAll();
+        } catch (const std::bad_alloc&) {
+            // The checks before each part count only what the network needs; this is the rest.
+            Fail(Problem::Memory, "Beim Lesen dieser Zeile reichte der Speicher nicht.");
+        }
+    }
+
+private:
+    NetFile ReadAll() {
         CheckBytes();
         ReadHeader();
         NetFile file;
         ReadSize(file);
-        file.StepFactor = Integer(KeyValues("schrittfaktor", 1, "den Schrittfaktor")[0]);
-        Key("zustand", "den Zustand");
+        file.StepFactor = Integer(KeyValues("schrittfaktor", 1, "der Schrittfaktor")[0]);
+        Key("zustand", "der Zustand");
         file.State = ReadGrid(file, "des Zustands");
         ReadPatterns(file);
         ReadThresholds(file);
@@ -183,7 +196,6 @@ public:
         return file;
     }
 
-private:
     /* Trailing is damage that a cut cannot cause: something after the end. */
     enum class Problem {
         Damaged,
@@ -269,14 +281,14 @@ private:
     void ReadHeader() {
         const std::string expected = std::string(Magic) + " " + Number(Version);
         NextLine(); // there is one: a text of blanks alone is empty, found above
-        const std::vector<std::string_view> words = Words(Line);
+        const std::vector<std::string_view> words = Words(Line, 3);
         if (words.size() != 2 || words[0] != Magic)
             Fail(Problem::Foreign, "Die erste Zeile lautet nicht „" + expected + "“.");
         int version = 0;
         const auto r = std::from_chars(words[1].data(), words[1].data() + words[1].size(), version);
         if (r.ec == std::errc::result_out_of_range ||
             (r.ec == std::errc() && r.ptr == words[1].data() + words[1].size() && version > 1))
-            Fail(Problem::Newer, "Sie hat die Formatversion " + std::string(words[1]) +
+            Fail(Problem::Newer, "Sie hat die Formatversion " + Shortened(words[1]) +
                                      ", diese Ormasto-Version liest nur die Version " +
                                      Number(Version) + ".");
         if (r.ec != std::errc() || r.ptr != words[1].data() + words[1].size() || version < 1)
@@ -334,7 +346,7 @@ private:
     }
 
     void ReadThresholds(NetFile& file) {
-        const std::vector<std::string_view> words = KeyLine("die Schwellwerte");
+        const std::vector<std::string_view> words = KeyLine("die Schwellwerte", Plural);
         if (words[0] != "schwellwert" && words[0] != "schwellwerte")
             Unexpected(words[0], "„schwellwert“ oder „schwellwerte“");
         if (words[0] == "schwellwert") {
@@ -353,7 +365,7 @@ private:
     }
 
     void ReadWeights(NetFile& file) {
-        const std::vector<std::string_view> words = KeyLine("die Gewichte");
+        const std::vector<std::string_view> words = KeyLine("die Gewichte", Plural);
         Expect(words, "gewichte", 1);
         if (words[1] == "gelernt") {
             if (words.size() != 3)
@@ -379,10 +391,13 @@ private:
             Fail(Problem::Memory, "Die Gewichte von " + Number(n) +
                                       " Neuronen brauchen mehr Speicher, als frei ist.");
         file.WeightsLearned = false;
+        if ((Text.size() - std::min(Next, Text.size())) / 2 >= PairCount(n))
+            file.Weights.reserve(PairCount(n));
         for (int i = 1; i < n; ++i)
             ReadReals(file.Weights, i,
                       "die Gewichte von Neuron " + Number(i) + " (Zeile " + Number(i) + " von " +
-                          Number(n - 1) + ")");
+                          Number(n - 1) + ")",
+                      Plural);
     }
 
     void CheckPatternMemory(const NetFile& file, int count) {
@@ -445,27 +460,36 @@ private:
         return grid;
     }
 
-    void ReadReals(std::vector<double>& into, int count, const std::string& what) {
+    /* Counted before any is read, so that a line of more words than expected takes no memory
+       beyond the file's own. */
+    void ReadReals(std::vector<double>& into, int count, const std::string& what,
+                   bool plural = false) {
         if (!NextLine())
-            Ended(what);
-        const std::vector<std::string_view> words = Words(Line);
-        if (words.size() != static_cast<std::size_t>(count))
-            Fail(Problem::Damaged, "Die Zeile hat " + Numbers(std::ssize(words)) +
-                                       ", erwartet werden " + Number(count) + " für " + what + ".");
-        for (std::string_view word : words)
-            into.push_back(Real(word));
+            Ended(what, plural);
+        const std::int64_t found = WordCount(Line);
+        if (found != count)
+            Fail(Problem::Damaged, "Die Zeile hat " + Numbers(found) + ", erwartet werden " +
+                                       Number(count) + " für " + what + ".");
+        std::size_t at = 0;
+        for (std::int64_t k = 0; k < found; ++k)
+            into.push_back(Real(NextWord(Line, at)));
     }
 
-    [[noreturn]] void Ended(const std::string& what) const {
+    static constexpr bool Plural = true;
+
+    /* `what` is the subject of the sentence, which is plural where `plural` says so. */
+    [[noreturn]] void Ended(const std::string& what, bool plural = false) const {
         FailAt(Problem::Truncated, LineNumber + 1,
-               "Hier endet die Datei; es fehlt noch " + what + ".");
+               std::string("Hier endet die Datei; es ") + (plural ? "fehlen" : "fehlt") + " noch " +
+                   what + ".");
     }
 
-    /* The next line that is not blank, split into words; its first word is a key. */
-    std::vector<std::string_view> KeyLine(const std::string& what) {
+    /* The next line that is not blank, its first words; the first is a key. Four are more
+       than any key takes, enough to tell that there are too many. */
+    std::vector<std::string_view> KeyLine(const std::string& what, bool plural = false) {
         if (!NextNonBlank())
-            Ended(what);
-        return Words(Line);
+            Ended(what, plural);
+        return Words(Line, 4);
     }
 
     void Key(std::string_view key, const std::string& what) { Expect(KeyLine(what), key, 0); }
@@ -508,10 +532,13 @@ private:
     int Integer(std::string_view word) const {
         int value = 0;
         const auto r = std::from_chars(word.data(), word.data() + word.size(), value);
+        const std::string range = Number(std::numeric_limits<int>::min()) + " bis " +
+                                  Number(std::numeric_limits<int>::max());
+        if (r.ec == std::errc::result_out_of_range && r.ptr == word.data() + word.size())
+            Fail(Problem::Damaged,
+                 Quoted(word) + " liegt außerhalb des Bereichs von " + range + ".");
         if (r.ec != std::errc() || r.ptr != word.data() + word.size())
-            Fail(Problem::Damaged, Quoted(word) + " ist keine ganze Zahl von " +
-                                       Number(std::numeric_limits<int>::min()) + " bis " +
-                                       Number(std::numeric_limits<int>::max()) + ".");
+            Fail(Problem::Damaged, Quoted(word) + " ist keine ganze Zahl von " + range + ".");
         return value;
     }
 
@@ -527,9 +554,14 @@ private:
                     Unreadable(word);
                 const std::string_view hex = payload.substr(3, payload.size() - 4);
                 const auto r = std::from_chars(hex.data(), hex.data() + hex.size(), mantissa, 16);
-                if (r.ec != std::errc() || r.ptr != hex.data() + hex.size() || mantissa == 0 ||
-                    mantissa > MantissaBits)
+                if (r.ptr != hex.data() + hex.size() ||
+                    (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
                     Unreadable(word);
+                if (r.ec != std::errc() || mantissa == 0 || mantissa > MantissaBits)
+                    Fail(Problem::Damaged, Quoted(word) +
+                                               " liegt außerhalb dessen, was eine Zahl (double) "
+                                               "fassen kann: Nach nan steht in Klammern 0x1 bis "
+                                               "0xfffffffffffff.");
             }
             return std::bit_cast<double>((negative ? SignBit : 0) | ExponentBits | mantissa);
         }
@@ -564,18 +596,30 @@ private:
         }
     }
 
-    static std::vector<std::string_view> Words(std::string_view line) {
+    /* The word of `line` from `at` on, and `at` moved past it; empty after the last. */
+    static std::string_view NextWord(std::string_view line, std::size_t& at) {
+        while (at < line.size() && IsBlank(line[at]))
+            ++at;
+        const std::size_t start = at;
+        while (at < line.size() && !IsBlank(line[at]))
+            ++at;
+        return line.substr(start, at - start);
+    }
+
+    static std::int64_t WordCount(std::string_view line) {
+        std::int64_t count = 0;
+        for (std::size_t at = 0; !NextWord(line, at).empty();)
+            ++count;
+        return count;
+    }
+
+    /* The first words of `line`, at most `most` of them. */
+    static std::vector<std::string_view> Words(std::string_view line, std::size_t most) {
         std::vector<std::string_view> words;
         std::size_t at = 0;
-        while (true) {
-            while (at < line.size() && IsBlank(line[at]))
-                ++at;
-            if (at == line.size())
-                return words;
-            const std::size_t end = std::min(line.size(), line.find_first_of(" \t", at));
-            words.push_back(line.substr(at, end - at));
-            at = end;
-        }
+        for (std::string_view word; words.size() < most && !(word = NextWord(line, at)).empty();)
+            words.push_back(word);
+        return words;
     }
 
     /* Moves to the next line, without its line end and its trailing blanks. */

@@ -19,12 +19,16 @@ struct CommandLine {
     QString Text;
 };
 
-/* True where the arguments ask for the help or the version, which the program prints without
-   opening a window, so that it needs no display. */
-bool AsksOnlyForText(int argc, const char* const* argv);
+/* True where the raw arguments of main() ask for the help or the version or are not a command
+   line of the program, which then ends without opening a window and so needs no display. Qt's
+   own options, which the application object takes out, count as good. Needs no application
+   object. */
+bool EndsWithoutWindow(int argc, const char* const* argv);
 
 /* Reads the arguments, the program's name first, as the application object leaves them (Qt's
-   own options taken out). Needs the application object. */
+   own options taken out). An argument before "--" that begins with "-" and names an existing
+   file is that file. Works without an application object; its German texts need Qt's
+   translations installed in one. */
 CommandLine ReadCommandLine(const QStringList& arguments);
 
 } // namespace ormasto

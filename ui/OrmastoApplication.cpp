@@ -21,11 +21,13 @@ void ReadDecimalSeparator() {
 } // namespace
 
 OrmastoApplication::OrmastoApplication(int& argc, char** argv)
-    : QApplication(argc, argv), translator_(new QTranslator(this)) {
-    setApplicationName("Ormasto");
-    // The user interface is German whatever the locale, the toolkit's own buttons included.
-    if (translator_->load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(translator_);
+    : QApplication(argc, argv), Translator(new QTranslator(this)) {
+    setApplicationName(QStringLiteral("Ormasto"));
+    // The user interface is German whatever the locale, the toolkit's own buttons and the
+    // command line's messages included.
+    if (Translator->load(QStringLiteral("qtbase_de"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(Translator);
     ReadDecimalSeparator();
 }
 

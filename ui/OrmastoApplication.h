@@ -27,7 +27,7 @@ signals:
     void Exception(QObject* sender, const std::exception_ptr& error);
 
 private:
-    QTranslator* translator_;
+    QTranslator* Translator;
 };
 
 } // namespace ormasto

@@ -27,9 +27,15 @@ namespace {
 constexpr qsizetype LabelMaxLines = 25;
 constexpr qsizetype LabelMaxLineLength = 160;
 
+/* The view places a line's glyphs at 26.6 fixed-point positions, which end at 2^25 pixels: a
+   line of some megabytes overflows them and hangs or crashes the box. A million characters,
+   about 8 million pixels in the usual fonts, is as far as it safely goes; a weight row is
+   shorter while its whole matrix fits in memory (some 40,000 neurons of 25 characters). */
+constexpr qsizetype ShownMaxLineLength = qsizetype{1} << 20;
+
 struct TextShape {
-    qsizetype lines = 1;
-    QStringView longestLine; // without its line end
+    qsizetype Lines = 1;
+    QStringView LongestLine; // without its line end
 };
 
 TextShape ShapeOf(const QString& text) {
@@ -38,15 +44,15 @@ TextShape ShapeOf(const QString& text) {
         QStringView line = QStringView(text).mid(start, end - start);
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (line.size() > shape.longestLine.size())
-            shape.longestLine = line;
+        if (line.size() > shape.LongestLine.size())
+            shape.LongestLine = line;
     };
     qsizetype start = 0;
     for (qsizetype end = text.indexOf(u'\n'); end >= 0; end = text.indexOf(u'\n', start)) {
         note(start, end);
         start = end + 1;
         if (start < text.size())
-            ++shape.lines;
+            ++shape.Lines;
     }
     note(start, text.size());
     return shape;
@@ -63,29 +69,59 @@ QSize WholeTextSize(const QPlainTextEdit& view, const TextShape& shape) {
     constexpr qsizetype MeasuredChars = 2000;
     const QFontMetrics metrics(view.font());
     const int textWidth =
-        metrics.horizontalAdvance(shape.longestLine.left(MeasuredChars).toString());
-    const qint64 textHeight = qint64(shape.lines) * metrics.lineSpacing();
+        metrics.horizontalAdvance(shape.LongestLine.left(MeasuredChars).toString());
+    const qint64 textHeight = qint64(shape.Lines) * metrics.lineSpacing();
     const int chrome = 2 * view.frameWidth() + 2 * int(view.document()->documentMargin()) +
                        view.verticalScrollBar()->sizeHint().width();
     return {textWidth + chrome, int(std::min<qint64>(textHeight, 1 << 20)) + chrome};
 }
 
 bool FitsALabel(const TextShape& shape) {
-    return shape.lines <= LabelMaxLines && shape.longestLine.size() <= LabelMaxLineLength;
+    return shape.Lines <= LabelMaxLines && shape.LongestLine.size() <= LabelMaxLineLength;
+}
+
+/* The text with every line beyond ShownMaxLineLength cut, and a note that says so. */
+QString ShownText(const QString& text) {
+    QString shown;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        end = end < 0 ? text.size() : end + 1;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        if (line.size() > ShownMaxLineLength) {
+            shown += line.left(ShownMaxLineLength);
+            shown += QStringLiteral(" …");
+            if (line.endsWith(u'\n'))
+                shown += u'\n';
+        } else {
+            shown += line;
+        }
+        start = end;
+    }
+    if (!shown.endsWith(u'\n'))
+        shown += u'\n';
+    return shown + QStringLiteral("\n(Zeilen mit mehr als %1 Zeichen kann diese Anzeige nicht "
+                                  "zeigen; sie sind gekürzt. Strg+C kopiert den ganzen Text.)")
+                       .arg(ShownMaxLineLength);
 }
 
 } // namespace
 
 PreparedMessage::PreparedMessage(QString text) : Text(std::move(text)) {
-    const TextShape shape = ShapeOf(Text);
-    Lines = shape.lines;
-    LongestStart = shape.longestLine.isEmpty() ? 0 : shape.longestLine.data() - Text.constData();
-    LongestLength = shape.longestLine.size();
+    TextShape shape = ShapeOf(Text);
+    if (shape.LongestLine.size() > ShownMaxLineLength) {
+        Shown = ShownText(Text);
+        shape = ShapeOf(Shown);
+    }
+    const QString& shown = Shown.isNull() ? Text : Shown;
+    Lines = shape.Lines;
+    LongestStart = shape.LongestLine.isEmpty() ? 0 : shape.LongestLine.data() - shown.constData();
+    LongestLength = shape.LongestLine.size();
     if (FitsALabel(shape))
         return;
     Document = std::make_unique<QTextDocument>();
     Document->setDocumentLayout(new QPlainTextDocumentLayout(Document.get()));
-    Document->setPlainText(Text); // takes "\r\n" as one line end
+    Document->setPlainText(shown); // takes "\r\n" as one line end
     Document->moveToThread(QCoreApplication::instance()->thread());
 }
 
@@ -99,8 +135,9 @@ void ShowMessage(const QString& text) {
 
 void ShowMessage(PreparedMessage message) {
     const QString& text = message.Text;
+    const QString& shown = message.Shown.isNull() ? text : message.Shown;
     QDialog box;
-    box.setObjectName("MessageBox");
+    box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowTitle(QStringLiteral("Ormasto"));
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint);
@@ -108,17 +145,17 @@ void ShowMessage(PreparedMessage message) {
 
     auto* layout = new QVBoxLayout(&box);
     const TextShape shape{message.Lines,
-                          QStringView(text).mid(message.LongestStart, message.LongestLength)};
+                          QStringView(shown).mid(message.LongestStart, message.LongestLength)};
     QPlainTextEdit* view = nullptr;
     if (!message.Document) {
         auto* label = new QLabel(&box);
-        label->setObjectName("MessageText");
+        label->setObjectName(QStringLiteral("MessageText"));
         label->setTextFormat(Qt::PlainText);
-        label->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        label->setText(QString(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         layout->addWidget(label);
     } else {
         view = new QPlainTextEdit(&box);
-        view->setObjectName("MessageText");
+        view->setObjectName(QStringLiteral("MessageText"));
         view->setReadOnly(true);
         view->setLineWrapMode(QPlainTextEdit::NoWrap);
         QTextDocument* document = message.Document.release();
@@ -130,7 +167,7 @@ void ShowMessage(PreparedMessage message) {
     auto* buttons = new QDialogButtonBox(&box);
     buttons->setCenterButtons(true);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName("OKButton");
+    ok->setObjectName(QStringLiteral("OKButton"));
     ok->setDefault(true);
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);

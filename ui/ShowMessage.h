@@ -23,6 +23,7 @@ private:
     friend void ShowMessage(PreparedMessage message);
 
     QString Text;
+    QString Shown; // null where the view shows Text as it is
     qsizetype Lines = 1;
     qsizetype LongestStart = 0;
     qsizetype LongestLength = 0;             // without its line end
@@ -31,7 +32,8 @@ private:
 
 /* Modal box captioned "Ormasto" with the text and one "OK" button, centred on the screen.
    Ctrl+C copies the whole text. Long texts, up to the weight text of a large grid, scroll in a
-   plain-text view; "\r\n" ends a line. */
+   plain-text view; "\r\n" ends a line. A line of more than a million characters, which the
+   view cannot lay out, is shown cut, with a note below the text. */
 void ShowMessage(const QString& text);
 void ShowMessage(PreparedMessage message);
 

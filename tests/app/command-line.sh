@@ -37,4 +37,19 @@ grep -q 'unbekannt' "$out" || fail "an unknown option is not named"
 run "$program" a.ormasto b.ormasto
 [ "$status" = 2 ] || fail "two files ended with $status, not 2"
 grep -q 'nur eine Netzdatei' "$out" || fail "two files gave no message"
-echo "command line: --help, --version, bad options and two files"
+
+# A bad command line is told on a terminal without a display too, in German.
+nodisplay() {
+    run env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$@"
+}
+nodisplay --bogus
+[ "$status" = 2 ] || fail "an unknown option without a display ended with $status, not 2"
+grep -qF "Unbekannte Option 'bogus'." "$out" || fail "an unknown option is not told in German"
+nodisplay a.ormasto b.ormasto
+[ "$status" = 2 ] || fail "two files without a display ended with $status, not 2"
+grep -q 'nur eine Netzdatei' "$out" || fail "two files without a display gave no message"
+nodisplay -fehlt.ormasto
+[ "$status" = 2 ] || fail "a missing file like an option ended with $status, not 2"
+grep -qF "Unbekannte Option 'fehlt.ormasto'." "$out" || fail "-fehlt.ormasto is not one option"
+grep -qF 'steht nach „--“' "$out" || fail "no hint at -- before a file name beginning with -"
+echo "command line: --help, --version, bad options and two files, with and without a display"

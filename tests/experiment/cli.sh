@@ -40,6 +40,34 @@ cp "$work/out" "$work/clock"
 run "${small[@]}" --seed "$seed"
 cmp -s "$work/out" "$work/clock" || fail "the told seed $seed gives another table"
 
+# A reader that stops early, as head does, ends the run quietly with status 0; the table is
+# larger than a pipe holds, so that a run writing it at the end dies of SIGPIPE.
+few=(--columns 3 --rows 3 --patterns 1:5000 --trials 1 --seed 3)
+"$program" "${few[@]}" --patterns 1:2 >"$work/first-rows"
+set +o pipefail
+"$program" "${few[@]}" 2>"$work/err" | head -n 3 >"$work/head"
+statuses=("${PIPESTATUS[@]}")
+set -o pipefail
+[ "${statuses[0]}" = 0 ] || fail "a reader that stopped early ended the run with ${statuses[0]}"
+[ ! -s "$work/err" ] || fail "a reader that stopped early gave: $(cat "$work/err")"
+cmp -s "$work/head" "$work/first-rows" || fail "the first rows under head: $(cat "$work/head")"
+
+# Each row is written as soon as it and those before it are done: a sweep of a million pattern
+# counts shows its first rows while it runs, and keeps them when it is stopped.
+"$program" --columns 10 --rows 10 --patterns 1:1000000 --trials 10 --seed 5 \
+    >"$work/stopped" 2>/dev/null &
+sweep=$!
+"$program" --columns 10 --rows 10 --patterns 1:2 --trials 10 --seed 5 >"$work/first-rows"
+for _ in $(seq 600); do
+    [ "$(wc -l <"$work/stopped")" -ge 3 ] && break
+    sleep 0.1
+done
+kill -0 "$sweep" 2>/dev/null || fail "the sweep of a million pattern counts ended by itself"
+kill "$sweep"
+wait "$sweep" || true
+[ "$(head -n 3 "$work/stopped")" = "$(cat "$work/first-rows")" ] ||
+    fail "the rows of a stopped sweep: $(head -n 3 "$work/stopped")"
+
 run --help
 [ "$code" = 0 ] && grep -q -- '--patterns' "$work/out" || fail "--help"
 run --version
@@ -52,6 +80,24 @@ bad=(
     "--trials 0" "--step-factor -1" "--seed -1" "--seed 18446744073709551616" "--threads -2"
     "--bogus" "surplus" "--columns"
 )
+# The messages say what is wrong, in German.
+expect_message() {
+    local message=$1
+    shift
+    run "$@"
+    [ "$code" = 2 ] || fail "$*: exit code $code, not 2"
+    grep -qF "ormasto-experiment: $message" "$work/err" || fail "$*: $(cat "$work/err")"
+}
+expect_message '--trials: es fehlt der Wert.' --trials
+expect_message 'unbekannte Option "--bogus".' --bogus
+expect_message '--help: diese Option nimmt keinen Wert.' --help=1
+expect_message '--trials: "99999999999" liegt außerhalb des Bereichs von -2147483648 bis 2147483647.' \
+    --trials 99999999999
+expect_message '--seed: "-1" liegt außerhalb des Bereichs von 0 bis 18446744073709551615.' --seed -1
+expect_message '--patterns: "3000000000" liegt außerhalb des Bereichs von -2147483648 bis 2147483647.' \
+    --patterns 1:3000000000
+expect_message '--columns: "x" ist keine Zahl.' --columns x
+
 for arguments in "${bad[@]}"; do
     # shellcheck disable=SC2086
     run $arguments

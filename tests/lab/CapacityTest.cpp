@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ormasto {
 namespace {
@@ -173,6 +179,138 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetup{"NoTrials", [](CapacitySetup& s) { s.Trials = 0; }},
         BadSetup{"NegativeThreads", [](CapacitySetup& s) { s.Threads = -1; }}),
     [](const testing::TestParamInfo<BadSetup>& info) { return info.param.Name; });
+
+TEST(Capacity, TellsEachRowInOrderAsTheResultHoldsIt) {
+    for (const int threads : {1, 3}) {
+        std::vector<CapacityRow> told;
+        CapacityControl control;
+        control.RowDone = [&](const CapacityRow& row) { told.push_back(row); };
+        const CapacityResult result = RunCapacity(Small(threads), control);
+        EXPECT_EQ(CapacityCsv(told), CapacityCsv(result.Rows)) << threads;
+    }
+}
+
+TEST(Capacity, TellsTheRowsDoneBeforeACancel) {
+    CapacitySetup setup = Small(2);
+    setup.Columns = setup.Rows = 20;
+    setup.Trials = 100;
+    std::atomic<bool> cancel{false};
+    std::vector<CapacityRow> told;
+    CapacityControl control;
+    control.Cancel = &cancel;
+    control.RowDone = [&](const CapacityRow& row) {
+        told.push_back(row);
+        cancel = true;
+    };
+    const CapacityResult cut = RunCapacity(setup, control);
+    EXPECT_TRUE(cut.Cancelled);
+    EXPECT_GE(told.size(), 1u);
+    EXPECT_EQ(CapacityCsv(told), CapacityCsv(cut.Rows));
+}
+
+/* Trials of `patterns` patterns at most on a grid of `side` x `side`, `threads` asked for,
+   `trials` in all and memory for `fitting` of the largest trials. */
+struct AtOnceCase {
+    const char* Name;
+    int Side;
+    int Patterns;
+    int Threads;
+    std::int64_t Trials;
+    double Fitting;
+    int AtOnce;
+    friend void PrintTo(const AtOnceCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class TrialsAtOnceTest : public testing::TestWithParam<AtOnceCase> {};
+
+TEST_P(TrialsAtOnceTest, AreAsManyAsFitTheMemoryTogether) {
+    const AtOnceCase& c = GetParam();
+    CapacitySetup setup = Small(c.Threads);
+    setup.Columns = setup.Rows = c.Side;
+    setup.PatternsTo = c.Patterns;
+    const auto available =
+        static_cast<std::uint64_t>(c.Fitting * static_cast<double>(TrialBytes(setup, c.Patterns)));
+    EXPECT_EQ(TrialsAtOnce(setup, c.Trials, available), c.AtOnce);
+}
+
+INSTANTIATE_TEST_SUITE_P(Capacity, TrialsAtOnceTest,
+                         testing::Values(AtOnceCase{"AllFit", 100, 10, 4, 100, 10, 4},
+                                         AtOnceCase{"FewerTrialsThanThreads", 100, 10, 4, 3, 10, 3},
+                                         AtOnceCase{"TwoAndAHalfFit", 5000, 1, 15, 15, 2.5, 2},
+                                         AtOnceCase{"TheLargestPatternCountDecides", 100, 3000, 8,
+                                                    100, 3.9, 3},
+                                         AtOnceCase{"NoneFitsStillOne", 5000, 1, 15, 15, 0.5, 1}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool AddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
+/* A figure of /proc/self/status in bytes, such as "VmRSS". */
+std::uint64_t StatusBytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(key + ":"))
+            return std::stoull(line.substr(key.size() + 1)) * 1024;
+    return 0;
+}
+
+/* The resident memory that one trial adds at its peak, taken in a child process so that the
+   peak is its own. */
+std::uint64_t TrialPeak(const CapacitySetup& setup, int patterns) {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+        const std::uint64_t before = StatusBytes("VmRSS");
+        RunTrial(setup, patterns, 0);
+        const std::uint64_t peak = StatusBytes("VmHWM") - before;
+        const bool told = ::write(pipe[1], &peak, sizeof peak) == sizeof peak;
+        _exit(told ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    std::uint64_t peak = 0;
+    const bool read = ::read(pipe[0], &peak, sizeof peak) == sizeof peak;
+    ::close(pipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return read && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? peak : 0;
+}
+
+TEST(Capacity, ATrialTakesNoMoreThanTheBytesCountedForIt) {
+    if (AddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer adds memory of its own to every allocation";
+    CapacitySetup setup = Small(1);
+    setup.Columns = setup.Rows = 400;
+    for (const int patterns : {1, 70, 200}) {
+        const std::uint64_t peak = TrialPeak(setup, patterns);
+        EXPECT_GT(peak, 0u) << patterns;
+        EXPECT_LE(peak, TrialBytes(setup, patterns)) << patterns;
+        std::printf("%d patterns on 400 x 400 neurons: %.1f MB at the peak, %.1f MB counted\n",
+                    patterns, static_cast<double>(peak) / 1e6,
+                    static_cast<double>(TrialBytes(setup, patterns)) / 1e6);
+    }
+}
+
+TEST(Capacity, TrialBytesGrowWithTheNetworkAndItsPatterns) {
+    CapacitySetup setup = Small(1);
+    setup.Columns = setup.Rows = 5000;
+    // A trial of 5000 x 5000 neurons and one pattern peaks at about 1.05 GB: counted above it,
+    // and not so far above that fewer trials than fit would run at once.
+    EXPECT_GE(TrialBytes(setup, 1), 1'050'000'000u);
+    EXPECT_LT(TrialBytes(setup, 1), 1'500'000'000u);
+    EXPECT_GT(TrialBytes(setup, 2), TrialBytes(setup, 1));
+    // More patterns than neurons: the network keeps rows of weights beside them.
+    setup.Columns = setup.Rows = 10;
+    EXPECT_GE(TrialBytes(setup, 101), 100u * 100u * sizeof(double));
+}
 
 TEST(CapacityCsv, HeaderThenOneLinePerRowInShortestDigits) {
     EXPECT_EQ(CapacityCsv({}), "P,P/N,mean_overlap,perfect_share,mean_updates\n");

@@ -41,6 +41,13 @@ std::string Cut(std::string_view after) {
     return text.substr(0, text.find(after) + after.size());
 }
 
+std::string Repeated(std::string_view part, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
 class DamagedFile : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedFile, GivesItsMessageAndNoValue) {
@@ -74,6 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"NewerVersion", "Ormasto-Netz 1", "Ormasto-Netz 2", 1,
                     "stammt von einer neueren Ormasto-Version: Zeile 1: Sie hat die "
                     "Formatversion 2, diese Ormasto-Version liest nur die Version 1."},
+        DamagedCase{"HugeVersion", "Ormasto-Netz 1", "Ormasto-Netz 1" + std::string(100000, '0'), 1,
+                    "stammt von einer neueren Ormasto-Version: Zeile 1: Sie hat die "
+                    "Formatversion 1" +
+                        std::string(39, '0') +
+                        " …, diese Ormasto-Version liest nur die Version 1."},
         DamagedCase{"UnknownKey", "schrittfaktor 7", "farbe blau", 5,
                     Broken + "5: Der Schlüssel „farbe“ ist unbekannt; hier wird "
                              "„schrittfaktor“ erwartet."},
@@ -83,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"NotANumber", "spalten 3", "spalten drei", 2,
                     Broken + "2: „drei“ ist keine ganze Zahl von -2147483648 bis 2147483647."},
         DamagedCase{"IntegerTooLarge", "schrittfaktor 7", "schrittfaktor 2147483648", 5,
-                    Broken + "5: „2147483648“ ist keine ganze Zahl von -2147483648 bis "
+                    Broken + "5: „2147483648“ liegt außerhalb des Bereichs von -2147483648 "
+                             "bis 2147483647."},
+        DamagedCase{"IntegerTooLargeAndMore", "schrittfaktor 7", "schrittfaktor 2147483648x", 5,
+                    Broken + "5: „2147483648x“ ist keine ganze Zahl von -2147483648 bis "
                              "2147483647."},
         DamagedCase{"SecondValue", "zeilen 2", "zeilen 2 3", 3,
                     Broken + "3: Nach „zeilen“ muss genau eine Zahl stehen."},
@@ -112,11 +127,20 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"DecimalComma", "schwellwert 0.5", "schwellwert 0,5", 16,
                     Broken + "16: „0,5“ ist keine Zahl; Zahlen stehen mit Punkt, etwa 0.25, "
                              "-1e-5, inf, -inf oder nan."},
+        DamagedCase{"NanPayloadTooLarge", "schwellwert 0.5", "schwellwert nan(0x10000000000000)",
+                    16,
+                    Broken + "16: „nan(0x10000000000000)“ liegt außerhalb dessen, was eine Zahl "
+                             "(double) fassen kann: Nach nan steht in Klammern 0x1 bis "
+                             "0xfffffffffffff."},
         DamagedCase{"RealTooLarge", "schwellwert 0.5", "schwellwert 1e400", 16,
                     Broken + "16: „1e400“ liegt außerhalb dessen, was eine Zahl (double) "
                              "fassen kann."},
         DamagedCase{"ThresholdRow", "schwellwert 0.5", "schwellwerte\n1 2\n3 4 5", 17,
                     Broken + "17: Die Zeile hat 2 Zahlen, erwartet werden 3 für Zeile 1 von 2 "
+                             "der Schwellwerte."},
+        DamagedCase{"ThresholdRowFarTooLong", "schwellwert 0.5",
+                    "schwellwerte\n" + Repeated("0.5 ", 100000) + "\n4 5 6", 17,
+                    Broken + "17: Die Zeile hat 100000 Zahlen, erwartet werden 3 für Zeile 1 von 2 "
                              "der Schwellwerte."},
         DamagedCase{"WeightKind", "gewichte gelernt 1", "gewichte gemischt", 18,
                     Broken + "18: Nach „gewichte“ steht entweder „gelernt“ und die Zahl der "
@@ -129,6 +153,18 @@ INSTANTIATE_TEST_SUITE_P(
                     Short + "14: Hier endet die Datei; es fehlt noch Zeile 2 von Muster 0."},
         DamagedCase{"CutInsideALine", "", Cut("gelernt 1\nmuster 0\n#."), 20,
                     Short + "20: Die Zeile hat 2 Zeichen, das Gitter aber 3 Spalten."},
+        DamagedCase{"CutBeforeTheStepFactor", "", Cut("feldgroesse 20\n"), 5,
+                    Short + "5: Hier endet die Datei; es fehlt noch der Schrittfaktor."},
+        DamagedCase{"CutBeforeTheState", "", Cut("schrittfaktor 7\n"), 6,
+                    Short + "6: Hier endet die Datei; es fehlt noch der Zustand."},
+        DamagedCase{"CutBeforeTheThresholds", "", Cut("##.\n...\n"), 15,
+                    Short + "15: Hier endet die Datei; es fehlen noch die Schwellwerte."},
+        DamagedCase{"CutBeforeTheWeights", "", Cut("schwellwert 0.5\n"), 17,
+                    Short + "17: Hier endet die Datei; es fehlen noch die Gewichte."},
+        DamagedCase{"CutInsideTheWeights", "gewichte gelernt 1\nmuster 0\n#.#\n.#.\n\nende\n",
+                    "gewichte explizit\n1\n", 20,
+                    Short + "20: Hier endet die Datei; es fehlen noch die Gewichte von Neuron 2 "
+                            "(Zeile 2 von 5)."},
         DamagedCase{"NoEnd", "\nende\n", "\n", 23,
                     Short + "23: Hier endet die Datei; es fehlt noch „ende“."},
         DamagedCase{"AfterTheEnd", "ende\n", "ende\nmehr\n", 24,

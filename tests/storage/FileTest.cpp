@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/resource.h>
@@ -206,6 +207,14 @@ TEST_F(Open, OversizedFileIsNotRead) {
     EXPECT_EQ(Message("netz.ormasto", text.size()), "");
 }
 
+TEST_F(Open, FileThatGrowsBeyondTheLimitWhileReadIsNotOpened) {
+    // A file of the kernel tells the size 0 and holds more, as a file that grew after its size
+    // was taken.
+    EXPECT_EQ(MessageOf([] { OpenNet("/proc/self/status", WindowLimits, 10); }),
+              "Die Datei „status“ ist zu groß: Sie wuchs beim Lesen über 10 Bytes hinaus, so "
+              "viele hat eine Netzdatei höchstens. Sie wurde nicht geöffnet.");
+}
+
 TEST_F(Open, DamagedFileNamesItsLine) {
     QByteArray text(SmallText);
     text.replace("..#", "..x");
@@ -229,6 +238,78 @@ TEST_F(Open, NetworkIsBuiltFromTheFile) {
     EXPECT_EQ(net.GetWeight(1, 0), -1.0 / 6);
     EXPECT_EQ(net.LearnedPatternCount(), 1);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool AddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
+/* Limits this process to the address space it has now and `extra` bytes more. */
+void AllowOnly(std::uint64_t extra) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmSize:")) {
+            const std::uint64_t now = std::stoull(line.substr(7)) * 1024;
+            const rlimit limit{now + extra, now + extra};
+            if (setrlimit(RLIMIT_AS, &limit) == 0)
+                return;
+        }
+    _exit(3);
+}
+
+/* A network of `columns` x 1 neurons whose threshold line holds `words` times "0 ". */
+std::string WithThresholdLine(int columns, int words) {
+    std::string text = "Ormasto-Netz 1\nspalten " + std::to_string(columns) +
+                       "\nzeilen 1\nfeldgroesse 0\nschrittfaktor 1\nzustand\n" +
+                       std::string(static_cast<std::size_t>(columns), '#') +
+                       "\nfundamentalmuster 0\nschwellwerte\n";
+    text.reserve(text.size() + 2 * static_cast<std::size_t>(words) + 40);
+    for (int i = 0; i < words; ++i)
+        text += "0 ";
+    return text + "\ngewichte gelernt 0\nende\n";
+}
+
+struct MemoryCase {
+    const char* name;
+    int columns;
+    int words;
+    int allowedTimesTheText; // the memory the reading may take beyond what it has
+    std::string message;     // empty where the file is read
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadingInLittleMemory : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(ReadingInLittleMemory, TakesAFewTimesTheTextOrNamesTheFile) {
+    if (AddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer reserves more address space than any limit";
+    const MemoryCase& c = GetParam();
+    const std::string text = WithThresholdLine(c.columns, c.words);
+    const std::string message =
+        MessageInChild([&] { AllowOnly(c.allowedTimesTheText * text.size()); },
+                       [&] { ReadNetFileText(text, "netz.ormasto", WindowLimits); });
+    EXPECT_EQ(message, c.message.empty() ? "" : "Die Datei „netz.ormasto“ " + c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, ReadingInLittleMemory,
+    ::testing::Values(
+        // Four bytes of text give a threshold of eight.
+        MemoryCase{"ExpectedThresholds", 1'000'000, 1'000'000, 4, ""},
+        MemoryCase{"FarTooManyThresholds", 3, 2'000'000, 1,
+                   "ist beschädigt: Zeile 10: Die Zeile hat 2000000 Zahlen, erwartet werden 3 für "
+                   "Zeile 1 von 1 der Schwellwerte."},
+        MemoryCase{"ThresholdsBeyondTheMemory", 1'000'000, 1'000'000, 2,
+                   "beschreibt ein Netz, für das der Speicher nicht reicht: Zeile 9: Beim Lesen "
+                   "dieser Zeile reichte der Speicher nicht."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ormasto

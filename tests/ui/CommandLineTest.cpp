@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/CommandLine.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -49,19 +53,58 @@ struct TextCase {
 
 class OnlyText : public testing::TestWithParam<TextCase> {};
 
-TEST_P(OnlyText, IsAskedForByTheHelpAndTheVersionBeforeFileNames) {
+TEST_P(OnlyText, IsAskedForByTheHelpTheVersionAndABadLineBeforeFileNames) {
     std::vector<const char*> argv{"ormasto"};
     argv.insert(argv.end(), GetParam().Arguments.begin(), GetParam().Arguments.end());
-    EXPECT_EQ(AsksOnlyForText(static_cast<int>(argv.size()), argv.data()), GetParam().OnlyText);
+    EXPECT_EQ(EndsWithoutWindow(static_cast<int>(argv.size()), argv.data()), GetParam().OnlyText);
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, OnlyText,
-                         testing::Values(TextCase{"Nothing", {}, false},
-                                         TextCase{"AFile", {"netz.ormasto"}, false},
-                                         TextCase{"Help", {"netz.ormasto", "--help"}, true},
-                                         TextCase{"Version", {"-v"}, true},
-                                         TextCase{"FileNamedHelp", {"--", "--help"}, false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Program, OnlyText,
+    testing::Values(TextCase{"Nothing", {}, false}, TextCase{"AFile", {"netz.ormasto"}, false},
+                    TextCase{"Help", {"netz.ormasto", "--help"}, true},
+                    TextCase{"Version", {"-v"}, true},
+                    TextCase{"FileNamedHelp", {"--", "--help"}, false},
+                    TextCase{"UnknownOption", {"--bogus"}, true},
+                    TextCase{"TwoFiles", {"a.ormasto", "b.ormasto"}, true},
+                    TextCase{"ToolkitOptions",
+                             {"-platform", "offscreen", "--style=Fusion", "-reverse",
+                              "netz.ormasto", "-qwindowtitle", "Netz"},
+                             false},
+                    TextCase{"ToolkitOptionAndAnUnknownOne", {"-style", "Fusion", "-x"}, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+/* In a folder of its own, which holds the file "-netz.ormasto". */
+class FileLikeAnOption : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        QFile file(folder.filePath(QStringLiteral("-netz.ormasto")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QDir::setCurrent(folder.path());
+    }
+    void TearDown() override { QDir::setCurrent(earlier); }
+
+    QString earlier = QDir::currentPath();
+    QTemporaryDir folder;
+};
+
+TEST_F(FileLikeAnOption, IsOpenedWhereItExists) {
+    const CommandLine line = ReadCommandLine({"ormasto", "-netz.ormasto"});
+    EXPECT_EQ(line.NetFile, "-netz.ormasto");
+    EXPECT_EQ(line.ExitCode, std::nullopt);
+    EXPECT_EQ(ReadCommandLine({"ormasto", "-netz.ormasto", "b.ormasto"}).ExitCode, 2);
+}
+
+TEST_F(FileLikeAnOption, IsOneUnknownOptionWhereItDoesNotExist) {
+    const CommandLine line = ReadCommandLine({"ormasto", "-fehlt.ormasto"});
+    EXPECT_EQ(line.ExitCode, 2);
+    EXPECT_TRUE(line.Text.contains("'fehlt.ormasto'")) << line.Text.toStdString();
+    EXPECT_FALSE(line.Text.contains("'f'")) << line.Text.toStdString();
+    EXPECT_TRUE(line.Text.contains("Ein Dateiname, der mit „-“ beginnt, steht nach „--“, etwa: "
+                                   "ormasto -- -netz.ormasto"))
+        << line.Text.toStdString();
+}
 
 } // namespace
 } // namespace ormasto

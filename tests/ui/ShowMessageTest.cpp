@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <QThread>
 
@@ -144,6 +146,49 @@ TEST(ShowMessage, WeightTextOfAThirtyTwoByThirtyTwoGridOpens) {
     EXPECT_TRUE(driver.Done());
     EXPECT_FALSE(driver.TimedOut());
 }
+
+/* A text of one line of `length` characters and a short second line. */
+struct LongLineCase {
+    const char* name;
+    qsizetype length;
+    bool cut;
+    friend void PrintTo(const LongLineCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LongLine : public testing::TestWithParam<LongLineCase> {};
+
+TEST_P(LongLine, BeyondAMillionCharactersIsShownCutWithANoteAndCopiedWhole) {
+    const qsizetype length = GetParam().length;
+    const QString text = QString(length, u'9') + QStringLiteral("\r\nZweite Zeile");
+    QGuiApplication::clipboard()->clear();
+    ModalDriver driver([&](QWidget* box) {
+        auto* view = box->findChild<QPlainTextEdit*>("MessageText");
+        ASSERT_NE(view, nullptr);
+        const QTextDocument* document = view->document();
+        const QString first = document->firstBlock().text();
+        EXPECT_EQ(document->findBlockByNumber(1).text(), "Zweite Zeile");
+        const QString last = document->lastBlock().text();
+        if (GetParam().cut) {
+            EXPECT_EQ(first, QString(1 << 20, u'9') + QStringLiteral(" …"));
+            EXPECT_EQ(last, "(Zeilen mit mehr als 1048576 Zeichen kann diese Anzeige nicht "
+                            "zeigen; sie sind gekürzt. Strg+C kopiert den ganzen Text.)");
+        } else {
+            EXPECT_EQ(first.size(), length);
+            EXPECT_EQ(document->blockCount(), 2);
+        }
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        PressKey(box, Qt::Key_Return);
+    });
+    ShowMessage(text);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LongLine,
+                         testing::Values(LongLineCase{"AsLongAsShown", 1 << 20, false},
+                                         LongLineCase{"LongerThanShown", (1 << 20) + 1, true},
+                                         LongLineCase{"Megabytes", 3 << 20, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShowMessage, ATextPreparedOnAnotherThreadShowsAsTheSame) {
     const QString text = MatrixText(100, 100);
