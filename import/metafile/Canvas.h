@@ -68,7 +68,8 @@ public:
        stroked or copied in all, each figure counted as at least MinFigureWork, each text as at
        least MinTextWork and each single pixel as MinPixelWork, their fixed costs. A picture of
        the largest size may thus be covered 64 times over, one of 1024 x 1024 pixels 4096
-       times, and a drawing may have two million small figures. Beyond a bound the drawing
+       times, and a drawing may have a million small figures both outlined and filled (each
+       counts twice), two million only outlined or only filled. Beyond a bound the drawing
        throws std::runtime_error. */
     static constexpr std::int64_t MaxRecords = 1 << 22;
     static constexpr double MaxWork = 4294967296.0;
