@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/Capacity.h"
+#include "tests/support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -241,14 +242,6 @@ INSTANTIATE_TEST_SUITE_P(Capacity, TrialsAtOnceTest,
                                                     100, 3.9, 3},
                                          AtOnceCase{"NoneFitsStillOne", 5000, 1, 15, 15, 0.5, 1}),
                          [](const auto& info) { return std::string(info.param.Name); });
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool AddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool AddressSanitizer = false;
-#endif
 
 /* A figure of /proc/self/status in bytes, such as "VmRSS". */
 std::uint64_t StatusBytes(const std::string& key) {

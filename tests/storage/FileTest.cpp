@@ -3,6 +3,7 @@
 #include "model/Netz.h"
 #include "storage/AtomicFile.h"
 #include "storage/NetFileIO.h"
+#include "tests/support/Sanitizers.h"
 
 #include <QDir>
 #include <QFile>
@@ -238,14 +239,6 @@ TEST_F(Open, NetworkIsBuiltFromTheFile) {
     EXPECT_EQ(net.GetWeight(1, 0), -1.0 / 6);
     EXPECT_EQ(net.LearnedPatternCount(), 1);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool AddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool AddressSanitizer = false;
-#endif
 
 /* Limits this process to the address space it has now and `extra` bytes more. */
 void AllowOnly(std::uint64_t extra) {
