@@ -20,6 +20,7 @@
 #include "ui/NetFileCommands.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/OrmastoApplication.h"
+#include "ui/PatternCommands.h"
 #include "ui/SchwellwertSetzenGUI.h"
 #include "ui/ShowMessage.h"
 
@@ -205,6 +206,11 @@ void TZOLTEGUI::CreateExtrasMenu() {
             &TZOLTEGUI::Propagierebisstabil1Click);
     AddItem(Extras1, "Kapazittsexperiment1", "Kapazitätsexperiment ...",
             &TZOLTEGUI::Kapazittsexperiment1Click);
+    Extras1->addSeparator();
+    AddItem(Extras1, "BuchstabenalsMuster1", QStringLiteral("Buchstaben als Muster ..."),
+            &TZOLTEGUI::BuchstabenalsMuster1Click);
+    AddItem(Extras1, "Zufallsmuster1", QStringLiteral("Zufallsmuster ..."),
+            &TZOLTEGUI::Zufallsmuster1Click);
 }
 
 void TZOLTEGUI::CreateStatusBar() {
@@ -734,6 +740,29 @@ void TZOLTEGUI::Kapazittsexperiment1Click() {
     const int rows = CurrentNet ? CurrentNet->HighY() + 1 : 20;
     CapacityDialog dialog(this, columns, rows);
     dialog.exec();
+}
+
+void TZOLTEGUI::BuchstabenalsMuster1Click() {
+    const auto answer = Ask(QStringLiteral("Welche Buchstaben sollen Fundamentalmuster werden? "
+                                           "(ein Muster je Zeichen)"),
+                            QString());
+    if (!answer)
+        return;
+    Net& net = Network();
+    if (ReplaceByLetters(*Worker, net, Text(*answer)))
+        SetPanel(1, "Fund.Muster: 0 - " + Text(IntToStr(net.PatternHigh())));
+}
+
+void TZOLTEGUI::Zufallsmuster1Click() {
+    const auto answer = Ask(QStringLiteral("Wie viele Zufallsmuster möchten Sie? (jedes Neuron "
+                                           "mit Wahrscheinlichkeit 1/2 aktiv)"),
+                            QString());
+    if (!answer)
+        return;
+    const int count = StrToInt(*answer);
+    Net& net = Network();
+    if (ReplaceByRandom(*Worker, net, count, LabRandom()))
+        SetPanel(1, "Fund.Muster: 0 - " + Text(IntToStr(net.PatternHigh())));
 }
 
 } // namespace ormasto
