@@ -216,6 +216,16 @@ void Net::RecallPattern(int k) {
         SetState(i, Patterns[k][i]);
 }
 
+void Net::ReplacePatterns(std::vector<std::vector<int>> patterns) {
+    for (const std::vector<int>& pattern : patterns) {
+        if (pattern.size() != static_cast<std::size_t>(N))
+            throw std::invalid_argument("Net: a pattern of another size than the network");
+        if (std::any_of(pattern.begin(), pattern.end(), [](int v) { return v != 1 && v != -1; }))
+            throw std::invalid_argument("Net: a pattern value other than +1 and -1");
+    }
+    Patterns = std::move(patterns);
+}
+
 int Net::PatternValue(int k, int x, int y) const {
     CheckPattern(k);
     CheckCell(x, y);

@@ -84,6 +84,9 @@ public:
     /* 0 <= k <= PatternHigh() */
     void StorePattern(int k);
     void RecallPattern(int k);
+    /* Every pattern held before replaced by these, all at once: each of N values +1 or -1, else
+       std::invalid_argument and nothing changes. */
+    void ReplacePatterns(std::vector<std::vector<int>> patterns);
     int PatternValue(int k, int x, int y) const;
     int PatternHigh() const { return static_cast<int>(Patterns.size()) - 1; }
 

@@ -21,6 +21,7 @@
 #include "ui/NetFileCommands.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/OrmastoApplication.h"
+#include "ui/PatternCommands.h"
 #include "ui/SchwellwertSetzenGUI.h"
 #include "ui/Session.h"
 #include "ui/ShowMessage.h"
@@ -214,6 +215,11 @@ void TZOLTEGUI::CreateExtrasMenu() {
             &TZOLTEGUI::Propagierebisstabil1Click);
     AddItem(Extras1, "Kapazittsexperiment1", QStringLiteral("Kapazitätsexperiment ..."),
             &TZOLTEGUI::Kapazittsexperiment1Click);
+    Extras1->addSeparator();
+    AddItem(Extras1, "BuchstabenalsMuster1", QStringLiteral("Buchstaben als Muster ..."),
+            &TZOLTEGUI::BuchstabenalsMuster1Click);
+    AddItem(Extras1, "Zufallsmuster1", QStringLiteral("Zufallsmuster ..."),
+            &TZOLTEGUI::Zufallsmuster1Click);
 }
 
 void TZOLTEGUI::ShowPanels(std::initializer_list<Panel> panels, bool asOpened) {
@@ -581,6 +587,31 @@ void TZOLTEGUI::Kapazittsexperiment1Click() {
     const Net* net = Current->Find();
     CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20);
     dialog.exec();
+}
+
+void TZOLTEGUI::BuchstabenalsMuster1Click() {
+    const auto answer = Ask(QStringLiteral("Welche Buchstaben sollen Fundamentalmuster werden? "
+                                           "(ein Muster je Zeichen)"));
+    if (!answer)
+        return;
+    Net& net = Network();
+    if (ReplaceByLetters(*Worker, net, Text(*answer))) {
+        Current->Changed();
+        ShowPanels({Panel::Patterns});
+    }
+}
+
+void TZOLTEGUI::Zufallsmuster1Click() {
+    const auto answer = Ask(QStringLiteral("Wie viele Zufallsmuster möchten Sie? (jedes Neuron "
+                                           "mit Wahrscheinlichkeit 1/2 aktiv)"));
+    if (!answer)
+        return;
+    const int count = StrToInt(*answer);
+    Net& net = Network();
+    if (ReplaceByRandom(*Worker, net, count, LabRandom())) {
+        Current->Changed();
+        ShowPanels({Panel::Patterns});
+    }
 }
 
 } // namespace ormasto

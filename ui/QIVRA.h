@@ -114,6 +114,10 @@ public:
     /* Random updates until the state is stable, at most 1000 * N of them. */
     void Propagierebisstabil1Click();
     void Kapazittsexperiment1Click();
+    /* Replace every pattern, as "Initialisere Fundamentalmuster ..." does: by one pattern for
+       each character of the text typed, or by as many random patterns as typed. */
+    void BuchstabenalsMuster1Click();
+    void Zufallsmuster1Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

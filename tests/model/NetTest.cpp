@@ -12,6 +12,8 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace ormasto {
 namespace {
@@ -166,6 +168,52 @@ TEST(Patterns, MisuseChangesNothing) {
     EXPECT_THROW(net.InitPatterns(2147483647), std::bad_alloc);
     EXPECT_EQ(net.PatternHigh(), 1);
 }
+
+TEST(Patterns, ReplaceTakesEveryPatternAtOnceAndLeavesTheWeights) {
+    Net net(2, 2);
+    net.InitPatterns(1);
+    net.ToggleNeuron(1, 1);
+    net.StorePattern(0);
+    net.LearnWeights();
+    const std::string weights = net.WeightText();
+    net.ReplacePatterns({{1, -1, -1, 1}, {-1, -1, -1, -1}, {1, 1, 1, 1}});
+    EXPECT_EQ(net.PatternHigh(), 2);
+    EXPECT_EQ(net.PatternText(0), " 1 -1\r\n -1 1\r\n");
+    EXPECT_EQ(net.PatternText(2), " 1 1\r\n 1 1\r\n");
+    // Like InitPatterns: the weights stay those learned until the next learning.
+    EXPECT_EQ(net.WeightText(), weights);
+    EXPECT_EQ(net.LearnedPatternCount(), 1);
+    net.ReplacePatterns({});
+    EXPECT_EQ(net.PatternHigh(), -1);
+}
+
+struct BadPatterns {
+    const char* name;
+    std::vector<std::vector<int>> patterns;
+};
+
+class ReplaceRejects : public testing::TestWithParam<BadPatterns> {};
+
+// A fault in the last pattern only: the ones before it must not have been taken meanwhile.
+TEST_P(ReplaceRejects, ChangesNothing) {
+    Net net(2, 2);
+    net.InitPatterns(2);
+    net.ToggleNeuron(2, 1);
+    net.StorePattern(1);
+    const std::string before = net.PatternText(0) + net.PatternText(1);
+    EXPECT_THROW(net.ReplacePatterns(GetParam().patterns), std::invalid_argument);
+    ASSERT_EQ(net.PatternHigh(), 1);
+    EXPECT_EQ(net.PatternText(0) + net.PatternText(1), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReplaceRejects,
+                         testing::Values(BadPatterns{"TooShort", {{1, 1, 1, 1}, {1, 1, 1}}},
+                                         BadPatterns{"TooLong", {{1, 1, 1, 1}, {1, 1, 1, 1, 1}}},
+                                         BadPatterns{"Empty", {{1, 1, 1, 1}, {}}},
+                                         BadPatterns{"Zero", {{1, 1, 1, 1}, {1, 0, 1, 1}}},
+                                         BadPatterns{"Two", {{1, 1, 1, 1}, {1, 1, 1, 2}}},
+                                         BadPatterns{"MinusTwo", {{1, 1, 1, 1}, {-2, 1, 1, 1}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Patterns, CountBeyondMemoryCountsEachPatternsOwnAllocation) {
     // On one neuron the states are 4 bytes a pattern, its vector and block 56: a count whose

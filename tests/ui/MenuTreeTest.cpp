@@ -74,7 +74,10 @@ const BarEntry Bar[] = {
       {"Analyseanzeigen1", "Analyse anzeigen"},
       {"Zustandstren1", "Zustand stören ..."},
       {"Propagierebisstabil1", "Propagiere bis stabil"},
-      {"Kapazittsexperiment1", "Kapazitätsexperiment ..."}}},
+      {"Kapazittsexperiment1", "Kapazitätsexperiment ..."},
+      {"", ""},
+      {"BuchstabenalsMuster1", "Buchstaben als Muster ..."},
+      {"Zufallsmuster1", "Zufallsmuster ..."}}},
 };
 
 using MenuBar = WindowTest;
