@@ -3,7 +3,7 @@
 
 #include "lab/Dynamics.h"
 #include "model/Netz.h"
-#include "model/Threads.h"
+#include "platform/Cores.h"
 #include "platform/Random.h"
 
 #include <algorithm>

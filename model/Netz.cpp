@@ -2,6 +2,7 @@
 #include "model/Netz.h"
 
 #include "model/Threads.h"
+#include "platform/Cores.h"
 
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
