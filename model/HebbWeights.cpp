@@ -208,7 +208,10 @@ HebbWeights::Verdict HebbWeights::Decide(int i, int si, double threshold,
         const int up = d > Margin, down = d < -Margin;
         return static_cast<Verdict>(up - down + 2 * (1 - up - down));
     }
-    /* D = I - N t in doubles: p = fl(N t), r = fl(I - p), I exact (|I| <= P N + P < 2^53).
+    /* I is exact as a double: every |m_k| <= N and |s(i)| = 1, so |I| <= P N + P. The patterns
+       learned from were held as P vectors of N ints beside these bits, 4 P N bytes of an address
+       space of at most 2^48 bytes, so P N < 2^46 and |I| <= 2 P N < 2^47 < 2^53.
+       D = I - N t in doubles: p = fl(N t), r = fl(I - p), I exact.
        |p - N t| <= u |N t| + 2^-1075 (a product may underflow) and |r - (I - p)| <= u |I - p|,
        so |D - r| <= 2u (|r| + |p|) + 2^-1074. A product beyond the doubles is beyond any I, and
        an infinite threshold is beyond any h: D then has the sign of -t. */
