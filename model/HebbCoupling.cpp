@@ -93,20 +93,6 @@ std::uint64_t HebbCoupling::Bytes() const {
            (Beside ? Beside->Bytes() : 0);
 }
 
-Decision HebbCoupling::Decide(int i, const NeuronValues& cells) const {
-    if (!Beside && OddStates == 0 && Hebb.Binary()) {
-        const auto verdict =
-            Hebb.Decide(i, cells.State[i], cells.Thresholds[i], OverlapValues.data());
-        if (verdict != HebbWeights::Verdict::Literal) {
-            const int s = static_cast<int>(verdict);
-            return {s == 0 ? cells.State[i] : s, false, 0};
-        }
-    }
-    const double h =
-        Beside ? FieldOf(*Beside, cells.Values, i) : Hebb.Field(i, cells.Values.data());
-    return ByField(cells.State[i], h, cells.Thresholds[i]);
-}
-
 void HebbCoupling::Follow(int i, int before, int after) {
     OddStates += static_cast<int>(Odd(after)) - static_cast<int>(Odd(before));
     Hebb.Move(i, before, after, OverlapValues);

@@ -29,7 +29,20 @@ public:
     std::string Description() const override;
     std::uint64_t Bytes() const override;
 
-    Decision Decide(int i, const NeuronValues& cells) const override;
+    /* Inline: the run's inner loop calls it once an update. */
+    Decision Decide(int i, const NeuronValues& cells) const override {
+        if (!Beside && OddStates == 0 && Hebb.Binary()) {
+            const auto verdict =
+                Hebb.Decide(i, cells.State[i], cells.Thresholds[i], OverlapValues.data());
+            if (verdict != HebbWeights::Verdict::Literal) {
+                const int s = static_cast<int>(verdict);
+                return {s == 0 ? cells.State[i] : s, false, 0};
+            }
+        }
+        const double h =
+            Beside ? FieldOf(*Beside, cells.Values, i) : Hebb.Field(i, cells.Values.data());
+        return ByField(cells.State[i], h, cells.Thresholds[i]);
+    }
     void Follow(int i, int before, int after) override;
     void Run(Updates& run, std::int64_t steps) override;
     void Prefetch(int i) const { Hebb.Prefetch(i); }

@@ -158,7 +158,7 @@ void Net::LearnWeights() {
 }
 
 int Net::LearnedPatternCount() const {
-    return WeightsLearned() ? Coupled->PatternCount() : 0;
+    return Coupled->PatternCount();
 }
 
 int Net::LearnedPatternValue(int k, int i) const {
