@@ -76,8 +76,8 @@ public:
     /* E = PairEnergy() + sum over i of theta(i) s(i), the threshold terms added in order. */
     double Energy() const;
     /* The coupling's term of the energy, -1/2 sum over i != j of w(i, j) s(i) s(j) for pairwise
-       weights: for learned weights from the overlaps in O(P), exact up to one rounding; for
-       explicit ones pair by pair in O(N^2). */
+       weights: for learned weights from the overlaps in O(P), exact up to one rounding where
+       patterns and states are +1 and -1; for explicit ones pair by pair in O(N^2). */
     double PairEnergy() const;
     /* PairEnergy() right after neuron i flipped, from its value just before: O(P) for learned
        weights, O(N) for explicit ones. 0 <= i < N */
