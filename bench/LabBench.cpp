@@ -6,7 +6,7 @@
 #include "lab/Capacity.h"
 #include "lab/Dynamics.h"
 #include "model/Netz.h"
-#include "model/Threads.h"
+#include "platform/Cores.h"
 #include "platform/Random.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 #include "bench/Timing.h"
 #include "model/Netz.h"
 #include "model/Threads.h"
+#include "platform/Cores.h"
 #include "platform/Random.h"
 #include "tests/support/LiteralNet.h"
 

@@ -30,10 +30,11 @@ struct Analysis {
     bool Stable() const { return Unstable == 0; }
 };
 
-/* E = -1/2 sum over i != j of w(i, j) s(i) s(j) + sum over i of theta(i) s(i). For learned
-   weights it comes from the overlaps with the patterns learned from, in O(N + P):
-   sum over i != j of S(i, j) s(i) s(j) = sum over k of m_k^2 - P * N, with S(i, j) = N * w(i, j)
-   before the weight's rounding. Explicit weights are summed pair by pair, in O(N^2). */
+/* E = -1/2 sum over i != j of w(i, j) s(i) s(j) + sum over i of theta(i) s(i), as the network's
+   coupling computes it (Net::Energy): for learned weights from the overlaps with the patterns
+   learned from, in O(N + P), since sum over i != j of S(i, j) s(i) s(j) = sum over k of
+   m_k^2 - P * N, with S(i, j) = N * w(i, j) before the weight's rounding. Explicit weights are
+   summed pair by pair, in O(N^2). */
 double Energy(const Net& net);
 /* The first term of the energy alone, -1/2 sum over i != j of w(i, j) s(i) s(j). */
 double PairEnergy(const Net& net);
@@ -44,5 +45,8 @@ Analysis Analyse(const Net& net);
 
 /* The state by neuron index. */
 std::vector<int> StateOf(const Net& net);
+
+/* m = sum over i of p_k(i) * state[i], for pattern k held now and a state by neuron index. */
+std::int64_t PatternOverlap(const Net& net, int k, const std::vector<int>& state);
 
 } // namespace ormasto

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/Capacity.h"
 
+#include "lab/Analysis.h"
 #include "lab/Dynamics.h"
 #include "model/Netz.h"
-#include "model/Threads.h"
+#include "platform/Cores.h"
 #include "platform/Memory.h"
 #include "platform/Random.h"
 
@@ -28,14 +29,6 @@ constexpr std::int64_t MaxPatternCounts = 1'000'000;
 void Require(bool holds, const char* message) {
     if (!holds)
         throw std::invalid_argument(message);
-}
-
-std::int64_t OverlapWithPattern0(const Net& net) {
-    std::int64_t m = 0;
-    for (int y = 0; y <= net.HighY(); ++y)
-        for (int x = 0; x <= net.HighX(); ++x)
-            m += net.PatternValue(0, x, y) * net.GetNeuron(x, y);
-    return m;
 }
 
 void AppendNumber(std::string& text, double value) {
@@ -141,7 +134,7 @@ TrialOutcome RunTrial(const CapacitySetup& setup, int patterns, int trial,
     control.Draw = DrawFrom(random);
     const StableRunReport run = RunUntilStable(
         net, control, static_cast<std::int64_t>(setup.StepFactor) * net.NeuronCount());
-    return {OverlapWithPattern0(net), run.SettledAfter, run.Cancelled};
+    return {PatternOverlap(net, 0, StateOf(net)), run.SettledAfter, run.Cancelled};
 }
 
 CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& control) {

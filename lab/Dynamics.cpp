@@ -108,16 +108,11 @@ TraceRecorder::TraceRecorder(const Net& net, std::size_t limit)
     : Network(net), Limit(std::max<std::size_t>(limit, 2)), N(net.NeuronCount()),
       P(net.PatternHigh() + 1), Values(static_cast<std::size_t>(N) * P), Overlap(P, 0) {
     const std::vector<int> state = StateOf(net);
-    if (!net.WeightsLearned())
-        State = state;
     for (int k = 0; k < P; ++k) {
-        int i = 0;
-        for (int y = 0; y <= net.HighY(); ++y)
-            for (int x = 0; x <= net.HighX(); ++x, ++i) {
-                const int p = net.PatternValue(k, x, y);
-                Values[static_cast<std::size_t>(i) * P + k] = static_cast<signed char>(p);
-                Overlap[k] += p * state[i];
-            }
+        Overlap[k] = PatternOverlap(net, k, state);
+        for (int i = 0; i < N; ++i)
+            Values[static_cast<std::size_t>(i) * P + k] =
+                static_cast<signed char>(net.PatternValue(k, net.IndexToX(i), net.IndexToY(i)));
     }
     for (int i = 0; i < N; ++i) {
         const double t = net.Threshold(i);
@@ -128,8 +123,7 @@ TraceRecorder::TraceRecorder(const Net& net, std::size_t limit)
         else
             FiniteThresholds += t * state[i];
     }
-    if (!net.WeightsLearned())
-        Pairs = PairEnergy(net);
+    Pairs = net.PairEnergy();
     Points.Overlaps.resize(P);
     Record();
 }
@@ -153,15 +147,7 @@ void TraceRecorder::Flip(int i, int s) {
                             : (term - sum) + FiniteThresholds;
         FiniteThresholds = sum;
     }
-    if (!Network.WeightsLearned()) {
-        // The pairs of neuron i went from s * h to -s * h, h its field without itself.
-        double h = 0;
-        for (int j = 0; j < N; ++j)
-            if (j != i)
-                h += Network.GetWeight(i, j) * State[j];
-        Pairs -= 2 * s * h;
-        State[i] = s;
-    }
+    Pairs = Network.PairEnergyAfterFlip(i, Pairs);
     ++Done;
     if (Done % Stride == 0) {
         Record();
@@ -171,7 +157,6 @@ void TraceRecorder::Flip(int i, int s) {
 }
 
 double TraceRecorder::CurrentEnergy() const {
-    const double pairs = Network.WeightsLearned() ? PairEnergy(Network) : Pairs;
     double thresholds = FiniteThresholds + Compensation;
     if (Undefined || (Above > 0 && Below > 0))
         thresholds = std::numeric_limits<double>::quiet_NaN();
@@ -179,7 +164,7 @@ double TraceRecorder::CurrentEnergy() const {
         thresholds = std::numeric_limits<double>::infinity();
     else if (Below > 0)
         thresholds = -std::numeric_limits<double>::infinity();
-    return pairs + thresholds;
+    return Pairs + thresholds;
 }
 
 void TraceRecorder::Record() {

@@ -77,8 +77,7 @@ private:
     int P;
     std::vector<signed char> Values; // the patterns, by neuron index, then pattern
     std::vector<std::int64_t> Overlap;
-    std::vector<int> State;      // by neuron index, kept for explicit weights
-    double Pairs = 0;            // the pair term of the energy, kept for explicit weights
+    double Pairs = 0;            // the pair term of the energy (Net::PairEnergy)
     double FiniteThresholds = 0; // sum of theta(i) s(i) over the finite thresholds
     double Compensation = 0;     // of that sum's rounding errors
     std::int64_t Above = 0;      // terms of +infinity

@@ -11,7 +11,13 @@ namespace {
 
 using PatternList = std::vector<std::vector<int>>;
 
-bool AllBinary(const PatternList& patterns) {
+int WordsFor(std::size_t p) {
+    return static_cast<int>((p + 63) / 64);
+}
+
+} // namespace
+
+bool PlusMinusOne(const PatternList& patterns) {
     for (const auto& pattern : patterns)
         for (const int v : pattern)
             if (v != 1 && v != -1)
@@ -19,25 +25,18 @@ bool AllBinary(const PatternList& patterns) {
     return true;
 }
 
-int WordsFor(std::size_t p) {
-    return static_cast<int>((p + 63) / 64);
-}
-
-/* The products and sums of the whole numbers S(i, j) and m_k, modulo 2^64: exact wherever the
-   true value fits in 64 bits, as it always does for values +1 and -1. */
-std::uint64_t Wide(std::int64_t v) {
-    return static_cast<std::uint64_t>(v);
-}
-
-} // namespace
-
 std::uint64_t HebbWeights::BytesFor(const PatternList& patterns, int n) {
     const auto u = static_cast<std::uint64_t>(n);
     const std::uint64_t p = patterns.size();
-    if (AllBinary(patterns))
+    if (PlusMinusOne(patterns))
         return u * static_cast<std::uint64_t>(WordsFor(p)) * sizeof(std::uint64_t) +
                (p + 1) * sizeof(double);
     return u * p * sizeof(int);
+}
+
+std::uint64_t HebbWeights::Bytes() const {
+    return Bits.size() * sizeof(std::uint64_t) + Quotients.size() * sizeof(double) +
+           Values.size() * sizeof(int);
 }
 
 HebbWeights::HebbWeights(int n) : N(n), Quotients{0.0} {
@@ -45,7 +44,7 @@ HebbWeights::HebbWeights(int n) : N(n), Quotients{0.0} {
 }
 
 HebbWeights::HebbWeights(const PatternList& patterns, int n)
-    : N(n), P(static_cast<int>(patterns.size())), IsBinary(AllBinary(patterns)) {
+    : N(n), P(static_cast<int>(patterns.size())), IsBinary(PlusMinusOne(patterns)) {
     if (!IsBinary) {
         Values.resize(static_cast<std::size_t>(P) * N);
         for (int k = 0; k < P; ++k)
@@ -100,11 +99,11 @@ double HebbWeights::Weight(int i, int j) const {
         return 0;
     if (IsBinary)
         return Quotients[Distance(BitsOf(i), BitsOf(j))];
-    std::uint64_t s = 0;
+    WrappedSum s;
     for (int k = 0; k < P; ++k)
-        s += Wide(Values[static_cast<std::size_t>(k) * N + i]) *
-             Wide(Values[static_cast<std::size_t>(k) * N + j]);
-    return static_cast<double>(static_cast<std::int64_t>(s)) / N;
+        s.Add(Values[static_cast<std::size_t>(k) * N + i],
+              Values[static_cast<std::size_t>(k) * N + j]);
+    return s.Weight(N);
 }
 
 /* The term j = i adds s(i) * 0, a zero; h, begun at +0, is never -0 (a sum of round-to-nearest
@@ -160,26 +159,27 @@ std::vector<std::uint64_t> HebbWeights::PairDistances(std::uint64_t work) const 
 
 void HebbWeights::CountOverlaps(const std::vector<int>& state, std::span<std::int64_t> m) const {
     for (int k = 0; k < P; ++k) {
-        std::uint64_t sum = 0;
+        WrappedSum sum;
         for (int j = 0; j < N; ++j)
-            sum += Wide(Value(k, j)) * Wide(state[j]);
-        m[k] = static_cast<std::int64_t>(sum);
+            sum.Add(Value(k, j), state[j]);
+        m[k] = sum.Value();
     }
 }
 
 void HebbWeights::Move(int i, int before, int after, std::span<std::int64_t> m) const {
-    const std::uint64_t change = Wide(after) - Wide(before);
+    const std::uint64_t change = WrappedSum::Wide(after) - WrappedSum::Wide(before);
     if (IsBinary) {
         const std::uint64_t* q = BitsOf(i);
         for (int k = 0; k < P; ++k) {
             const bool plus = q[k / 64] >> (k % 64) & 1;
-            m[k] = static_cast<std::int64_t>(Wide(m[k]) + (plus ? change : 0 - change));
+            m[k] = static_cast<std::int64_t>(WrappedSum::Wide(m[k]) + (plus ? change : 0 - change));
         }
         return;
     }
     for (int k = 0; k < P; ++k)
         m[k] = static_cast<std::int64_t>(
-            Wide(m[k]) + Wide(Values[static_cast<std::size_t>(k) * N + i]) * change);
+            WrappedSum::Wide(m[k]) +
+            WrappedSum::Wide(Values[static_cast<std::size_t>(k) * N + i]) * change);
 }
 
 /* Without branches: the bits of random patterns are as good as unpredictable. */
@@ -208,7 +208,10 @@ HebbWeights::Verdict HebbWeights::Decide(int i, int si, double threshold,
         const int up = d > Margin, down = d < -Margin;
         return static_cast<Verdict>(up - down + 2 * (1 - up - down));
     }
-    /* D = I - N t in doubles: p = fl(N t), r = fl(I - p), I exact (|I| <= P N + P < 2^53).
+    /* I is exact as a double: every |m_k| <= N and |s(i)| = 1, so |I| <= P N + P. The patterns
+       learned from were held as P vectors of N ints beside these bits, 4 P N bytes of an address
+       space of at most 2^48 bytes, so P N < 2^46 and |I| <= 2 P N < 2^47 < 2^53.
+       D = I - N t in doubles: p = fl(N t), r = fl(I - p), I exact.
        |p - N t| <= u |N t| + 2^-1075 (a product may underflow) and |r - (I - p)| <= u |I - p|,
        so |D - r| <= 2u (|r| + |p|) + 2^-1074. A product beyond the doubles is beyond any I, and
        an infinite threshold is beyond any h: D then has the sign of -t. */

@@ -9,6 +9,24 @@
 
 namespace ormasto {
 
+/* True where every value of every pattern is +1 or -1. */
+bool PlusMinusOne(const std::vector<std::vector<int>>& patterns);
+
+/* A whole number of the Hebb rule (a sum S(i, j) of products of pattern values, or an overlap
+   m_k), taken modulo 2^64 as the literal rules' whole numbers are: exact wherever the true value
+   fits in 64 bits, as it always does for values +1 and -1. */
+class WrappedSum {
+public:
+    static std::uint64_t Wide(std::int64_t v) { return static_cast<std::uint64_t>(v); }
+    void Add(std::int64_t a, std::int64_t b) { Sum += Wide(a) * Wide(b); }
+    std::int64_t Value() const { return static_cast<std::int64_t>(Sum); }
+    /* The weight of the sum in a network of n neurons. */
+    double Weight(int n) const { return static_cast<double>(Value()) / n; }
+
+private:
+    std::uint64_t Sum = 0;
+};
+
 /* The weights of Hebb learning, held as what they were learned from: a copy of the P patterns.
    w(i, j) = fl(S(i, j) / N) with S(i, j) = sum over k of p_k(i) * p_k(j), and w(i, i) = 0.
 
@@ -31,6 +49,9 @@ public:
     explicit HebbWeights(int n);
     /* A copy of the patterns, by pattern, then neuron index, each n values. */
     HebbWeights(const std::vector<std::vector<int>>& patterns, int n);
+
+    /* The bytes held now. */
+    std::uint64_t Bytes() const;
 
     int Count() const { return P; }
     bool Binary() const { return IsBinary; }

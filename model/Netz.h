@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/HebbWeights.h"
+#include "model/Coupling.h"
 #include "model/Propagation.h"
-#include "model/WeightMatrix.h"
+#include "model/RunControl.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -17,46 +15,17 @@
 
 namespace ormasto {
 
-/* How a run is watched and stopped. Every callback is called on the thread that runs. */
-struct RunControl {
-    /* When it turns true, the run stops after the update in progress; already true at the start,
-       the run makes no update. */
-    const std::atomic<bool>* Cancel = nullptr;
-    /* Told the number of updates done so far, now and then (at least every few milliseconds
-       of work, and at the end). */
-    std::function<void(std::int64_t done)> Progress;
-    /* After every update that changed neuron i, now s. The network may be read (const) inside. */
-    std::function<void(int i, int s)> Flip;
-    /* Called ahead of the updates, by up to 16 draws or eight a thread, which a cancelled run
-       then leaves unused; never more often than the run has steps. */
-    NeuronDraw Draw;
-};
-
-/* Told every update in order: the neuron and its state after the update. */
-using DecisionObserver = std::function<void(int i, int s)>;
-
-/* How updates were decided: from the overlaps alone, or by the sum over a row of weights. */
-struct DecisionCounts {
-    std::int64_t ByOverlaps = 0;
-    std::int64_t ByLiteralSum = 0;
-};
-
-struct RunReport {
-    std::int64_t Updates = 0; // applied, in order: the state is that after these updates
-    std::int64_t Flips = 0;   // of them, the ones that changed their neuron
-    bool Cancelled = false;   // stopped by Cancel before every update asked for was made
-};
-
 /* A discrete Hopfield network of X columns and Y rows of neurons, each +1 or -1.
    Cell (x, y) has the neuron index i = x + y*X. Every misuse throws before anything changes:
    std::out_of_range for an index, cell or pattern number outside its range (and for any pattern
    operation while there are no patterns), std::invalid_argument for a size or count below its
    minimum, std::bad_alloc where the memory cannot be had.
 
-   Learned weights are held as the patterns learned from, and an update decides from the
-   overlaps of the state with them in O(P), bit for bit as the in-order sum of the rules would,
-   which it computes where the two could differ (see HebbWeights). Explicit weights (SetWeight)
-   are rows of N, and a run sums them on several threads.
+   The weights are a coupling (model/Coupling.h) chosen by how they were made: learned weights
+   are held as the patterns learned from, and an update decides from the overlaps of the state
+   with them in O(P), bit for bit as the in-order sum of the rules would, which it computes where
+   the two could differ (HebbCoupling). Explicit weights (SetWeight) are rows of N, and a run
+   sums them on several threads (RowsCoupling).
 
    Thread safety: while a run is in progress on one thread, no other thread may call anything on
    that network; its callbacks run on the running thread. */
@@ -98,7 +67,7 @@ public:
     void LearnWeights();
     /* True while the weights are the Hebb weights of the patterns learned from (a new network:
        of none); false once SetWeight made them explicit. */
-    bool WeightsLearned() const { return Learned; }
+    bool WeightsLearned() const { return Coupled->Kind() == CouplingKind::Hebb; }
     /* The patterns the weights were learned from, as copied by LearnWeights (the patterns held
        now may have changed since). 0 <= k < LearnedPatternCount(), 0 <= i < NeuronCount(). */
     int LearnedPatternCount() const;
@@ -106,6 +75,18 @@ public:
     /* m_k = sum over j of p_k(j) * s(j) for every pattern learned from; empty while
        !WeightsLearned(). */
     std::span<const std::int64_t> Overlaps() const;
+
+    /* E = PairEnergy() + sum over i of theta(i) s(i), the threshold terms added in order. */
+    double Energy() const;
+    /* The coupling's term of the energy, -1/2 sum over i != j of w(i, j) s(i) s(j) for pairwise
+       weights: for learned weights from the overlaps in O(P), exact up to one rounding where
+       patterns and states are +1 and -1; for explicit ones pair by pair in O(N^2). */
+    double PairEnergy() const;
+    /* PairEnergy() right after neuron i flipped, from its value just before: O(P) for learned
+       weights, O(N) for explicit ones. 0 <= i < N */
+    double PairEnergyAfterFlip(int i, double before) const;
+    /* How the neurons are coupled now. Valid until the weights change. */
+    const Coupling& GetCoupling() const { return *Coupled; }
 
     /* 0 <= i < N */
     void SetThreshold(int i, double t);
@@ -163,16 +144,7 @@ private:
     void CheckIndex(int i) const;
     void CheckPattern(int k) const;
     std::string GridText(const std::vector<int>& grid) const;
-    struct Outcome {
-        int State;    // after the update
-        bool Literal; // decided by the sum over a row, which is Field
-        double Field;
-    };
-    Outcome Decide(int i) const;
     void SetState(int i, int s);
-    void Settled(int i, int before);
-    RunReport RunByRows(std::int64_t steps, const RunControl& control);
-    RunReport RunByOverlaps(std::int64_t steps, const RunControl& control);
     int Threads() const;
     Neurons Cells();
 
@@ -188,15 +160,7 @@ private:
     FieldObserver Observer;
     DecisionObserver Decided;
     DecisionCounts Counts;
-    bool Learned = true;
-    HebbWeights Hebb; // the weights while Learned
-    /* While Learned: m_k of every pattern learned from, modulo 2^64 where states or patterns
-       beyond +1 and -1 make it overflow. */
-    std::vector<std::int64_t> OverlapValues;
-    /* The explicit weights; while Learned the same weights as rows, where a network has more
-       patterns than neurons or patterns of other values than +1 and -1. */
-    std::optional<WeightMatrix> Rows;
-    int OddStates = 0; // neurons neither +1 nor -1, which only SetNeuron stores
+    HeldCoupling Coupled; // follows State through every change
 };
 
 } // namespace ormasto

@@ -7,10 +7,6 @@
 
 namespace ormasto {
 
-/* The cores this process may run on: the hardware's count, less when an affinity mask (taskset,
-   a container) leaves fewer, since more threads than cores only wait for each other. */
-int UsableCores();
-
 /* Calls work(begin, end) for consecutive ranges that split 0..count-1 over at most `threads`
    threads, the calling one among them, and returns when every range is done. */
 template <class Work> void SplitRange(int count, int threads, const Work& work) {

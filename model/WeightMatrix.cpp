@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/WeightMatrix.h"
 
+#include "model/HebbWeights.h"
 #include "model/Threads.h"
 #include "platform/Memory.h"
 
@@ -23,13 +24,7 @@ using Patterns = std::vector<std::vector<int>>;
 /* Every Hebb sum s lies in -127..127, so that s + P fits a byte, when there are at most 127
    patterns of the values +1 and -1. */
 bool ByteSums(const Patterns& patterns) {
-    if (patterns.size() > 127)
-        return false;
-    for (const auto& pattern : patterns)
-        for (const int v : pattern)
-            if (v != 1 && v != -1)
-                return false;
-    return true;
+    return patterns.size() <= 127 && PlusMinusOne(patterns);
 }
 
 /* The patterns one after the other as the bytes 1 and 255: adding such a byte adds p_k(j)
@@ -69,6 +64,10 @@ void SumRow(std::uint8_t* row, const std::vector<std::uint8_t>& bytes, const Pat
 std::uint64_t WeightMatrix::BytesFor(int n) {
     const auto u = static_cast<std::uint64_t>(n);
     return u * u * (n <= SmallNetwork ? sizeof(double) : 1) + 256 * sizeof(double);
+}
+
+std::uint64_t WeightMatrix::Bytes() const {
+    return Count() * (Coded() ? 1 : sizeof(double)) + Table.size() * sizeof(double);
 }
 
 template <class T> WeightMatrix::Buffer<T> WeightMatrix::Allocate(std::size_t count) {
@@ -172,7 +171,7 @@ void WeightMatrix::LearnValues(const std::vector<std::vector<int>>& patterns, in
 
     SplitRange(N, threads, [&, n = N](int begin, int end) {
         std::vector<std::uint8_t> codes(bytewise ? n : 0);
-        std::vector<std::uint64_t> sums(bytewise ? 0 : n);
+        std::vector<WrappedSum> sums(bytewise ? 0 : n);
         for (int i = begin; i < end; ++i) {
             double* const row = values.get() + static_cast<std::size_t>(i) * n;
             if (bytewise) {
@@ -180,15 +179,14 @@ void WeightMatrix::LearnValues(const std::vector<std::vector<int>>& patterns, in
                 for (int j = 0; j < n; ++j)
                     row[j] = Table[codes[j]];
             } else {
-                // Pattern values other than +1 and -1 come only from SetNeuron; summed in 64
-                // bits, wrapping around as the literal rules' whole numbers do.
-                std::fill(sums.begin(), sums.end(), 0);
+                // Pattern values other than +1 and -1 come only from SetNeuron, or there are
+                // more patterns than a byte counts.
+                std::fill(sums.begin(), sums.end(), WrappedSum());
                 for (const auto& pattern : patterns)
                     for (int j = 0; j < n; ++j)
-                        sums[j] += static_cast<std::uint64_t>(pattern[i]) *
-                                   static_cast<std::uint64_t>(pattern[j]);
+                        sums[j].Add(pattern[i], pattern[j]);
                 for (int j = 0; j < n; ++j)
-                    row[j] = static_cast<double>(static_cast<std::int64_t>(sums[j])) / n;
+                    row[j] = sums[j].Weight(n);
             }
             row[i] = 0;
         }

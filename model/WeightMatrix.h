@@ -28,6 +28,10 @@ public:
     WeightMatrix(WeightMatrix&&) noexcept = default;
     WeightMatrix& operator=(WeightMatrix&&) noexcept = default;
 
+    int Size() const { return N; }
+    /* The bytes held now. */
+    std::uint64_t Bytes() const;
+
     /* i != j, both in 0..N-1. */
     double Get(int i, int j) const {
         const std::size_t at = Offset(i) + static_cast<std::size_t>(j);

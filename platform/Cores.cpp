@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/Threads.h"
+#include "platform/Cores.h"
+
+#include <algorithm>
+#include <thread>
 
 #include <sched.h>
 

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "model/Coupling.h"
+#include "model/WeightMatrix.h"
+
+namespace ormasto {
+
+/* Explicit weights, rows of N (WeightMatrix): every update is the rules' sum over its row, and a
+   run sums the rows on several threads. */
+class RowsCoupling final : public Coupling {
+public:
+    explicit RowsCoupling(WeightMatrix rows);
+
+    std::unique_ptr<Coupling> Clone() const override;
+    CouplingKind Kind() const override { return CouplingKind::Rows; }
+    std::string Description() const override;
+    std::uint64_t Bytes() const override { return Weights.Bytes(); }
+
+    Decision Decide(int i, const NeuronValues& cells) const override;
+    void Follow(int, int, int) override {}
+    void Run(Updates& run, std::int64_t steps) override;
+
+    double PairEnergy(const std::vector<int>& state) const override;
+    double PairEnergyAfterFlip(int i, double before, const std::vector<int>& state) const override;
+
+    bool Pairwise() const override { return true; }
+    double Weight(int i, int j) const override { return Weights.Get(i, j); }
+    bool SetWeight(int i, int j, double w) override;
+    std::unique_ptr<Coupling> ExplicitWith(int i, int j, double w, int threads) override;
+    std::unique_ptr<WeightItems> Items() const override;
+
+    int PatternCount() const override { return 0; }
+    int PatternValue(int, int) const override;
+    std::span<const std::int64_t> Overlaps() const override { return {}; }
+
+private:
+    int N;
+    WeightMatrix Weights;
+};
+
+} // namespace ormasto
