@@ -31,7 +31,19 @@ std::optional<QString> InputBox(const QString& title, const QString& prompt,
 
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return box.textValue();
+    // The edit's limit counts UTF-16 units: a paste cut there can keep half of a character
+    // beyond the first 65536, and half a character is none.
+    const QString text = box.textValue();
+    QString whole;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            whole += text[i];
+            whole += text[++i];
+        } else if (!text[i].isSurrogate()) {
+            whole += text[i];
+        }
+    }
+    return whole;
 }
 
 } // namespace ormasto

@@ -88,11 +88,16 @@ QString ShownText(const QString& text) {
         qsizetype end = text.indexOf(u'\n', start);
         end = end < 0 ? text.size() : end + 1;
         const QStringView line = QStringView(text).mid(start, end - start);
-        if (line.size() > ShownMaxLineLength) {
-            shown += line.left(ShownMaxLineLength);
+        // Counted without its line end, as the longest line is.
+        QStringView content = line;
+        if (content.endsWith(u'\n'))
+            content.chop(1);
+        if (content.endsWith(u'\r'))
+            content.chop(1);
+        if (content.size() > ShownMaxLineLength) {
+            shown += content.left(ShownMaxLineLength);
             shown += QStringLiteral(" …");
-            if (line.endsWith(u'\n'))
-                shown += u'\n';
+            shown += line.mid(content.size());
         } else {
             shown += line;
         }

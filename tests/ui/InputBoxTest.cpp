@@ -108,5 +108,45 @@ TEST(InputBox, TakesAtMost255Characters) {
     EXPECT_TRUE(driver.Done());
 }
 
+/* A paste into the box, which the limit of 255 UTF-16 units may cut inside a character. */
+struct PasteCase {
+    const char* name;
+    QString typed; // before the paste
+    int cursor;    // where the paste goes into it
+    QString pasted;
+    QString answered;
+};
+
+class Paste : public testing::TestWithParam<PasteCase> {};
+
+TEST_P(Paste, GivesWholeCharactersOnly) {
+    const PasteCase& p = GetParam();
+    ModalDriver driver([&p](QWidget* box) {
+        auto* edit = box->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setText(p.typed);
+        edit->setCursorPosition(p.cursor);
+        edit->insert(p.pasted);
+        PressKey(box, Qt::Key_Return);
+    });
+    const std::optional<QString> answer =
+        InputBox(QStringLiteral("Eingabe"), QStringLiteral("Wert?"), QString());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->toStdString(), p.answered.toStdString());
+    EXPECT_TRUE(driver.Done());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Paste,
+    testing::Values(PasteCase{"CutInsideTheLastCharacter", QString(254, u'A'), 254,
+                              QStringLiteral("\U0001F600B"), QString(254, u'A')},
+                    PasteCase{"EndingAtTheLimit", QString(253, u'A'), 253,
+                              QStringLiteral("\U0001F600B"),
+                              QString(253, u'A') + QStringLiteral("\U0001F600")},
+                    PasteCase{"CutInsideACharacterBeforeTheText", QStringLiteral("HT"), 1,
+                              QString(252, u'x') + QStringLiteral("\U0001F600"),
+                              QStringLiteral("H") + QString(252, u'x') + QStringLiteral("T")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace ormasto

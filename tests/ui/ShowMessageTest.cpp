@@ -190,6 +190,33 @@ INSTANTIATE_TEST_SUITE_P(Texts, LongLine,
                                          LongLineCase{"Megabytes", 3 << 20, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+/* A line exactly as long as the view shows, below one that is cut, by its line end. */
+class LineBesideACutOne : public testing::TestWithParam<const char*> {};
+
+TEST_P(LineBesideACutOne, IsShownWholeWithoutTheMarkOfACut) {
+    const QString whole(1 << 20, u'8');
+    const QString text = QString((1 << 20) + 1, u'9') + QStringLiteral("\r\n") + whole +
+                         QString::fromLatin1(GetParam()) + QStringLiteral("Dritte Zeile");
+    ModalDriver driver([&](QWidget* box) {
+        auto* view = box->findChild<QPlainTextEdit*>("MessageText");
+        ASSERT_NE(view, nullptr);
+        const QTextDocument* document = view->document();
+        EXPECT_EQ(document->firstBlock().text(), QString(1 << 20, u'9') + QStringLiteral(" …"));
+        const QString second = document->findBlockByNumber(1).text();
+        EXPECT_EQ(second.size(), whole.size());
+        EXPECT_EQ(second.right(4).toStdString(), "8888");
+        EXPECT_EQ(document->findBlockByNumber(2).text(), "Dritte Zeile");
+        PressKey(box, Qt::Key_Return);
+    });
+    ShowMessage(text);
+    EXPECT_TRUE(driver.Done());
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, LineBesideACutOne, testing::Values("\n", "\r\n"),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "LineFeed" : "ReturnLineFeed");
+                         });
+
 TEST(ShowMessage, ATextPreparedOnAnotherThreadShowsAsTheSame) {
     const QString text = MatrixText(100, 100);
     std::optional<PreparedMessage> prepared;
