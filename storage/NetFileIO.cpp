@@ -28,7 +28,7 @@ std::string Name(const QString& path) {
 
 } // namespace
 
-void SaveNetFile(const QString& path, const NetFile& file) {
+void SaveNetFile(const QString& path, const NetFile& file, std::uint64_t largest) {
     const QFileInfo info(path);
     if (info.fileName().isEmpty())
         SaveFailed(path, "Es ist kein Dateiname angegeben.");
@@ -40,6 +40,12 @@ void SaveNetFile(const QString& path, const NetFile& file) {
     } catch (const std::bad_alloc&) {
         SaveFailed(path, "Für den Text der Datei reicht der Speicher nicht.");
     }
+    // Opening refuses a file beyond the limit, so such a save would lose the work it claims to
+    // keep.
+    if (text.size() > largest)
+        SaveFailed(path, "Sie hätte " + std::to_string(text.size()) +
+                             " Bytes, eine Netzdatei höchstens " + std::to_string(largest) +
+                             "; so groß ließe sie sich nicht wieder öffnen.");
     WriteFileAtomically(path, text);
 }
 
@@ -91,7 +97,7 @@ NetFile OpenNetFile(const QString& path, const GridLimits& limits, std::uint64_t
         QFileInfo(path).fileName().toStdString(), limits);
 }
 
-void SaveNet(const QString& path, const Net& net, int fieldSize) {
+void SaveNet(const QString& path, const Net& net, int fieldSize, std::uint64_t largest) {
     NetFile file;
     try {
         file = NetFileOf(net, fieldSize);
@@ -100,7 +106,7 @@ void SaveNet(const QString& path, const Net& net, int fieldSize) {
     } catch (const std::bad_alloc&) {
         SaveFailed(path, "Für den Inhalt der Datei reicht der Speicher nicht.");
     }
-    SaveNetFile(path, file);
+    SaveNetFile(path, file, largest);
 }
 
 OpenedNet OpenNet(const QString& path, const GridLimits& limits, std::uint64_t largest) {

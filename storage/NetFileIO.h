@@ -14,10 +14,10 @@ namespace ormasto {
 /* The largest network file that is opened: beyond it, nothing of the file is read. */
 constexpr std::uint64_t LargestNetFile = std::uint64_t{1} << 30;
 
-/* Writes `file` atomically: a failure (no permission, a full disk, a folder of that name)
-   leaves whatever was at `path` as it was and throws StorageError with the file's name and the
-   reason. */
-void SaveNetFile(const QString& path, const NetFile& file);
+/* Writes `file` atomically: a failure (no permission, a full disk, a folder of that name, a
+   text beyond `largest` bytes, which could not be opened again) leaves whatever was at `path` as
+   it was and throws StorageError with the file's name and the reason. */
+void SaveNetFile(const QString& path, const NetFile& file, std::uint64_t largest = LargestNetFile);
 
 /* Reads the whole file, at most `largest` bytes, and checks it before it returns the value.
    Throws StorageError with the file's name and, for its content, the line. */
@@ -26,7 +26,8 @@ NetFile OpenNetFile(const QString& path, const GridLimits& limits,
 
 /* The network shown at `fieldSize`, saved to `path`: NetFileOf, then SaveNetFile. The message
    of a network that a file cannot hold names the file too. */
-void SaveNet(const QString& path, const Net& net, int fieldSize);
+void SaveNet(const QString& path, const Net& net, int fieldSize,
+             std::uint64_t largest = LargestNetFile);
 
 struct OpenedNet {
     std::unique_ptr<Net> Network;

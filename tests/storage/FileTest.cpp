@@ -178,6 +178,23 @@ TEST_F(SaveFailure, StatesBeyondPlusAndMinusOne) {
     EXPECT_EQ(Contents(path), earlier);
 }
 
+TEST_F(SaveFailure, FileTooLargeToOpenAgainIsNotWritten) {
+    const std::string text = [&] {
+        SaveNet(folder.filePath("probe.ormasto"), other, 50);
+        return Contents(folder.filePath("probe.ormasto")).toStdString();
+    }();
+    const std::uint64_t largest = text.size() - 1;
+    EXPECT_EQ(MessageOf([&] { SaveNet(path, other, 50, largest); }),
+              "Die Datei „netz.ormasto“ wurde nicht gespeichert: Sie hätte " +
+                  std::to_string(text.size()) + " Bytes, eine Netzdatei höchstens " +
+                  std::to_string(largest) +
+                  "; so groß ließe sie sich nicht wieder öffnen. Die frühere Datei dieses "
+                  "Namens ist unverändert.");
+    EXPECT_EQ(Contents(path), earlier);
+    EXPECT_EQ(MessageOf([&] { SaveNet(path, other, 50, text.size()); }), "");
+    EXPECT_EQ(Contents(path).toStdString(), text);
+}
+
 class Open : public ::testing::Test {
 protected:
     std::string Message(const QString& name, std::uint64_t largest = LargestNetFile) {
