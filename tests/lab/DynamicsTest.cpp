@@ -167,6 +167,22 @@ TEST(Trace, CarriesInfiniteAndNaNThresholdsAsTheSumDoes) {
     EXPECT_TRUE(std::isnan(TraceRecorder(net).Finish().Energy.back()));
 }
 
+/* A run's control that draws from `random`, counts the flips and keeps the last progress told;
+   its callbacks point into it, so it stays where it was made. */
+struct CountedRun {
+    explicit CountedRun(SeededRandom& random) {
+        Control.Draw = DrawFrom(random);
+        Control.Flip = [this](int, int) { ++Flips; };
+        Control.Progress = [this](std::int64_t done) { Told = done; };
+    }
+    CountedRun(const CountedRun&) = delete;
+    CountedRun& operator=(const CountedRun&) = delete;
+
+    std::int64_t Flips = 0;
+    std::int64_t Told = -1;
+    RunControl Control;
+};
+
 class UntilStable : public testing::TestWithParam<bool> {};
 
 TEST_P(UntilStable, EndsStableAfterTheUpdatesOfAPlainRun) {
@@ -174,17 +190,13 @@ TEST_P(UntilStable, EndsStableAfterTheUpdatesOfAPlainRun) {
         Net net = GetParam() ? RandomLearned(seed) : RandomExplicit(seed);
         const Net start = net;
         SeededRandom random(seed);
-        std::int64_t flips = 0, told = -1;
-        RunControl control;
-        control.Draw = DrawFrom(random);
-        control.Flip = [&](int, int) { ++flips; };
-        control.Progress = [&](std::int64_t done) { told = done; };
-        const StableRunReport report = RunUntilStable(net, control, DefaultUpdateCap(net));
+        CountedRun counted(random);
+        const StableRunReport report = RunUntilStable(net, counted.Control, DefaultUpdateCap(net));
         EXPECT_TRUE(report.Stable);
         EXPECT_TRUE(net.Stable());
         EXPECT_FALSE(report.Cancelled);
-        EXPECT_EQ(report.Flips, flips);
-        EXPECT_EQ(told, report.Updates);
+        EXPECT_EQ(report.Flips, counted.Flips);
+        EXPECT_EQ(counted.Told, report.Updates);
         EXPECT_LE(report.SettledAfter, report.Updates);
 
         // The same draws in one plain run reach the same state, first at the last flip.
@@ -292,12 +304,8 @@ TEST_P(Traced, IsTheRunItselfWithTheTraceOfARecorder) {
         net.SetStepFactor(3);
         Net plain = net;
         SeededRandom random(seed);
-        std::int64_t flips = 0, told = -1;
-        RunControl control;
-        control.Draw = DrawFrom(random);
-        control.Flip = [&](int, int) { ++flips; };
-        control.Progress = [&](std::int64_t done) { told = done; };
-        const TracedRun run = RunTraced(net, c.length, control);
+        CountedRun counted(random);
+        const TracedRun run = RunTraced(net, c.length, counted.Control);
 
         SeededRandom again(seed);
         TraceRecorder recorder(plain);
@@ -324,8 +332,8 @@ TEST_P(Traced, IsTheRunItselfWithTheTraceOfARecorder) {
         EXPECT_EQ(run.Points.Flips, trace.Flips);
         EXPECT_EQ(run.Points.Energy, trace.Energy);
         EXPECT_EQ(run.Points.Overlaps, trace.Overlaps);
-        EXPECT_EQ(flips, run.Flips);
-        EXPECT_EQ(told, run.Updates);
+        EXPECT_EQ(counted.Flips, run.Flips);
+        EXPECT_EQ(counted.Told, run.Updates);
         EXPECT_LE(run.Updates, MostUpdates(plain, c.length));
     }
 }
