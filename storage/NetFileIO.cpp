@@ -119,7 +119,6 @@ OpenedNet OpenNet(const QString& path, const GridLimits& limits, std::uint64_t l
                            " beschreibt ein Netz, für das der Speicher nicht reicht.");
     }
     opened.FieldSize = file.FieldSize;
-    opened.CommonThreshold = file.CommonThreshold();
     return opened;
 }
 

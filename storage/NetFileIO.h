@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 class QString;
 
@@ -32,8 +31,6 @@ void SaveNet(const QString& path, const Net& net, int fieldSize,
 struct OpenedNet {
     std::unique_ptr<Net> Network;
     int FieldSize = 0;
-    /* The one threshold of all neurons, where the file holds one for all. */
-    std::optional<double> CommonThreshold;
 };
 
 /* The file at `path` as a new network, built completely before it is returned, and its field

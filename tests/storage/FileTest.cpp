@@ -246,7 +246,7 @@ TEST_F(Open, NetworkIsBuiltFromTheFile) {
     Write(folder.filePath("netz.ormasto"), SmallText);
     const OpenedNet opened = OpenNet(folder.filePath("netz.ormasto"), WindowLimits);
     EXPECT_EQ(opened.FieldSize, 20);
-    EXPECT_EQ(opened.CommonThreshold, 0.5);
+    EXPECT_EQ(OpenNetFile(folder.filePath("netz.ormasto"), WindowLimits).CommonThreshold(), 0.5);
     const Net& net = *opened.Network;
     EXPECT_EQ(net.StateText(), " 1 -1 -1\r\n -1 -1 1\r\n");
     EXPECT_EQ(net.PatternText(0), " 1 1 -1\r\n -1 -1 -1\r\n");

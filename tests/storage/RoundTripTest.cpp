@@ -228,11 +228,11 @@ TEST(RoundTripPanels, OneThresholdForAllIsReported) {
     Net net(2, 2);
     net.SetAllThresholds(-0.0);
     SaveNet(path, net, 10);
-    ASSERT_TRUE(OpenNet(path, WindowLimits).CommonThreshold);
-    EXPECT_EQ(Bits(*OpenNet(path, WindowLimits).CommonThreshold), Bits(-0.0));
+    ASSERT_TRUE(OpenNetFile(path, WindowLimits).CommonThreshold());
+    EXPECT_EQ(Bits(*OpenNetFile(path, WindowLimits).CommonThreshold()), Bits(-0.0));
     net.SetThreshold(3, 0.0);
     SaveNet(path, net, 10);
-    EXPECT_FALSE(OpenNet(path, WindowLimits).CommonThreshold);
+    EXPECT_FALSE(OpenNetFile(path, WindowLimits).CommonThreshold());
 }
 
 } // namespace
