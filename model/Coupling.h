@@ -2,9 +2,11 @@
 #pragma once
 
 #include "model/Propagation.h"
+#include "model/Rule.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -66,6 +68,9 @@ public:
     virtual CouplingKind Kind() const = 0;
     /* The kind and its parameters, for the analysis and the file. */
     virtual std::string Description() const = 0;
+    /* The rule that learned it from the patterns it holds (PatternValue), so that learning them
+       by that rule again makes the same coupling; none for explicit weights, however made. */
+    virtual std::optional<LearningRule> Rule() const = 0;
     /* The bytes held, beyond the object itself. */
     virtual std::uint64_t Bytes() const = 0;
 

@@ -27,6 +27,7 @@ public:
     std::unique_ptr<Coupling> Clone() const override;
     CouplingKind Kind() const override { return CouplingKind::Hebb; }
     std::string Description() const override;
+    std::optional<LearningRule> Rule() const override { return LearningRule{}; }
     std::uint64_t Bytes() const override;
 
     /* Inline: the run's inner loop calls it once an update. */

@@ -167,6 +167,14 @@ void Net::LearnWeights() {
     Coupled = HeldCoupling(HebbCoupling::Learn(Patterns, State, Threads()));
 }
 
+bool Net::LearnWeights(const LearningRule& rule, const std::atomic<bool>* cancel) {
+    std::unique_ptr<Coupling> learned = LearnCoupling(rule, Patterns, State, Threads(), cancel);
+    if (!learned)
+        return false;
+    Coupled = HeldCoupling(std::move(learned));
+    return true;
+}
+
 int Net::LearnedPatternCount() const {
     return Coupled->PatternCount();
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -65,6 +66,12 @@ public:
     /* Hebb rule: w(i, j) = (sum over the patterns of p(i) * p(j)) / N. O(N * P): the weights
        are held as a copy of the patterns. */
     void LearnWeights();
+    /* Learns by `rule` from the patterns held now (model/Rule.h); LearnWeights() is the Hebb
+       rule. Returns false, nothing changed, once *cancel turned true; throws as LearnCoupling
+       does, nothing changed. */
+    bool LearnWeights(const LearningRule& rule, const std::atomic<bool>* cancel = nullptr);
+    /* The rule the coupling was learned by, none for explicit weights (Coupling::Rule). */
+    std::optional<LearningRule> LearnedRule() const { return Coupled->Rule(); }
     /* True while the weights are the Hebb weights of the patterns learned from (a new network:
        of none); false once SetWeight made them explicit. */
     bool WeightsLearned() const { return Coupled->Kind() == CouplingKind::Hebb; }

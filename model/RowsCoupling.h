@@ -15,6 +15,7 @@ public:
     std::unique_ptr<Coupling> Clone() const override;
     CouplingKind Kind() const override { return CouplingKind::Rows; }
     std::string Description() const override;
+    std::optional<LearningRule> Rule() const override { return std::nullopt; }
     std::uint64_t Bytes() const override { return Weights.Bytes(); }
 
     Decision Decide(int i, const NeuronValues& cells) const override;
