@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/Rule.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -23,6 +25,9 @@ struct CapacitySetup {
     int StepFactor = 10; // 0 or below: no updates
     std::uint64_t Seed = 1;
     int Threads = 0; // 0: every core this process may use
+    /* The rules compared, each over the whole range with the same trials (patterns, noise and
+       draws); none: Hebb alone, and the table as it always was. */
+    std::vector<LearningRule> Rules;
 };
 
 /* Throws std::invalid_argument, with a German text naming the value, for a setup that cannot
@@ -41,6 +46,7 @@ struct CapacityRow {
     double MeanOverlap = 0;  // of the final state with pattern 0, m_0 / N over the trials
     double PerfectShare = 0; // of the trials that ended exactly in pattern 0
     double MeanUpdates = 0;  // of each trial's run up to its last flip, when its state settled
+    int Rule = 0;            // index into CapacitySetup::Rules, 0 where there are none
 };
 
 struct CapacityControl {
