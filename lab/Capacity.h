@@ -27,7 +27,7 @@ struct CapacitySetup {
     int Threads = 0; // 0: every core this process may use
     /* The rules compared, each over the whole range with the same trials (patterns, noise and
        draws); none: Hebb alone, and the table as it always was. */
-    std::vector<LearningRule> Rules;
+    std::vector<LearningRule> Rules = {};
 };
 
 /* Throws std::invalid_argument, with a German text naming the value, for a setup that cannot
