@@ -19,6 +19,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLogValueAxis>
@@ -66,6 +68,10 @@ QLineSeries* Line(QChart* chart, const QString& name) {
 }
 
 constexpr int RuleKinds = 5;
+
+const QString PlainTitle = QStringLiteral("Wiedererkennung von Muster 0 nach P/N");
+const QString ComparedTitle = QStringLiteral("<br><small>durchgezogen: mittlere Überlappung m/N, "
+                                             "gestrichelt: Anteil fehlerfrei erinnert</small>");
 
 QColor RuleColour(RuleKind kind) {
     static const QColor colours[RuleKinds] = {QColor(31, 119, 180), QColor(255, 127, 14),
@@ -197,8 +203,7 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     Status->setObjectName(QStringLiteral("Status"));
     Status->setWordWrap(true);
 
-    QChart* chart = MakeChart(QStringLiteral("CapacityChart"),
-                              QStringLiteral("Wiedererkennung von Muster 0 nach P/N"));
+    QChart* chart = MakeChart(QStringLiteral("CapacityChart"), PlainTitle);
     LoadAxis = AddAxis(*chart, Qt::AlignBottom, QStringLiteral("LoadAxis"), QStringLiteral("P/N"));
     TickFromZero(*LoadAxis, QStringLiteral("%.3g"));
     LogLoadAxis = MakeLogAxis(*chart, QStringLiteral("LogLoadAxis"), QStringLiteral("P/N"),
@@ -412,18 +417,25 @@ void CapacityDialog::Plot() {
     if (!(least > 0) || !std::isfinite(least))
         least = widest;
     // Ticks at round values from 0, the points at 0 and 1 clear of the frame; on the
-    // logarithmic axis whole decades around the loads.
+    // logarithmic axis whole decades around the loads, the lowest power of ten just inside so
+    // that it is labelled.
     LoadAxis->setRange(0, widest * 1.05);
     LoadAxis->setTickInterval(RoundStep(widest / 5));
-    LogLoadAxis->setRange(std::pow(10, std::floor(std::log10(least))),
+    LogLoadAxis->setRange(std::pow(10, std::floor(std::log10(least))) * 0.999,
                           std::pow(10, std::ceil(std::log10(widest * 1.05))));
     ValueAxis->setRange(std::floor(lowest * 5) / 5 - 0.03, 1.03);
+    // Compared rules are told apart by colour, the pair by line style: the legend names each
+    // rule once and the title the styles.
+    QChart* chart = Chart->chart();
+    chart->setTitle(TableRules.empty() ? PlainTitle : PlainTitle + ComparedTitle);
     for (std::size_t r = 0; r < rules.size(); ++r) {
         const QString name = QString::fromStdString(RuleName(rules[r], TableNeurons));
         Pairs[r].Overlap->setName(TableRules.empty() ? QStringLiteral("mittlere Überlappung m/N")
-                                                     : name + QStringLiteral(": m/N"));
-        Pairs[r].Perfect->setName(TableRules.empty() ? QStringLiteral("Anteil fehlerfrei erinnert")
-                                                     : name + QStringLiteral(": fehlerfrei"));
+                                                     : name);
+        Pairs[r].Perfect->setName(TableRules.empty()
+                                      ? QStringLiteral("Anteil fehlerfrei erinnert")
+                                      : name + QStringLiteral(": Anteil fehlerfrei erinnert"));
+        chart->legend()->markers(Pairs[r].Perfect).constFirst()->setVisible(TableRules.empty());
         Pairs[r].Overlap->setPen(CurvePen(rules[r].Kind, Qt::SolidLine));
         Pairs[r].Perfect->setPen(CurvePen(rules[r].Kind, Qt::DashLine));
         for (QLineSeries* line : {Pairs[r].Overlap, Pairs[r].Perfect}) {

@@ -100,6 +100,10 @@ void ChartMarks::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
         painter->save();
         painter->translate(x + 2 + metrics.ascent(), area.bottom() - 4);
         painter->rotate(-90);
+        // A pale ground keeps the label legible where it crosses a curve.
+        painter->fillRect(QRectF(-2, -metrics.ascent(), metrics.horizontalAdvance(mark.Label) + 4,
+                                 metrics.height()),
+                          QColor(255, 255, 255, 200));
         painter->setPen(mark.Colour);
         painter->drawText(QPointF(0, 0), mark.Label);
         painter->restore();
