@@ -2,6 +2,7 @@
 #include "ui/CapacityDialog.h"
 
 #include "lab/Capacity.h"
+#include "platform/NumberText.h"
 #include "tests/ui/ModalDriver.h"
 
 #include <QChart>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QLocale>
 #include <QLogValueAxis>
 #include <QPushButton>
 #include <QSet>
@@ -175,6 +177,12 @@ TEST_F(Capacity, TheSharpnessFollowsTheGridUntilOneIsTyped) {
     EXPECT_EQ(sharpness->text(), "7");
 }
 
+// The regional separator while it lives, as the program's application object takes it.
+struct RegionalSeparator {
+    RegionalSeparator() { SetDecimalSeparator(QLocale::system().decimalPoint().front().unicode()); }
+    ~RegionalSeparator() { SetDecimalSeparator(U'.'); }
+};
+
 struct RuleChoice {
     const char* name;
     std::vector<RuleKind> checked;
@@ -187,6 +195,7 @@ struct RuleChoice {
 class CapacityRules : public Capacity, public testing::WithParamInterface<RuleChoice> {};
 
 TEST_P(CapacityRules, ReachTheSetupInTheirOrderWithTheirParameters) {
+    const RegionalSeparator regional;
     CheckRules(Dialog, GetParam().checked);
     Dialog.findChild<QLineEdit*>("DegreeEdit")->setText(GetParam().degree);
     Dialog.findChild<QLineEdit*>("SharpnessEdit")->setText(GetParam().sharpness);
