@@ -417,12 +417,12 @@ void CapacityDialog::Plot() {
     if (!(least > 0) || !std::isfinite(least))
         least = widest;
     // Ticks at round values from 0, the points at 0 and 1 clear of the frame; on the
-    // logarithmic axis whole decades around the loads, the lowest power of ten just inside so
-    // that it is labelled.
+    // logarithmic axis from the power of ten below the loads, just inside so that it is
+    // labelled, to a round value past them.
     LoadAxis->setRange(0, widest * 1.05);
     LoadAxis->setTickInterval(RoundStep(widest / 5));
     LogLoadAxis->setRange(std::pow(10, std::floor(std::log10(least))) * 0.999,
-                          std::pow(10, std::ceil(std::log10(widest * 1.05))));
+                          RoundStep(widest * 1.05));
     ValueAxis->setRange(std::floor(lowest * 5) / 5 - 0.03, 1.03);
     // Compared rules are told apart by colour, the pair by line style: the legend names each
     // rule once and the title the styles.

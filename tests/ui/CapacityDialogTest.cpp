@@ -374,7 +374,8 @@ class CapacityMarks : public Capacity, public testing::WithParamInterface<MarkCa
 
 // On 400 neurons: Hebb every pattern stable at 0.0835 (and the limit line at 0.138), Storkey
 // 0.289, the pseudo-inverse 1, degree 3 at 11.1. The linear axis reaches 1.05 times the
-// widest load, the logarithmic one the decades around the loads.
+// widest load, the logarithmic one from the power of ten below the loads to 1, 2 or 5 times a
+// power of ten past 1.05 times the widest.
 TEST_P(CapacityMarks, StandOnlyWhereTheirLoadIsOnTheAxis) {
     Dialog.findChild<QCheckBox*>("LogAxisBox")->setChecked(GetParam().log);
     Dialog.ShowTable(Compared, Blocks(4, 400, GetParam().patterns));
@@ -407,11 +408,11 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"PastStorkey", {4, 40, 200}, false, {HebbStable, StorkeyMark}},
         MarkCase{"PseudoInverseAtTheEdge", {4, 381}, false, {HebbStable, StorkeyMark, PseudoMark}},
         MarkCase{"LogToOne", {4, 40, 200}, true, {HebbStable, StorkeyMark, PseudoMark}},
-        MarkCase{"LogToTen", {4, 900}, true, {HebbStable, StorkeyMark, PseudoMark}},
-        MarkCase{
-            "LogToAHundred", {4, 4000}, true, {HebbStable, StorkeyMark, PseudoMark, DenseMark}},
+        MarkCase{"LogToAHalf", {4, 180}, true, {HebbStable, StorkeyMark}},
+        MarkCase{"LogToFive", {4, 900}, true, {HebbStable, StorkeyMark, PseudoMark}},
+        MarkCase{"LogToTwenty", {4, 4000}, true, {HebbStable, StorkeyMark, PseudoMark, DenseMark}},
         MarkCase{"LogAboveHebb", {80, 900}, true, {StorkeyMark, PseudoMark}},
-        MarkCase{"LogAboveHebbToAHundred", {80, 4400}, true, {StorkeyMark, PseudoMark, DenseMark}}),
+        MarkCase{"LogAboveHebbToTwenty", {80, 4400}, true, {StorkeyMark, PseudoMark, DenseMark}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Capacity, TheLogarithmicAxisTakesTheCurvesAndGivesThemBack) {
@@ -438,7 +439,7 @@ TEST_F(Capacity, TheLogarithmicAxisTakesTheCurvesAndGivesThemBack) {
     // A row that ran after the switch lands on the logarithmic axis too.
     Dialog.ShowTable(Compared, Blocks(4, 400, {4, 40, 200, 4400}));
     EXPECT_TRUE(everyLineOn(log));
-    EXPECT_DOUBLE_EQ(log->max(), 100);
+    EXPECT_DOUBLE_EQ(log->max(), 20);
 
     QTest::mouseClick(Dialog.findChild<QCheckBox*>("LogAxisBox"), Qt::LeftButton);
     EXPECT_TRUE(everyLineOn(linear));
