@@ -312,6 +312,10 @@ void CapacityDialog::Start() {
     } catch (const std::bad_alloc&) {
         ShowMessage(QStringLiteral("Der Speicher reicht für Netze dieser Größe nicht."));
         return;
+    } catch (const std::invalid_argument& error) {
+        // A rule that cannot learn the trials' patterns says why.
+        ShowMessage(QString::fromStdString(error.what()));
+        return;
     }
     ShowTable(setup, std::move(result.Rows));
     const QString seed = QString::number(setup.Seed);
@@ -435,7 +439,8 @@ void CapacityDialog::Plot() {
         Pairs[r].Perfect->setName(TableRules.empty()
                                       ? QStringLiteral("Anteil fehlerfrei erinnert")
                                       : name + QStringLiteral(": Anteil fehlerfrei erinnert"));
-        chart->legend()->markers(Pairs[r].Perfect).constFirst()->setVisible(TableRules.empty());
+        for (QLegendMarker* marker : chart->legend()->markers(Pairs[r].Perfect))
+            marker->setVisible(TableRules.empty());
         Pairs[r].Overlap->setPen(CurvePen(rules[r].Kind, Qt::SolidLine));
         Pairs[r].Perfect->setPen(CurvePen(rules[r].Kind, Qt::DashLine));
         for (QLineSeries* line : {Pairs[r].Overlap, Pairs[r].Perfect}) {

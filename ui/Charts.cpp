@@ -91,6 +91,7 @@ void ChartMarks::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     const QRectF area = Chart->plotArea();
     const QFontMetricsF metrics(Chart->font());
     painter->setFont(Chart->font());
+    painter->setClipRect(boundingRect());
     for (const ChartMark& mark : Shown) {
         const double x = Chart->mapToPosition(QPointF(mark.At, 0), Reference).x();
         if (!(x >= area.left() - 0.5 && x <= area.right() + 0.5))
