@@ -60,7 +60,9 @@ public:
     int PatternValue(int k, int x, int y) const;
     int PatternHigh() const { return static_cast<int>(Patterns.size()) - 1; }
 
-    /* 0 <= i, j < N; w(i, j) = w(j, i), and w(i, i) stays 0. */
+    /* 0 <= i, j < N; w(i, j) = w(j, i), and w(i, i) stays 0. A dense memory
+       (!GetCoupling().Pairwise()) has no pairwise weights: both throw std::logic_error for it,
+       i != j, and SetWeight changes nothing; so do WeightText and WeightTextSize. */
     double GetWeight(int i, int j) const;
     void SetWeight(int i, int j, double w);
     /* Hebb rule: w(i, j) = (sum over the patterns of p(i) * p(j)) / N. O(N * P): the weights
