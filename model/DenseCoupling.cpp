@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/DenseCoupling.h"
 
+#include "model/SetSums.h"
 #include "model/Updates.h"
 #include "platform/Memory.h"
 
@@ -130,15 +131,20 @@ long double BitsNeeded(int n, int neurons, int patterns) {
     return std::log2(2.0L * std::max(patterns, 1)) + n * std::log2(neurons + 2.0L);
 }
 
-/* The sum of values[k] over the set bits k. */
+/* The sum of values[k] over the set bits k, values given for whole blocks of 64: in 128 bits
+   bit by bit, else in vector lanes where the processor has them (model/SetSums.h). */
 template <class T> T SumOfSet(const std::uint64_t* bits, int words, const T* values) {
-    T sum = 0;
-    for (int w = 0; w < words; ++w) {
-        const T* block = values + static_cast<std::ptrdiff_t>(w) * 64;
-        for (std::uint64_t b = bits[w]; b != 0; b &= b - 1)
-            sum += block[std::countr_zero(b)];
+    if constexpr (sizeof(T) > 8) {
+        T sum = 0;
+        for (int w = 0; w < words; ++w) {
+            const T* block = values + static_cast<std::ptrdiff_t>(w) * 64;
+            for (std::uint64_t b = bits[w]; b != 0; b &= b - 1)
+                sum += block[std::countr_zero(b)];
+        }
+        return sum;
+    } else {
+        return ormasto::SumOfSet(bits, words, values);
     }
-    return sum;
 }
 
 } // namespace

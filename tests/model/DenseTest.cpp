@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/DenseCoupling.h"
 #include "model/Netz.h"
+#include "model/SetSums.h"
 
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -500,6 +501,36 @@ TEST(DenseMemory, EnergyIsTheKindsOwnTerm) {
         expected += std::exp(static_cast<long double>(x - 1024));
     ASSERT_EQ(std::exp(static_cast<double>(m[1] - 1024)), 0.0);
     EXPECT_NEAR(large.PairEnergy() / -static_cast<double>(expected), 1.0, 1e-9);
+}
+
+/* Every vector width this processor runs sums the same values under the same bits as the plain
+   loop: whole numbers exactly, doubles that are whole numbers exactly, for word counts that
+   leave parts of the vectors empty. */
+TEST(SetSums, EveryWidthSumsAsThePlainLoop) {
+    std::mt19937_64 gen(37);
+    for (const int words : {0, 1, 2, 3, 17}) {
+        std::vector<std::uint64_t> bits(words);
+        std::vector<std::int64_t> whole(64 * static_cast<std::size_t>(words));
+        std::vector<double> real(whole.size());
+        for (int round = 0; round < 20; ++round) {
+            for (auto& b : bits)
+                b = round == 0 ? ~std::uint64_t{0} : round == 1 ? std::uint64_t{1} << 63 : gen();
+            for (std::size_t k = 0; k < whole.size(); ++k) {
+                whole[k] = static_cast<std::int64_t>(gen() >> 14) - (std::int64_t{1} << 49);
+                real[k] = static_cast<double>(static_cast<std::int64_t>(gen() % 2000001) - 1000000);
+            }
+            const std::int64_t plainWhole =
+                SumOfSet(SetLanes::Plain, bits.data(), words, whole.data());
+            const double plainReal = SumOfSet(SetLanes::Plain, bits.data(), words, real.data());
+            for (const SetLanes lanes : {SetLanes::Avx2, SetLanes::Avx512}) {
+                if (lanes > WidestSetLanes())
+                    continue;
+                EXPECT_EQ(SumOfSet(lanes, bits.data(), words, whole.data()), plainWhole) << words;
+                EXPECT_EQ(SumOfSet(lanes, bits.data(), words, real.data()), plainReal) << words;
+            }
+            EXPECT_EQ(SumOfSet(bits.data(), words, whole.data()), plainWhole);
+        }
+    }
 }
 
 } // namespace
