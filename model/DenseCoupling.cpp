@@ -67,13 +67,13 @@ DensePatterns::DensePatterns(const std::vector<std::vector<int>>& patterns,
     for (int k = 0; k < P; ++k) {
         const std::vector<int>& pattern = patterns[k];
         if (pattern.size() != state.size())
-            throw std::invalid_argument(
-                "Dichtes Gedächtnis: ein Muster anderer Größe als das Netz");
+            throw std::invalid_argument("Ein Muster hat eine andere Größe als das Netz.");
         std::int64_t m = 0;
         for (int i = 0; i < N; ++i) {
             const int v = pattern[i];
             if (v != 1 && v != -1)
-                throw std::invalid_argument("Dichtes Gedächtnis: ein Musterwert außer +1 und -1");
+                throw std::invalid_argument(
+                    "Ein dichtes Gedächtnis lernt nur Muster aus den Werten +1 und -1.");
             if (v == 1)
                 Bits[static_cast<std::size_t>(i) * Words + k / 64] |= std::uint64_t{1} << (k % 64);
             m += static_cast<std::int64_t>(v) * state[i];
@@ -295,7 +295,7 @@ int DensePolynomialCoupling::DecideExactly(int i, int si, double theta) const {
     Big low;
     for (int mu = 0; mu < Held.Count(); ++mu) {
         const bool up = (bits[mu / 64] >> (mu % 64)) & 1;
-        const __int128 a = static_cast<__int128>(m[mu]) - (up ? si : -si);
+        const __int128 a = static_cast<__int128>(m[mu]) + (up ? -static_cast<__int128>(si) : si);
         SetWide(high.Z, a + 1);
         mpz_pow_ui(high.Z, high.Z, Degree);
         SetWide(low.Z, a - 1);
