@@ -535,7 +535,7 @@ Decision DenseExponentialCoupling::Decide(int i, const NeuronValues& cells) cons
         const double set = SumOfSet(Held.BitsOf(i), Held.WordCount(), Pairs.data());
         const double other = si == 1 ? SumV : SumU;
         const double sum = set - other;
-        // Each table entry within 1.01 units of its exponential, each pair and each of the P
+        // Each table entry within 1.5 units of its exponential, each pair and each of the P
         // additions of both sums one more unit, the difference one.
         const long double error =
             2 * (Held.Count() + 4) * DoubleUnit * (static_cast<long double>(set) + other);
