@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <random>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -190,6 +191,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{3, 3, 9, Exponential(1e-6), 0, false}, Case{1, 1, 2, Exponential(0), 0, false},
         Case{6, 1, 0, Exponential(0), 0.5, false}, Case{5, 4, 6, Exponential(0), 0, true},
         Case{5, 4, 6, Exponential(30), 1e-40, true}));
+
+/* The table of runs reaches every width of the polynomial sums: the bound 2P (N + 2)^n below
+   2^62, below 2^126, and beyond. */
+TEST(DenseMemory, SumsWidenWithTheBound) {
+    using Width = DensePolynomialCoupling::Width;
+    for (const auto& [x, y, p, degree, width] :
+         {std::tuple{5, 3, 7, 3, Width::Int64}, std::tuple{8, 8, 300, 9, Width::Int128},
+          std::tuple{10, 10, 20, 10, Width::Int128}, std::tuple{128, 128, 3, 10, Width::Wide}}) {
+        std::mt19937_64 gen(41);
+        const std::vector<int> state(static_cast<std::size_t>(x) * y, 1);
+        const auto dense =
+            DensePolynomialCoupling::Learn(degree, RandomPatterns(gen, p, x * y), state);
+        EXPECT_EQ(dense->SumWidth(), width) << x << "x" << y << " P=" << p << " n=" << degree;
+    }
+}
 
 /* Degree 2 is the Hebb rule where every Hebb weight and partial sum is exact (N a power of two):
    the same draws make the same states, update for update. */
