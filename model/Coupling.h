@@ -17,8 +17,10 @@ namespace ormasto {
 class Updates;
 
 enum class CouplingKind {
-    Hebb, // learned from patterns, decided from the overlaps with them
-    Rows, // explicit weights, rows of N
+    Hebb,             // learned from patterns, decided from the overlaps with them
+    Rows,             // explicit weights, rows of N
+    DensePolynomial,  // dense associative memory of degree n, no pairwise weights
+    DenseExponential, // dense associative memory, exponential, no pairwise weights
 };
 
 /* The neurons as a decision reads them, by neuron index. */

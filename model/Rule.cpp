@@ -2,6 +2,7 @@
 #include "model/Rule.h"
 
 #include "model/Coupling.h"
+#include "model/DenseCoupling.h"
 #include "model/HebbCoupling.h"
 #include "platform/NumberText.h"
 
@@ -47,10 +48,12 @@ std::unique_ptr<Coupling> LearnCoupling(const LearningRule& rule,
     switch (rule.Kind) {
     case RuleKind::Hebb:
         return HebbCoupling::Learn(patterns, state, threads);
+    case RuleKind::DensePolynomial:
+        return DensePolynomialCoupling::Learn(rule.Degree, patterns, state);
+    case RuleKind::DenseExponential:
+        return DenseExponentialCoupling::Learn(rule.Sharpness, patterns, state);
     case RuleKind::PseudoInverse:
     case RuleKind::Storkey:
-    case RuleKind::DensePolynomial:
-    case RuleKind::DenseExponential:
         break;
     }
     throw std::invalid_argument("Diese Lernregel ist noch nicht gebaut.");
