@@ -3,6 +3,7 @@
 
 #include "model/Coupling.h"
 #include "model/HebbCoupling.h"
+#include "model/PseudoInverseCoupling.h"
 #include "platform/NumberText.h"
 
 #include <cmath>
@@ -48,6 +49,7 @@ std::unique_ptr<Coupling> LearnCoupling(const LearningRule& rule,
     case RuleKind::Hebb:
         return HebbCoupling::Learn(patterns, state, threads);
     case RuleKind::PseudoInverse:
+        return PseudoInverseCoupling::Learn(patterns, state, threads, cancel);
     case RuleKind::Storkey:
     case RuleKind::DensePolynomial:
     case RuleKind::DenseExponential:
