@@ -4,6 +4,7 @@
 #include "model/Coupling.h"
 #include "model/HebbCoupling.h"
 #include "model/PseudoInverseCoupling.h"
+#include "model/StorkeyLearning.h"
 #include "platform/NumberText.h"
 
 #include <cmath>
@@ -51,6 +52,7 @@ std::unique_ptr<Coupling> LearnCoupling(const LearningRule& rule,
     case RuleKind::PseudoInverse:
         return PseudoInverseCoupling::Learn(patterns, state, threads, cancel);
     case RuleKind::Storkey:
+        return LearnStorkey(patterns, static_cast<int>(state.size()), threads, cancel);
     case RuleKind::DensePolynomial:
     case RuleKind::DenseExponential:
         break;
