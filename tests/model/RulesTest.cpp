@@ -283,17 +283,21 @@ TEST(StorkeyRule, KeepsTheTwoOverNTerm) {
     EXPECT_DOUBLE_EQ(net.GetWeight(2, 1), net.GetWeight(1, 2));
 }
 
+/* More neurons than a tile of columns, and a pattern count that is no multiple of four. */
 TEST(StorkeyRule, WeightsAreSymmetricAndTheSameOnAnyNumberOfThreads) {
+    constexpr int n = 300;
     std::mt19937 gen(26);
-    const Patterns patterns = RandomPatterns(7, 150, gen);
-    const auto one = LearnStorkey(patterns, 150, 1, nullptr);
-    const auto four = LearnStorkey(patterns, 150, 4, nullptr);
-    for (int i = 0; i < 150; ++i)
-        for (int j = 0; j < 150; ++j) {
+    const Patterns patterns = RandomPatterns(7, n, gen);
+    const auto one = LearnStorkey(patterns, n, 1, nullptr);
+    const auto four = LearnStorkey(patterns, n, 4, nullptr);
+    const Reference reference = StorkeyReference(patterns, n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
             if (i == j)
                 continue;
             ASSERT_EQ(one->Weight(i, j), four->Weight(i, j)) << i << ", " << j;
             ASSERT_EQ(one->Weight(i, j), one->Weight(j, i)) << i << ", " << j;
+            ASSERT_NEAR(one->Weight(i, j), static_cast<double>(reference.W(i, j)), 1e-13);
         }
 }
 
