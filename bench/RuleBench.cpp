@@ -142,8 +142,8 @@ void Line(const std::string& what, double seconds, const std::string& target, bo
 }
 
 void Ratio(const std::string& what, double ours, double numpy, const std::string& note) {
-    std::printf("%-62s %10.0f x  %-14s %s%s\n", what.c_str(), numpy / ours, ">= 50",
-                numpy / ours >= 50 ? "ok" : "MISSED", note.c_str());
+    std::printf("%-62s %10.0f x  %-14s %s  (%.3g s against %.3g s%s)\n", what.c_str(), numpy / ours,
+                ">= 50", numpy / ours >= 50 ? "ok" : "MISSED", ours, numpy, note.c_str());
 }
 
 /* The pseudo-inverse on 1000 x 1000 with P = 100 in a child process: learning and a run of 10^7
@@ -216,12 +216,12 @@ int main() {
     std::printf("  pseudo-inverse 30x30, P=100: final states identical: %s\n",
                 numpy.State == piSmall.State ? "yes" : "NO");
     Ratio("Pseudo-inverse 30x30, P=100: learning", piSmall.Learn, numpy.Learn, "");
-    Ratio("Pseudo-inverse 30x30, P=100: per update", piSmall.Run, numpy.Run, "");
+    Ratio("Pseudo-inverse 30x30, P=100: a run of 2 x 10^5 updates", piSmall.Run, numpy.Run, "");
     const double scale = (1e6 / 900) * (1e6 / 900);
     Ratio("Pseudo-inverse 1000x1000, P=100: learning", large.Learn, numpy.Learn * scale,
-          "  (numpy scaled by N^2)");
+          ", numpy scaled by N^2");
     Ratio("Pseudo-inverse 1000x1000, P=100: run of 10^7 updates", large.Run,
-          numpy.Run / 200'000 * 1e7 * (1e6 / 900), "  (numpy scaled by N)");
+          numpy.Run / 200'000 * 1e7 * (1e6 / 900), ", numpy scaled by N");
     if (Numpy(storkey, 1, numpy))
         Ratio("Storkey 100x100, P=50: learning", ours.Learn, numpy.Learn, "");
     return 0;

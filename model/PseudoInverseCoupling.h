@@ -35,17 +35,25 @@ public:
        rounding is carried from one update to the next (nothing real is followed over a run). */
     Decision Decide(int i, const NeuronValues& cells) const override {
         const double* u = Row(i);
-        double sum = 0;
-        for (int k = 0; k < P; ++k)
-            sum += u[k] * static_cast<double>(OverlapValues[k]);
+        const std::int64_t* m = OverlapValues.data();
+        // Four partial sums, so that the additions do not wait on each other one by one; the
+        // rounding bound holds for any order of the sum.
+        double part[4] = {0, 0, 0, 0};
+        int k = 0;
+        for (; k + 4 <= P; k += 4)
+            for (int r = 0; r < 4; ++r)
+                part[r] += u[k + r] * static_cast<double>(m[k + r]);
+        for (; k < P; ++k)
+            part[0] += u[k] * static_cast<double>(m[k]);
+        double sum = (part[0] + part[1]) + (part[2] + part[3]);
         sum -= Diagonal[i] * cells.State[i];
         return ByField(cells.State[i], sum / N, cells.Thresholds[i]);
     }
     /* The bound on |computed d - d of the same u, q in exact arithmetic|: the sum of P + 1
-       products and its division by N round within gamma_{P+2} (sum |u_k m_k| + |q_i s_i|) / N,
-       gamma_n = n eps / (1 - n eps), eps = 2^-53; subtracting theta_i is correctly rounded and
-       keeps the sign of the exact difference, so it adds nothing. Where |d| exceeds it the
-       decision is that of exact arithmetic. */
+       products, in any order, and its division by N round within gamma_{P+2} (sum |u_k m_k| + |q_i
+       s_i|) / N, gamma_n = n eps / (1 - n eps), eps = 2^-53; subtracting theta_i is correctly
+       rounded and keeps the sign of the exact difference, so it adds nothing. Where |d| exceeds it
+       the decision is that of exact arithmetic. */
     double RoundingBound(int i, int s) const;
     void Follow(int i, int before, int after) override;
     void Run(Updates& run, std::int64_t steps) override;
