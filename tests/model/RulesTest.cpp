@@ -430,5 +430,17 @@ TEST(StorkeyRule, AGridWhoseWeightsDoNotFitChangesNothing) {
     EXPECT_EQ(net.LearnedPatternCount(), 1);
 }
 
+TEST(PseudoInverseRule, AWeightSetWhereTheRowsDoNotFitChangesNothing) {
+    Net net(1000, 1000);
+    std::vector<int> pattern(net.NeuronCount(), 1);
+    pattern[3] = -1;
+    net.ReplacePatterns({pattern, std::vector<int>(net.NeuronCount(), -1)});
+    ASSERT_TRUE(net.LearnWeights(PseudoInverse));
+    const double before = net.GetWeight(3, 4);
+    EXPECT_THROW(net.SetWeight(3, 4, 0.5), std::bad_alloc);
+    EXPECT_EQ(net.GetCoupling().Description(), "Pseudoinverse");
+    EXPECT_EQ(net.GetWeight(3, 4), before);
+}
+
 } // namespace
 } // namespace ormasto
