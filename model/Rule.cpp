@@ -4,6 +4,8 @@
 #include "model/Coupling.h"
 #include "model/DenseCoupling.h"
 #include "model/HebbCoupling.h"
+#include "model/PseudoInverseCoupling.h"
+#include "model/StorkeyLearning.h"
 #include "platform/NumberText.h"
 
 #include <cmath>
@@ -53,10 +55,11 @@ std::unique_ptr<Coupling> LearnCoupling(const LearningRule& rule,
     case RuleKind::DenseExponential:
         return DenseExponentialCoupling::Learn(rule.Sharpness, patterns, state);
     case RuleKind::PseudoInverse:
+        return PseudoInverseCoupling::Learn(patterns, state, threads, cancel);
     case RuleKind::Storkey:
-        break;
+        return LearnStorkey(patterns, static_cast<int>(state.size()), threads, cancel);
     }
-    throw std::invalid_argument("Diese Lernregel ist noch nicht gebaut.");
+    throw std::invalid_argument("Unbekannte Lernregel.");
 }
 
 } // namespace ormasto
