@@ -8,7 +8,7 @@
 # recalled grid before it writes the picture. Then "Analyse anzeigen" shows that recall in the
 # analysis window, and "Kapazitätsexperiment ..." runs a sweep of a 20 x 20 grid (P = 1 to 100
 # in steps of 3, 30 trials each, seed 1), then compares Hebb, the pseudo-inverse, Storkey and the
-# dense memory of degree 3 on the same grid (P = 10 to 400 in steps of 10, 10 trials each,
+# dense memory of degree 3 on the same grid (P = 4 to 400 in steps of 8, 20 trials each,
 # seed 1, the load axis logarithmic), each photographed too: by default analysis.png,
 # capacity.png and capacity-rules.png beside OUTPUT.png.
 # Usage: screenshot.sh PROGRAM OUTPUT.png [ANALYSIS.png CAPACITY.png CAPACITY-RULES.png]
@@ -126,7 +126,7 @@ wait_for 60 has_window '^Kapazitätsexperiment$' || fail "the capacity dialog di
 dialog=$(window_named '^Kapazitätsexperiment$')
 xdotool windowsize "$dialog" 860 820 # room in the legend for every rule's name
 focus "$dialog"
-for value in 20 20 10 400 10 10 10 10 1; do
+for value in 20 20 4 400 8 10 20 10 1; do
     xdotool key ctrl+a
     xdotool type --delay 30 "$value"
     xdotool key Tab
