@@ -41,8 +41,8 @@ TEST_F(GermanCommands, TheDistortedShareAndTheAnalysisUseTheComma) {
     // 13 of the 100 neurons flipped: the overlap with the all-inactive pattern is 74.
     const QStringList lines =
         window->findChild<AnalysisWindow*>()->Text().split('\n', Qt::SkipEmptyParts);
-    ASSERT_GE(lines.size(), 3);
-    EXPECT_EQ(lines[2], "Muster 0: m/N 0,74, Abstand 13, Abstand zur Inversen 87, am nächsten: ja");
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[3], "Muster 0: m/N 0,74, Abstand 13, Abstand zur Inversen 87, am nächsten: ja");
 }
 
 } // namespace
