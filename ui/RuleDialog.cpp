@@ -41,10 +41,13 @@ QLineEdit* MakeEdit(QWidget* owner, const QString& name, const QString& text) {
     return edit;
 }
 
+/* The label before a field, whose mnemonic moves there; assistive technology names the field by
+   the label's words, which a combo box would not take from its buddy. */
 QLabel* MakeLabel(QWidget* owner, const QString& name, const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text, owner);
     label->setObjectName(name);
     label->setBuddy(buddy);
+    buddy->setAccessibleName(QString(text).remove(QLatin1Char('&')).chopped(1));
     return label;
 }
 
