@@ -361,6 +361,20 @@ TEST_F(RuleCommands, TheDialogOpensOnTheLastChoiceAndBetaFollowsTheSizeUntilType
     EXPECT_EQ(net()->LearnedRule()->Sharpness, 7.5);
 }
 
+TEST_F(RuleCommands, TheAnalysisNamesTheRuleOfEveryNetworkItShows) {
+    Trigger("Analyseanzeigen1");
+    EXPECT_EQ(RuleLine(), "Kein Netz vorhanden.") << "no rule without a network";
+    Prepared();
+    EXPECT_EQ(RuleLine(), "Regel: Hebb");
+    net()->SetWeight(0, 1, 0.5);
+    ClickCell(2, 2);
+    EXPECT_EQ(RuleLine(), "Regel: Explizite Gewichte");
+    Run("LerneGewichtenachRegel1", {Learn({RuleKind::Hebb})});
+    EXPECT_EQ(RuleLine(), "Regel: Hebb");
+    Create(2, 2, 20);
+    EXPECT_EQ(RuleLine(), "Regel: Hebb");
+}
+
 TEST_F(RuleCommands, LerneGewichteAusFundamentalmusternLearnsHebbWhateverWasChosen) {
     Prepared();
     Run("LerneGewichtenachRegel1", {Learn({RuleKind::DensePolynomial})});
