@@ -268,7 +268,7 @@ TEST_F(Background, AbbrechenOfLearningByARuleLeavesTheWeightsAsBefore) {
     EXPECT_EQ(&net()->GetCoupling(), learned);
     EXPECT_EQ(net()->LearnedRule(), LearningRule{});
     Run("LerneGewichtenachRegel1", {storkey});
-    EXPECT_EQ(net()->LearnedRule()->Kind, RuleKind::Storkey);
+    EXPECT_EQ(net()->GetCoupling().Description(), "Storkey");
 }
 
 class CancelledText : public Background, public testing::WithParamInterface<ShortCase> {};

@@ -282,8 +282,8 @@ TEST_F(RuleCommands, WithoutANetworkOrPatternsGivesTheErrorReportWithoutTheDialo
 struct Learnt {
     const char* Name;
     Choice Typed;
-    LearningRule Rule;
-    const char* Line; // of the analysis window
+    std::optional<LearningRule> Rule; // none: Storkey's weights are explicit ones
+    const char* Line;                 // of the analysis window
     friend void PrintTo(const Learnt& l, std::ostream* os) { *os << l.Name; }
 };
 
@@ -299,13 +299,19 @@ TEST_P(LearntByRule, MakesTheCouplingOfTheRuleAndTheAnalysisNamesIt) {
     Run("SetzealsFundamentalmuster1", {Type("1")});
     const std::string state = net()->StateText();
     const QStringList panels = Take().panels;
+    Net direct = *net();
     Run("LerneGewichtenachRegel1", {Learn(learnt.Typed)});
-    ASSERT_TRUE(net()->LearnedRule().has_value());
-    EXPECT_EQ(*net()->LearnedRule(), learnt.Rule);
-    EXPECT_EQ(net()->LearnedPatternCount(), 2);
-    for (int i = 0; i < net()->NeuronCount(); ++i)
-        ASSERT_EQ(net()->LearnedPatternValue(1, i), net()->PatternValue(1, i % 5, i / 5)) << i;
+    EXPECT_EQ(net()->LearnedRule(), learnt.Rule);
     EXPECT_EQ(net()->GetCoupling().Description(), learnt.Line);
+    direct.LearnWeights(learnt.Rule.value_or(LearningRule{RuleKind::Storkey, 3, 0}));
+    if (net()->GetCoupling().Pairwise()) {
+        EXPECT_EQ(net()->WeightText(), direct.WeightText());
+    }
+    if (learnt.Rule) {
+        ASSERT_EQ(net()->LearnedPatternCount(), 2);
+        for (int i = 0; i < net()->NeuronCount(); ++i)
+            ASSERT_EQ(net()->LearnedPatternValue(1, i), net()->PatternValue(1, i % 5, i / 5)) << i;
+    }
     EXPECT_EQ(RuleLine(), QString("Regel: ") + learnt.Line);
     EXPECT_EQ(net()->StateText(), state);
     ExpectGridShowsState();
@@ -314,27 +320,27 @@ TEST_P(LearntByRule, MakesTheCouplingOfTheRuleAndTheAnalysisNamesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, LearntByRule,
-    testing::Values(Learnt{"Hebb", {RuleKind::Hebb}, {RuleKind::Hebb, 3, 0}, "Hebb"},
+    testing::Values(Learnt{"Hebb", {RuleKind::Hebb}, LearningRule{RuleKind::Hebb, 3, 0}, "Hebb"},
                     Learnt{"PseudoInverse",
                            {RuleKind::PseudoInverse},
-                           {RuleKind::PseudoInverse, 3, 0},
+                           LearningRule{RuleKind::PseudoInverse, 3, 0},
                            "Pseudoinverse"},
-                    Learnt{"Storkey", {RuleKind::Storkey}, {RuleKind::Storkey, 3, 0}, "Storkey"},
+                    Learnt{"Storkey", {RuleKind::Storkey}, std::nullopt, "Storkey"},
                     Learnt{"PolynomialOfDefaultDegree",
                            {RuleKind::DensePolynomial},
-                           {RuleKind::DensePolynomial, 3, 0},
+                           LearningRule{RuleKind::DensePolynomial, 3, 0},
                            "Dichtes Gedächtnis (Polynom), n = 3"},
                     Learnt{"PolynomialOfDegreeTen",
                            {RuleKind::DensePolynomial, " 10"},
-                           {RuleKind::DensePolynomial, 10, 0},
+                           LearningRule{RuleKind::DensePolynomial, 10, 0},
                            "Dichtes Gedächtnis (Polynom), n = 10"},
                     Learnt{"ExponentialOfTheNetworksSize",
                            {RuleKind::DenseExponential},
-                           {RuleKind::DenseExponential, 3, 0},
+                           LearningRule{RuleKind::DenseExponential, 3, 0},
                            "Dichtes Gedächtnis (exponentiell), β = 20"},
                     Learnt{"ExponentialTyped",
                            {RuleKind::DenseExponential, {}, "2.5"},
-                           {RuleKind::DenseExponential, 3, 2.5},
+                           LearningRule{RuleKind::DenseExponential, 3, 2.5},
                            "Dichtes Gedächtnis (exponentiell), β = 2.5"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
