@@ -91,6 +91,13 @@ protected:
         return shown;
     }
 
+    QStringList Panels() const {
+        QStringList panels;
+        for (int i = 0; i < 5; ++i)
+            panels << Panel(i);
+        return panels;
+    }
+
     QString RuleLine() const {
         return window->findChild<AnalysisWindow*>()->Text().split('\n').front();
     }
@@ -298,7 +305,7 @@ TEST_P(LearntByRule, MakesTheCouplingOfTheRuleAndTheAnalysisNamesIt) {
     ClickCell(3, 3);
     Run("SetzealsFundamentalmuster1", {Type("1")});
     const std::string state = net()->StateText();
-    const QStringList panels = Take().panels;
+    const QStringList panels = Panels();
     Net direct = *net();
     Run("LerneGewichtenachRegel1", {Learn(learnt.Typed)});
     EXPECT_EQ(net()->LearnedRule(), learnt.Rule);
@@ -315,7 +322,7 @@ TEST_P(LearntByRule, MakesTheCouplingOfTheRuleAndTheAnalysisNamesIt) {
     EXPECT_EQ(RuleLine(), QString("Regel: ") + learnt.Line);
     EXPECT_EQ(net()->StateText(), state);
     ExpectGridShowsState();
-    EXPECT_EQ(Take().panels, panels);
+    EXPECT_EQ(Panels(), panels);
 }
 
 INSTANTIATE_TEST_SUITE_P(
