@@ -11,7 +11,7 @@ namespace ormasto {
 class BackgroundWork;
 class Session;
 
-/* The commands of the menu "Daten" that work on the session's network in the background. Each
+/* The commands that learn and run the session's network in the background. Each
    throws std::logic_error while the session has no network, before anything runs. */
 
 /* Learns the weights by `rule` ("Lerne Gewichte aus Fundamentalmustern": Hebb), all or nothing:

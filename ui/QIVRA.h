@@ -34,9 +34,9 @@ class TImageForm1;
    command, and the error report for what escapes a handler. It owns the session (the network,
    its field size and last run) and the hidden picture form. Cell (x, y) counts from 0.
 
-   "Propagiere", learning the weights, the texts of the three "Zeige ..."
-   commands and the reading of a picture run in the background (BackgroundWork); the others,
-   "Ein Schritt" among them, run in their handler. While background work runs it alone owns the
+   "Propagiere", both commands that learn the weights, the texts of the three "Zeige ..." commands
+   and the reading of a picture run in the background (BackgroundWork); the others, "Ein Schritt"
+   among them, run in their handler. While background work runs it alone owns the
    network: the window takes no input and only repaints the grid from its surface, which the
    work does not change. Of this class only the repaint and Work() are safe meanwhile; every
    other call waits until the command's handler has returned.
