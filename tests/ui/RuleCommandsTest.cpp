@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QComboBox>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -387,6 +388,31 @@ TEST_F(RuleCommands, TheAnalysisNamesTheRuleOfEveryNetworkItShows) {
     Create(2, 2, 20);
     EXPECT_EQ(RuleLine(), "Regel: Hebb");
 }
+
+class ExtremeRule : public RuleCommands, public testing::WithParamInterface<const char*> {};
+
+/* What the dialog lets through, at its extremes, learns and runs: every neuron +1 or -1, the
+   analysis a number. */
+TEST_P(ExtremeRule, LearnsAndRunsWithTheAnalysisOpen) {
+    Prepared();
+    Trigger("Analyseanzeigen1");
+    const QString typed = GetParam();
+    Run("LerneGewichtenachRegel1",
+        {Learn(typed.startsWith('n') ? Choice{RuleKind::DensePolynomial, typed.mid(1)}
+                                     : Choice{RuleKind::DenseExponential, {}, typed})});
+    ASSERT_FALSE(net()->GetCoupling().Pairwise());
+    Run("Propagiere1");
+    Run("Propagierebisstabil1");
+    for (int i = 0; i < net()->NeuronCount(); ++i)
+        ASSERT_EQ(std::abs(net()->GetNeuron(i % 5, i / 5)), 1) << i;
+    const QStringList lines = window->findChild<AnalysisWindow*>()->Text().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[1].startsWith("Energie: ")) << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains("nan", Qt::CaseInsensitive)) << lines[1].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ExtremeRule,
+                         testing::Values("n2", "n10", "1E-300", "1E300", "1.7E308"));
 
 TEST_F(RuleCommands, LerneGewichteAusFundamentalmusternLearnsHebbWhateverWasChosen) {
     Prepared();
