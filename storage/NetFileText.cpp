@@ -474,11 +474,12 @@ private:
                  "Die Zahl der Muster darf nicht negativ sein, nicht " + Number(patterns) + ".");
         CheckPatternMemory(file, patterns);
         if (rule.Kind == RuleKind::PseudoInverse) {
-            // Learning again holds the patterns as reals and the factors u_i (N * P reals each),
-            // and the P x P matrix C, its decomposition and C^+ (a few P * P reals).
+            // Learning again holds the factors u_i and a block of the patterns as reals (N * P
+            // reals each at most), and the P x P matrix C, its decomposition and C^+ (five
+            // P * P reals).
             const auto p = static_cast<std::uint64_t>(patterns);
             const std::uint64_t reals =
-                Plus(Times(2 * p, static_cast<std::uint64_t>(file.NeuronCount())), Times(4 * p, p));
+                Plus(Times(2 * p, static_cast<std::uint64_t>(file.NeuronCount())), Times(5 * p, p));
             if (!Available(Times(reals, sizeof(double))))
                 Fail(Problem::Memory, "Die Pseudoinverse von " + Number(patterns) +
                                           " Mustern braucht mehr Speicher, als frei ist.");
