@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/Capacity.h"
+#include "model/Rule.h"
 #include "tests/support/Sanitizers.h"
 
 #include <gtest/gtest.h>
@@ -178,7 +179,31 @@ INSTANTIATE_TEST_SUITE_P(
             "NaNNoise",
             [](CapacitySetup& s) { s.NoisePercent = std::numeric_limits<double>::quiet_NaN(); }},
         BadSetup{"NoTrials", [](CapacitySetup& s) { s.Trials = 0; }},
-        BadSetup{"NegativeThreads", [](CapacitySetup& s) { s.Threads = -1; }}),
+        BadSetup{"NegativeThreads", [](CapacitySetup& s) { s.Threads = -1; }},
+        BadSetup{"DegreeOne",
+                 [](CapacitySetup& s) {
+                     s.Rules = {{}, {RuleKind::DensePolynomial, 1}};
+                 }},
+        BadSetup{"DegreeEleven",
+                 [](CapacitySetup& s) {
+                     s.Rules = {{RuleKind::DensePolynomial, 11}};
+                 }},
+        BadSetup{"NegativeSharpness",
+                 [](CapacitySetup& s) {
+                     s.Rules = {{RuleKind::DenseExponential, 3, -1}};
+                 }},
+        BadSetup{"NaNSharpness",
+                 [](CapacitySetup& s) {
+                     s.Rules = {
+                         {RuleKind::DenseExponential, 3, std::numeric_limits<double>::quiet_NaN()}};
+                 }},
+        // Each rule's block counts: a million rows in all.
+        BadSetup{"TooManyRowsOverTheRules",
+                 [](CapacitySetup& s) {
+                     s.PatternsTo = 500'000;
+                     s.PatternsStep = 1;
+                     s.Rules = {{}, {}, {}};
+                 }}),
     [](const testing::TestParamInfo<BadSetup>& info) { return info.param.Name; });
 
 TEST(Capacity, TellsEachRowInOrderAsTheResultHoldsIt) {
@@ -207,6 +232,59 @@ TEST(Capacity, TellsTheRowsDoneBeforeACancel) {
     EXPECT_TRUE(cut.Cancelled);
     EXPECT_GE(told.size(), 1u);
     EXPECT_EQ(CapacityCsv(told), CapacityCsv(cut.Rows));
+}
+
+std::vector<CapacityRow> Block(const std::vector<CapacityRow>& rows, std::size_t block,
+                               std::size_t size) {
+    return {rows.begin() + static_cast<std::ptrdiff_t>(block * size),
+            rows.begin() + static_cast<std::ptrdiff_t>((block + 1) * size)};
+}
+
+/* Every rule runs the trials of the run without rules: a rule given twice gives that table
+   twice, bit for bit. */
+TEST(CapacityRules, HebbTwiceGivesTheTableWithoutRulesTwice) {
+    const std::string alone = CapacityCsv(RunCapacity(Small(0)).Rows);
+    CapacitySetup setup = Small(0);
+    setup.Rules = {{}, {}};
+    const CapacityResult result = RunCapacity(setup);
+    ASSERT_EQ(result.Rows.size(), 10u);
+    for (std::size_t r = 0; r < result.Rows.size(); ++r) {
+        EXPECT_EQ(result.Rows[r].Rule, static_cast<int>(r / 5)) << r;
+        EXPECT_EQ(result.Rows[r].Patterns, 1 + 2 * static_cast<int>(r % 5)) << r;
+    }
+    EXPECT_EQ(CapacityCsv(Block(result.Rows, 0, 5)), alone);
+    EXPECT_EQ(CapacityCsv(Block(result.Rows, 1, 5)), alone);
+}
+
+/* The rules of a comparison, each in a block of its own. */
+std::vector<LearningRule> Compared() {
+    return {{}, {RuleKind::Hebb}};
+}
+
+TEST(CapacityRules, TheSameTableWithAnyThreadCount) {
+    CapacitySetup setup = Small(1);
+    setup.Rules = Compared();
+    const std::string one = CapacityCsv(RunCapacity(setup).Rows, setup);
+    for (const int threads : {3, 0, 64}) {
+        setup.Threads = threads;
+        EXPECT_EQ(CapacityCsv(RunCapacity(setup).Rows, setup), one) << threads;
+    }
+}
+
+TEST(CapacityRules, TellsEachRowInOrderBlockByBlock) {
+    for (const int threads : {1, 3}) {
+        CapacitySetup setup = Small(threads);
+        setup.Rules = Compared();
+        std::vector<CapacityRow> told;
+        std::int64_t total = 0;
+        CapacityControl control;
+        control.RowDone = [&](const CapacityRow& row) { told.push_back(row); };
+        control.Progress = [&](std::int64_t, std::int64_t all) { total = all; };
+        const CapacityResult result = RunCapacity(setup, control);
+        EXPECT_EQ(total, static_cast<std::int64_t>(setup.Rules.size()) * 5 * 7);
+        ASSERT_EQ(result.Rows.size(), setup.Rules.size() * 5);
+        EXPECT_EQ(CapacityCsv(told, setup), CapacityCsv(result.Rows, setup)) << threads;
+    }
 }
 
 /* Trials of `patterns` patterns at most on a grid of `side` x `side`, `threads` asked for,
@@ -303,6 +381,42 @@ TEST(Capacity, TrialBytesGrowWithTheNetworkAndItsPatterns) {
     // More patterns than neurons: the network keeps rows of weights beside them.
     setup.Columns = setup.Rows = 10;
     EXPECT_GE(TrialBytes(setup, 101), 100u * 100u * sizeof(double));
+}
+
+TEST(CapacityRules, TrialBytesHoldEachRulesOwnStore) {
+    CapacitySetup setup = Small(1);
+    setup.Columns = setup.Rows = 100;
+    const std::uint64_t n = 100 * 100, p = 50;
+    const std::uint64_t hebb = TrialBytes(setup, {}, 50);
+    EXPECT_GE(TrialBytes(setup, {RuleKind::Storkey}, 50), hebb + n * n * sizeof(double));
+    EXPECT_GE(TrialBytes(setup, {RuleKind::PseudoInverse}, 50), hebb + n * p * sizeof(double));
+    EXPECT_GE(TrialBytes(setup, {RuleKind::DensePolynomial}, 50), hebb + n * p);
+    EXPECT_GE(TrialBytes(setup, {RuleKind::DenseExponential}, 50), hebb + n * p);
+}
+
+TEST(CapacityRules, TheRuleThatTakesTheMostDecidesTheTrialsAtOnce) {
+    CapacitySetup setup = Small(8);
+    setup.Columns = setup.Rows = 100;
+    setup.PatternsTo = 50;
+    const auto available = TrialBytes(setup, {RuleKind::Storkey}, 50) * 5 / 2;
+    EXPECT_EQ(TrialsAtOnce(setup, 100, available), 8);
+    setup.Rules = {{}, {RuleKind::Hebb}};
+    EXPECT_EQ(TrialsAtOnce(setup, 100, available), 8);
+    setup.Rules = {{}, {RuleKind::Storkey}, {RuleKind::DensePolynomial, 3}};
+    EXPECT_EQ(TrialsAtOnce(setup, 100, available), 2);
+}
+
+TEST(CapacityCsv, WithRulesALastColumnNamesEachRowsRule) {
+    CapacitySetup setup = Small(1);
+    const std::vector<CapacityRow> rows = {{3, 0.1, 0.5, 1, 2, 0}, {3, 0.1, 1, 1, 0, 1}};
+    EXPECT_EQ(CapacityCsv(rows, setup), CapacityCsv(rows));
+    setup.Rules = {{RuleKind::DensePolynomial, 3}, {RuleKind::DenseExponential, 3, 0}};
+    EXPECT_EQ(CapacityCsv({}, setup), "P,P/N,mean_overlap,perfect_share,mean_updates,rule\n");
+    EXPECT_EQ(CapacityCsv(rows, setup), "P,P/N,mean_overlap,perfect_share,mean_updates,rule\n"
+                                        "3,0.1,0.5,1,2,dense:3\n"
+                                        "3,0.1,1,1,0,exp:30\n");
+    EXPECT_THROW(CapacityCsv({{3, 0.1, 1, 1, 0, 2}}, setup), std::out_of_range);
+    EXPECT_THROW(CapacityCsv({{3, 0.1, 1, 1, 0, -1}}, setup), std::out_of_range);
 }
 
 TEST(CapacityCsv, HeaderThenOneLinePerRowInShortestDigits) {
