@@ -17,8 +17,11 @@ namespace ormasto {
 class Updates;
 
 enum class CouplingKind {
-    Hebb, // learned from patterns, decided from the overlaps with them
-    Rows, // explicit weights, rows of N
+    Hebb,             // learned from patterns, decided from the overlaps with them
+    Rows,             // explicit weights, rows of N
+    PseudoInverse,    // the projection rule, held factored in O(N P)
+    DensePolynomial,  // dense associative memory of degree n, no pairwise weights
+    DenseExponential, // dense associative memory, exponential, no pairwise weights
 };
 
 /* The neurons as a decision reads them, by neuron index. */

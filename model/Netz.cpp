@@ -157,6 +157,8 @@ double Net::GetWeight(int i, int j) const {
 void Net::SetWeight(int i, int j, double w) {
     CheckIndex(i);
     CheckIndex(j);
+    if (!Coupled->Pairwise())
+        throw std::logic_error("Net: a dense memory has no pairwise weights to set");
     if (i == j)
         return;
     if (!Coupled->SetWeight(i, j, w))

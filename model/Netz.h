@@ -26,7 +26,9 @@ namespace ormasto {
    are held as the patterns learned from, and an update decides from the overlaps of the state
    with them in O(P), bit for bit as the in-order sum of the rules would, which it computes where
    the two could differ (HebbCoupling). Explicit weights (SetWeight) are rows of N, and a run
-   sums them on several threads (RowsCoupling).
+   sums them on several threads (RowsCoupling). The dense associative memories
+   (model/DenseCoupling.h), learned by LearnWeights(rule), decide from the overlaps alone and have
+   no pairwise weights.
 
    Thread safety: while a run is in progress on one thread, no other thread may call anything on
    that network; its callbacks run on the running thread. */
@@ -60,7 +62,9 @@ public:
     int PatternValue(int k, int x, int y) const;
     int PatternHigh() const { return static_cast<int>(Patterns.size()) - 1; }
 
-    /* 0 <= i, j < N; w(i, j) = w(j, i), and w(i, i) stays 0. */
+    /* 0 <= i, j < N; w(i, j) = w(j, i), and w(i, i) stays 0. A dense memory
+       (!GetCoupling().Pairwise()) has no pairwise weights: both throw std::logic_error for it,
+       i != j, and SetWeight changes nothing; so do WeightText and WeightTextSize. */
     double GetWeight(int i, int j) const;
     void SetWeight(int i, int j, double w);
     /* Hebb rule: w(i, j) = (sum over the patterns of p(i) * p(j)) / N. O(N * P): the weights
@@ -79,8 +83,8 @@ public:
        now may have changed since). 0 <= k < LearnedPatternCount(), 0 <= i < NeuronCount(). */
     int LearnedPatternCount() const;
     int LearnedPatternValue(int k, int i) const;
-    /* m_k = sum over j of p_k(j) * s(j) for every pattern learned from; empty while
-       !WeightsLearned(). */
+    /* m_k = sum over j of p_k(j) * s(j) for every pattern learned from; empty for explicit
+       weights. */
     std::span<const std::int64_t> Overlaps() const;
 
     /* E = PairEnergy() + sum over i of theta(i) s(i), the threshold terms added in order. */

@@ -8,14 +8,16 @@
 
 namespace ormasto {
 
-RowsCoupling::RowsCoupling(WeightMatrix rows) : N(rows.Size()), Weights(std::move(rows)) {}
+RowsCoupling::RowsCoupling(WeightMatrix rows, Origin origin)
+    : N(rows.Size()), Weights(std::move(rows)), Made(origin) {}
 
 std::unique_ptr<Coupling> RowsCoupling::Clone() const {
     return std::make_unique<RowsCoupling>(*this);
 }
 
 std::string RowsCoupling::Description() const {
-    return "Explizite Gewichte";
+    return Made == Origin::Storkey ? RuleName(LearningRule{RuleKind::Storkey}, N)
+                                   : "Explizite Gewichte";
 }
 
 Decision RowsCoupling::Decide(int i, const NeuronValues& cells) const {
@@ -50,6 +52,7 @@ double RowsCoupling::PairEnergyAfterFlip(int i, double before,
 
 bool RowsCoupling::SetWeight(int i, int j, double w) {
     Weights.Set(i, j, w);
+    Made = Origin::Explicit;
     return true;
 }
 

@@ -10,7 +10,11 @@ namespace ormasto {
    run sums the rows on several threads. */
 class RowsCoupling final : public Coupling {
 public:
-    explicit RowsCoupling(WeightMatrix rows);
+    /* How the weights came about, for their description only: the weights of any origin are
+       explicit weights, which the file holds as such and no rule relearns. */
+    enum class Origin { Explicit, Storkey };
+
+    explicit RowsCoupling(WeightMatrix rows, Origin origin = Origin::Explicit);
 
     std::unique_ptr<Coupling> Clone() const override;
     CouplingKind Kind() const override { return CouplingKind::Rows; }
@@ -27,6 +31,7 @@ public:
 
     bool Pairwise() const override { return true; }
     double Weight(int i, int j) const override { return Weights.Get(i, j); }
+    /* A weight set by hand makes the rows explicit ones, no longer Storkey's. */
     bool SetWeight(int i, int j, double w) override;
     std::unique_ptr<Coupling> ExplicitWith(int i, int j, double w, int threads) override;
     std::unique_ptr<WeightItems> Items() const override;
@@ -38,6 +43,7 @@ public:
 private:
     int N;
     WeightMatrix Weights;
+    Origin Made;
 };
 
 } // namespace ormasto

@@ -2,7 +2,10 @@
 #include "model/Rule.h"
 
 #include "model/Coupling.h"
+#include "model/DenseCoupling.h"
 #include "model/HebbCoupling.h"
+#include "model/PseudoInverseCoupling.h"
+#include "model/StorkeyLearning.h"
 #include "platform/NumberText.h"
 
 #include <cmath>
@@ -47,13 +50,16 @@ std::unique_ptr<Coupling> LearnCoupling(const LearningRule& rule,
     switch (rule.Kind) {
     case RuleKind::Hebb:
         return HebbCoupling::Learn(patterns, state, threads);
-    case RuleKind::PseudoInverse:
-    case RuleKind::Storkey:
     case RuleKind::DensePolynomial:
+        return DensePolynomialCoupling::Learn(rule.Degree, patterns, state);
     case RuleKind::DenseExponential:
-        break;
+        return DenseExponentialCoupling::Learn(rule.Sharpness, patterns, state);
+    case RuleKind::PseudoInverse:
+        return PseudoInverseCoupling::Learn(patterns, state, threads, cancel);
+    case RuleKind::Storkey:
+        return LearnStorkey(patterns, static_cast<int>(state.size()), threads, cancel);
     }
-    throw std::invalid_argument("Diese Lernregel ist noch nicht gebaut.");
+    throw std::invalid_argument("Unbekannte Lernregel.");
 }
 
 } // namespace ormasto

@@ -85,6 +85,15 @@ WeightMatrix::WeightMatrix(int n) : N(n) {
     MakeTable(0);
 }
 
+WeightMatrix WeightMatrix::Reals(int n) {
+    WeightMatrix rows;
+    rows.N = n;
+    RequireMemory(rows.Count() * sizeof(double));
+    rows.Values = Allocate<double>(rows.Count());
+    rows.MakeTable(0);
+    return rows;
+}
+
 WeightMatrix::WeightMatrix(const WeightMatrix& other)
     : N(other.N), Table(other.Table), Zero(other.Zero) {
     if (other.Coded()) {

@@ -23,6 +23,9 @@ public:
 
     /* n x n weights, all 0. */
     explicit WeightMatrix(int n);
+    /* n x n weights, all 0, held as full doubles from the start, for rows written in place
+       (ValueRow). Throws std::bad_alloc where they cannot be had. */
+    static WeightMatrix Reals(int n);
     WeightMatrix(const WeightMatrix& other);
     WeightMatrix& operator=(const WeightMatrix& other);
     WeightMatrix(WeightMatrix&&) noexcept = default;
@@ -51,6 +54,9 @@ public:
     const double* CodeTable() const { return Table.data(); }
     /* Row i, valid while !Coded(). */
     const double* ValueRow(int i) const { return Values.get() + Offset(i); }
+    /* The same to write, each row by one thread at most; the writer keeps the weights symmetric
+       with a zero diagonal. */
+    double* ValueRow(int i) { return Values.get() + Offset(i); }
 
 private:
     struct Free {
@@ -60,6 +66,7 @@ private:
     /* Zeroed storage straight from the system: pages nobody writes cost no memory. */
     template <class T> static Buffer<T> Allocate(std::size_t count);
 
+    WeightMatrix() = default;
     std::size_t Offset(int i) const { return static_cast<std::size_t>(i) * N; }
     std::size_t Count() const { return static_cast<std::size_t>(N) * N; }
     void MakeTable(int p);
@@ -67,7 +74,7 @@ private:
     void LearnCodes(const std::vector<std::vector<int>>& patterns, int threads);
     void LearnValues(const std::vector<std::vector<int>>& patterns, int threads);
 
-    int N;
+    int N = 0;
     Buffer<std::uint8_t> Codes; // set while the weights are codes
     Buffer<double> Values;      // set while they are full doubles
     std::vector<double> Table;  // code c stands for (c - Zero) / N

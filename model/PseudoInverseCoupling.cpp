@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/PseudoInverseCoupling.h"
+
+#include "model/RowsCoupling.h"
+#include "model/Threads.h"
+#include "model/Updates.h"
+#include "model/WeightItems.h"
+#include "platform/Memory.h"
+
+#include <Eigen/Dense>
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <stdexcept>
+
+namespace ormasto {
+
+namespace {
+
+using RowMajor = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+
+/* Neurons per block of u computed at once: the block's pattern values and u stay in the cache. */
+constexpr int Block = 256;
+
+/* Eigenvalues of Xi Xi^T at most this share of the largest, times P, count as 0: a generous
+   multiple of the solver's backward error, far below the smallest nonzero eigenvalue that +1/-1
+   patterns of a size that fits into memory give. */
+constexpr double Tolerance = 64 * std::numeric_limits<double>::epsilon();
+
+int WordsFor(int bits) {
+    return (bits + 63) / 64;
+}
+
+void CheckValues(const std::vector<std::vector<int>>& patterns) {
+    for (const auto& pattern : patterns)
+        for (const int v : pattern)
+            if (v != 1 && v != -1)
+                throw std::invalid_argument(
+                    "Die Pseudoinverse lernt nur aus Mustern mit den Werten +1 und -1.");
+}
+
+bool Cancelled(const std::atomic<bool>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
+/* N C = Xi Xi^T in whole numbers: N - 2 * (the neurons where two patterns differ), counted over
+   the patterns as bits. */
+Eigen::MatrixXd Gram(const std::vector<std::vector<int>>& patterns, int n, int threads) {
+    const int p = static_cast<int>(patterns.size());
+    const int words = WordsFor(n);
+    std::vector<std::uint64_t> bits(static_cast<std::size_t>(p) * words);
+    SplitRange(p, threads, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            std::uint64_t* row = bits.data() + static_cast<std::size_t>(k) * words;
+            for (int i = 0; i < n; ++i)
+                if (patterns[k][i] == 1)
+                    row[i / 64] |= std::uint64_t{1} << (i % 64);
+        }
+    });
+    Eigen::MatrixXd gram(p, p);
+    SplitRange(p, threads, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            const std::uint64_t* a = bits.data() + static_cast<std::size_t>(k) * words;
+            for (int l = 0; l <= k; ++l) {
+                const std::uint64_t* b = bits.data() + static_cast<std::size_t>(l) * words;
+                std::int64_t differ = 0;
+                for (int w = 0; w < words; ++w)
+                    differ += std::popcount(a[w] ^ b[w]);
+                gram(k, l) = gram(l, k) = static_cast<double>(n - 2 * differ);
+            }
+        }
+    });
+    return gram;
+}
+
+/* C+ = N (Xi Xi^T)+ from the eigenvalues and vectors of the symmetric semidefinite Gram matrix,
+   made symmetric to the bit. */
+Eigen::MatrixXd PseudoInverse(const Eigen::MatrixXd& gram, int n) {
+    const int p = static_cast<int>(gram.rows());
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(gram);
+    const Eigen::VectorXd& values = solver.eigenvalues();
+    const double cut = Tolerance * p * values.cwiseAbs().maxCoeff();
+    Eigen::VectorXd inverted(p);
+    for (int k = 0; k < p; ++k)
+        inverted[k] = values[k] > cut ? n / values[k] : 0.0;
+    const Eigen::MatrixXd& vectors = solver.eigenvectors();
+    Eigen::MatrixXd inverse = vectors * inverted.asDiagonal() * vectors.transpose();
+    for (int k = 0; k < p; ++k)
+        for (int l = 0; l < k; ++l)
+            inverse(k, l) = inverse(l, k) = (inverse(k, l) + inverse(l, k)) / 2;
+    return inverse;
+}
+
+} // namespace
+
+PseudoInverseCoupling::PseudoInverseCoupling(int n, int p)
+    : N(n), P(p), Words(WordsFor(p)), Bits(static_cast<std::size_t>(n) * Words),
+      U(static_cast<std::size_t>(n) * p), Diagonal(n), Inverse(static_cast<std::size_t>(p) * p),
+      OverlapValues(p) {}
+
+std::unique_ptr<PseudoInverseCoupling>
+PseudoInverseCoupling::Learn(const std::vector<std::vector<int>>& patterns,
+                             const std::vector<int>& state, int threads,
+                             const std::atomic<bool>* cancel) {
+    CheckValues(patterns);
+    const int n = static_cast<int>(state.size());
+    const int p = static_cast<int>(patterns.size());
+    const auto un = static_cast<std::uint64_t>(n);
+    const auto up = static_cast<std::uint64_t>(p);
+    const std::uint64_t kept = un * up * sizeof(double) + un * WordsFor(p) * 8 +
+                               un * sizeof(double) + up * up * sizeof(double) + up * 8;
+    const std::uint64_t passing =
+        up * WordsFor(n) * 8 + 4 * up * up * sizeof(double) +
+        static_cast<std::uint64_t>(std::max(threads, 1)) * 2 * Block * up * sizeof(double);
+    RequireMemory(kept + passing);
+    std::unique_ptr<PseudoInverseCoupling> learned(new PseudoInverseCoupling(n, p));
+    if (p == 0)
+        return learned;
+
+    const Eigen::MatrixXd inverse = PseudoInverse(Gram(patterns, n, threads), n);
+    if (Cancelled(cancel))
+        return nullptr;
+    std::copy(inverse.data(), inverse.data() + up * up, learned->Inverse.begin());
+
+    PseudoInverseCoupling& c = *learned;
+    std::atomic<bool> stopped = false;
+    SplitRange(n, threads, [&](int begin, int end) {
+        RowMajor values(Block, p);
+        for (int first = begin; first < end && !stopped; first += Block) {
+            if (Cancelled(cancel)) {
+                stopped = true;
+                return;
+            }
+            const int rows = std::min(Block, end - first);
+            for (int k = 0; k < p; ++k) {
+                const int* column = patterns[k].data() + first;
+                for (int r = 0; r < rows; ++r) {
+                    values(r, k) = column[r];
+                    if (column[r] == 1)
+                        c.Bits[static_cast<std::size_t>(first + r) * c.Words + k / 64] |=
+                            std::uint64_t{1} << (k % 64);
+                }
+            }
+            Eigen::Map<RowMajor> u(c.U.data() + static_cast<std::size_t>(first) * p, rows, p);
+            u.noalias() = values.topRows(rows) * inverse;
+            for (int r = 0; r < rows; ++r)
+                c.Diagonal[first + r] = values.row(r).dot(u.row(r));
+        }
+    });
+    if (stopped)
+        return nullptr;
+    SplitRange(p, threads, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            std::int64_t m = 0;
+            for (int i = 0; i < n; ++i)
+                m += static_cast<std::int64_t>(patterns[k][i]) * state[i];
+            c.OverlapValues[k] = m;
+        }
+    });
+    return learned;
+}
+
+std::unique_ptr<Coupling> PseudoInverseCoupling::Clone() const {
+    return std::unique_ptr<Coupling>(new PseudoInverseCoupling(*this));
+}
+
+std::string PseudoInverseCoupling::Description() const {
+    return RuleName(LearningRule{RuleKind::PseudoInverse}, N);
+}
+
+std::uint64_t PseudoInverseCoupling::Bytes() const {
+    return Bits.size() * sizeof(std::uint64_t) + U.size() * sizeof(double) +
+           Diagonal.size() * sizeof(double) + Inverse.size() * sizeof(double) +
+           OverlapValues.size() * sizeof(std::int64_t);
+}
+
+double PseudoInverseCoupling::RoundingBound(int i, int s) const {
+    constexpr double eps = std::numeric_limits<double>::epsilon() / 2;
+    const double terms = P + 2;
+    const double gamma = terms * eps / (1 - terms * eps);
+    const double* u = Row(i);
+    double sum = std::abs(Diagonal[i] * s);
+    for (int k = 0; k < P; ++k)
+        sum += std::abs(u[k] * static_cast<double>(OverlapValues[k]));
+    // The bound itself is summed in rounding arithmetic: a few ulps more cover that.
+    return gamma * sum / N * (1 + 4 * terms * eps);
+}
+
+void PseudoInverseCoupling::Follow(int i, int before, int after) {
+    const std::int64_t delta = static_cast<std::int64_t>(after) - before;
+    const std::uint64_t* bits = Bits.data() + static_cast<std::size_t>(i) * Words;
+    for (int k = 0; k < P; ++k)
+        OverlapValues[k] += (bits[k / 64] >> (k % 64)) & 1 ? delta : -delta;
+}
+
+void PseudoInverseCoupling::Run(Updates& run, std::int64_t steps) {
+    run.Sequential(*this, steps);
+}
+
+void PseudoInverseCoupling::Prefetch(int i) const {
+    const char* row = reinterpret_cast<const char*>(Row(i));
+    for (std::size_t at = 0, size = static_cast<std::size_t>(P) * sizeof(double); at < size;
+         at += 64)
+        __builtin_prefetch(row + at);
+    __builtin_prefetch(&Diagonal[i]);
+}
+
+double PseudoInverseCoupling::PairEnergy(const std::vector<int>& state) const {
+    double projected = 0;
+    for (int k = 0; k < P; ++k) {
+        double y = 0;
+        for (int l = 0; l < P; ++l)
+            y += Inverse[static_cast<std::size_t>(k) * P + l] *
+                 static_cast<double>(OverlapValues[l]);
+        projected += static_cast<double>(OverlapValues[k]) * y;
+    }
+    double diagonal = 0;
+    for (int i = 0; i < N; ++i)
+        diagonal += Diagonal[i] * (static_cast<double>(state[i]) * state[i]);
+    return -(projected - diagonal) / (2.0 * N);
+}
+
+double PseudoInverseCoupling::PairEnergyAfterFlip(int, double,
+                                                  const std::vector<int>& state) const {
+    return PairEnergy(state);
+}
+
+double PseudoInverseCoupling::Weight(int i, int j) const {
+    const int a = std::min(i, j);
+    const double* u = Row(std::max(i, j));
+    double sum = 0;
+    for (int k = 0; k < P; ++k)
+        sum += Bit(k, a) ? u[k] : -u[k];
+    return sum / N;
+}
+
+std::unique_ptr<Coupling> PseudoInverseCoupling::ExplicitWith(int i, int j, double w, int threads) {
+    RequireMemory(static_cast<std::uint64_t>(N) * N * sizeof(double));
+    WeightMatrix rows = WeightMatrix::Reals(N);
+    SplitRange(N, threads, [&](int begin, int end) {
+        for (int a = begin; a < end; ++a) {
+            double* row = rows.ValueRow(a);
+            for (int b = 0; b < N; ++b)
+                row[b] = a == b ? 0.0 : Weight(a, b);
+        }
+    });
+    rows.Set(i, j, w);
+    return std::make_unique<RowsCoupling>(std::move(rows));
+}
+
+std::unique_ptr<WeightItems> PseudoInverseCoupling::Items() const {
+    return RealItems(*this, N);
+}
+
+int PseudoInverseCoupling::PatternValue(int k, int i) const {
+    if (k < 0 || k >= P || i < 0 || i >= N)
+        throw std::out_of_range("Net: no such learned pattern");
+    return Bit(k, i) ? 1 : -1;
+}
+
+} // namespace ormasto

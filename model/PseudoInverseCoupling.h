@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "model/Coupling.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace ormasto {
+
+/* The pseudo-inverse (projection) rule held factored: w(i, j) = xi_i . u_j / N for i != j, where
+   xi_i holds the P pattern values at neuron i, u_i = C+ xi_i and C+ is the Moore-Penrose
+   pseudo-inverse of C = Xi Xi^T / N. An update costs O(P) from the exact integer overlaps m and
+   the memory is O(N P) instead of N^2 reals. */
+class PseudoInverseCoupling final : public Coupling {
+public:
+    /* Learned from the patterns (by pattern, then neuron index, every value +1 or -1, else
+       std::invalid_argument), following `state`. Returns nullptr once *cancel turned true.
+       Throws std::bad_alloc, before anything is built, where the memory cannot be had. */
+    static std::unique_ptr<PseudoInverseCoupling>
+    Learn(const std::vector<std::vector<int>>& patterns, const std::vector<int>& state, int threads,
+          const std::atomic<bool>* cancel);
+
+    std::unique_ptr<Coupling> Clone() const override;
+    CouplingKind Kind() const override { return CouplingKind::PseudoInverse; }
+    std::string Description() const override;
+    std::optional<LearningRule> Rule() const override {
+        return LearningRule{RuleKind::PseudoInverse};
+    }
+    std::uint64_t Bytes() const override;
+
+    /* d = (u_i . m - q_i s_i) / N - theta_i with q_i = xi_i . u_i, the field without w(i, i).
+       The dot product is taken afresh with the exact integer overlaps at every update, so no
+       rounding is carried from one update to the next (nothing real is followed over a run). */
+    Decision Decide(int i, const NeuronValues& cells) const override {
+        const double* u = Row(i);
+        const std::int64_t* m = OverlapValues.data();
+        // Four partial sums, so that the additions do not wait on each other one by one; the
+        // rounding bound holds for any order of the sum.
+        double part[4] = {0, 0, 0, 0};
+        int k = 0;
+        for (; k + 4 <= P; k += 4)
+            for (int r = 0; r < 4; ++r)
+                part[r] += u[k + r] * static_cast<double>(m[k + r]);
+        for (; k < P; ++k)
+            part[0] += u[k] * static_cast<double>(m[k]);
+        double sum = (part[0] + part[1]) + (part[2] + part[3]);
+        sum -= Diagonal[i] * cells.State[i];
+        return ByField(cells.State[i], sum / N, cells.Thresholds[i]);
+    }
+    /* The bound on |computed d - d of the same u, q in exact arithmetic|: the sum of P + 1
+       products, in any order, and its division by N round within gamma_{P+2} (sum |u_k m_k| + |q_i
+       s_i|) / N, gamma_n = n eps / (1 - n eps), eps = 2^-53; subtracting theta_i is correctly
+       rounded and keeps the sign of the exact difference, so it adds nothing. Where |d| exceeds it
+       the decision is that of exact arithmetic. */
+    double RoundingBound(int i, int s) const;
+    void Follow(int i, int before, int after) override;
+    void Run(Updates& run, std::int64_t steps) override;
+    void Prefetch(int i) const;
+    std::int64_t Cost() const { return P; }
+
+    double PairEnergy(const std::vector<int>& state) const override;
+    double PairEnergyAfterFlip(int i, double before, const std::vector<int>& state) const override;
+
+    bool Pairwise() const override { return true; }
+    /* xi_a . u_b / N with a the smaller of i and j, so that w(i, j) = w(j, i) to the bit. */
+    double Weight(int i, int j) const override;
+    bool SetWeight(int, int, double) override { return false; }
+    std::unique_ptr<Coupling> ExplicitWith(int i, int j, double w, int threads) override;
+    std::unique_ptr<WeightItems> Items() const override;
+
+    int PatternCount() const override { return P; }
+    int PatternValue(int k, int i) const override;
+    std::span<const std::int64_t> Overlaps() const override { return OverlapValues; }
+
+private:
+    PseudoInverseCoupling(int n, int p);
+    const double* Row(int i) const { return U.data() + static_cast<std::size_t>(i) * P; }
+    bool Bit(int k, int i) const {
+        return (Bits[static_cast<std::size_t>(i) * Words + k / 64] >> (k % 64)) & 1;
+    }
+
+    int N;
+    int P;
+    int Words;                               // of 64 bits per neuron, one bit per pattern
+    std::vector<std::uint64_t> Bits;         // neuron-major, bit k of neuron i set where +1
+    std::vector<double> U;                   // u_i, P per neuron, neuron-major
+    std::vector<double> Diagonal;            // q_i = xi_i . u_i
+    std::vector<double> Inverse;             // C+, P x P
+    std::vector<std::int64_t> OverlapValues; // m_k, exact
+};
+
+} // namespace ormasto
