@@ -69,16 +69,30 @@ wait "$sweep" || true
     fail "the rows of a stopped sweep: $(head -n 3 "$work/stopped")"
 
 # One block of rows per rule, in the order given, each rule on the trials of the run without
-# rules: Hebb twice is that table twice, with the rule column.
-run "${small[@]}" --seed 7 --rule hebb --rule hebb
+# rules: Hebb's blocks are that table, with the rule column; beta = N is written as N.
+run "${small[@]}" --seed 7 --rule hebb --rule exp --rule hebb
 [ "$code" = 0 ] || fail "a run with rules ended with $code: $(cat "$work/err")"
 [ "$(head -n 1 "$work/out")" = "$header,rule" ] || fail "header with rules: $(head -n 1 "$work/out")"
-[ "$(cut -d, -f1,6 "$work/out" | tail -n +2 | tr '\n' ' ')" = "1,hebb 3,hebb 5,hebb 1,hebb 3,hebb 5,hebb " ] ||
+[ "$(cut -d, -f1,6 "$work/out" | tail -n +2 | tr '\n' ' ')" = \
+    "1,hebb 3,hebb 5,hebb 1,exp:12 3,exp:12 5,exp:12 1,hebb 3,hebb 5,hebb " ] ||
     fail "blocks of rules: $(cat "$work/out")"
-for block in 2 5; do
+for block in 2 8; do
     [ "$(tail -n +$block "$work/out" | head -n 3 | cut -d, -f1-5)" = "$(tail -n +2 "$work/first")" ] ||
         fail "the block from line $block is not the table without rules: $(cat "$work/out")"
 done
+# A rule's block depends neither on the rules around it nor on the threads.
+cp "$work/out" "$work/rules"
+run "${small[@]}" --seed 7 --rule exp --threads 1
+[ "$(tail -n +2 "$work/out")" = "$(sed -n 5,7p "$work/rules")" ] ||
+    fail "exp alone: $(cat "$work/out")"
+
+# Storkey's N^2 reals of a million neurons fit nowhere: a message, and the table so far.
+run --columns 1000 --rows 1000 --patterns 1 --trials 1 --step-factor 0 --seed 1 \
+    --rule hebb --rule storkey
+[ "$code" = 1 ] || fail "Storkey on a million neurons ended with $code"
+grep -qx 'ormasto-experiment: nicht genug Speicher für die Netze.' "$work/err" ||
+    fail "Storkey on a million neurons: $(cat "$work/err")"
+[ "$(head -n 1 "$work/out")" = "$header,rule" ] || fail "the table before Storkey's: $(cat "$work/out")"
 
 run --help
 [ "$code" = 0 ] && grep -q -- '--patterns' "$work/out" && grep -q -- '--rule' "$work/out" ||

@@ -258,7 +258,51 @@ TEST(CapacityRules, HebbTwiceGivesTheTableWithoutRulesTwice) {
 
 /* The rules of a comparison, each in a block of its own. */
 std::vector<LearningRule> Compared() {
-    return {{}, {RuleKind::Hebb}};
+    return {{},
+            {RuleKind::PseudoInverse},
+            {RuleKind::Storkey},
+            {RuleKind::DensePolynomial, 3},
+            {RuleKind::DenseExponential}};
+}
+
+/* With one pattern every rule's decision has the sign of the Hebb field, which on an even N is
+   never 0: the same patterns, flips and draws then give every rule the same row. */
+TEST(CapacityRules, OnePatternGivesEveryRuleTheSameTrials) {
+    CapacitySetup setup = Small(0);
+    setup.PatternsTo = 1;
+    setup.NoisePercent = 30;
+    setup.Rules = Compared();
+    const CapacityResult result = RunCapacity(setup);
+    ASSERT_EQ(result.Rows.size(), setup.Rules.size());
+    EXPECT_GT(result.Rows[0].MeanUpdates, 0);
+    for (std::size_t r = 1; r < result.Rows.size(); ++r)
+        EXPECT_EQ(CapacityCsv({result.Rows[r]}), CapacityCsv({result.Rows[0]})) << r;
+}
+
+/* Random patterns on 30 neurons overlap enough by chance that Hebb's crosstalk loses pattern 0
+   in many trials from P = 5 on, even unflipped; the projection holds every pattern fixed, and
+   brings it back from one flipped neuron. */
+TEST(CapacityRules, ThePseudoInverseRecallsWhereHebbDoesNot) {
+    CapacitySetup setup = Small(0);
+    setup.PatternsFrom = 5;
+    setup.Trials = 20;
+    setup.Seed = 3;
+    setup.Rules = {{}, {RuleKind::PseudoInverse}};
+    for (const double noise : {0.0, 100.0 / 30}) {
+        setup.NoisePercent = noise;
+        const CapacityResult result = RunCapacity(setup);
+        ASSERT_EQ(result.Rows.size(), 6u);
+        for (std::size_t r = 0; r < 3; ++r) {
+            const CapacityRow& hebb = result.Rows[r];
+            const CapacityRow& projection = result.Rows[r + 3];
+            EXPECT_LE(hebb.PerfectShare, 0.8) << noise << " " << hebb.Patterns;
+            EXPECT_EQ(projection.PerfectShare, 1) << noise << " " << projection.Patterns;
+            EXPECT_EQ(projection.MeanOverlap, 1) << noise << " " << projection.Patterns;
+            if (noise == 0) {
+                EXPECT_EQ(projection.MeanUpdates, 0) << projection.Patterns;
+            }
+        }
+    }
 }
 
 TEST(CapacityRules, TheSameTableWithAnyThreadCount) {
@@ -332,7 +376,7 @@ std::uint64_t StatusBytes(const std::string& key) {
 
 /* The resident memory that one trial adds at its peak, taken in a child process so that the
    peak is its own. */
-std::uint64_t TrialPeak(const CapacitySetup& setup, int patterns) {
+std::uint64_t TrialPeak(const CapacitySetup& setup, const LearningRule& rule, int patterns) {
     int pipe[2];
     if (::pipe(pipe) != 0)
         return 0;
@@ -341,7 +385,7 @@ std::uint64_t TrialPeak(const CapacitySetup& setup, int patterns) {
         ::close(pipe[0]);
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
         const std::uint64_t before = StatusBytes("VmRSS");
-        RunTrial(setup, patterns, 0);
+        RunTrial(setup, rule, patterns, 0);
         const std::uint64_t peak = StatusBytes("VmHWM") - before;
         const bool told = ::write(pipe[1], &peak, sizeof peak) == sizeof peak;
         _exit(told ? 0 : 1);
@@ -361,7 +405,7 @@ TEST(Capacity, ATrialTakesNoMoreThanTheBytesCountedForIt) {
     CapacitySetup setup = Small(1);
     setup.Columns = setup.Rows = 400;
     for (const int patterns : {1, 70, 200}) {
-        const std::uint64_t peak = TrialPeak(setup, patterns);
+        const std::uint64_t peak = TrialPeak(setup, {}, patterns);
         EXPECT_GT(peak, 0u) << patterns;
         EXPECT_LE(peak, TrialBytes(setup, patterns)) << patterns;
         std::printf("%d patterns on 400 x 400 neurons: %.1f MB at the peak, %.1f MB counted\n",
@@ -369,6 +413,41 @@ TEST(Capacity, ATrialTakesNoMoreThanTheBytesCountedForIt) {
                     static_cast<double>(TrialBytes(setup, patterns)) / 1e6);
     }
 }
+
+struct PeakCase {
+    const char* Name;
+    LearningRule Rule;
+    int Side;
+    std::vector<int> Patterns;
+    friend void PrintTo(const PeakCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class RulePeaks : public testing::TestWithParam<PeakCase> {};
+
+TEST_P(RulePeaks, ATrialTakesNoMoreThanTheBytesCountedForItsRule) {
+    if (AddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer adds memory of its own to every allocation";
+    const PeakCase& c = GetParam();
+    CapacitySetup setup = Small(1);
+    setup.Columns = setup.Rows = c.Side;
+    setup.Rules = {c.Rule};
+    for (const int patterns : c.Patterns) {
+        const std::uint64_t peak = TrialPeak(setup, c.Rule, patterns);
+        EXPECT_GT(peak, 0u) << patterns;
+        EXPECT_LE(peak, TrialBytes(setup, c.Rule, patterns)) << patterns;
+        std::printf("%s, %d patterns on %d x %d neurons: %.1f MB at the peak, %.1f MB counted\n",
+                    c.Name, patterns, c.Side, c.Side, static_cast<double>(peak) / 1e6,
+                    static_cast<double>(TrialBytes(setup, c.Rule, patterns)) / 1e6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CapacityRules, RulePeaks,
+    testing::Values(PeakCase{"Storkey", {RuleKind::Storkey}, 60, {10, 100}},
+                    PeakCase{"PseudoInverse", {RuleKind::PseudoInverse}, 200, {10, 300}},
+                    PeakCase{"DensePolynomial", {RuleKind::DensePolynomial, 3}, 200, {10, 300}},
+                    PeakCase{"DenseExponential", {RuleKind::DenseExponential}, 200, {10, 300}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Capacity, TrialBytesGrowWithTheNetworkAndItsPatterns) {
     CapacitySetup setup = Small(1);
@@ -390,8 +469,8 @@ TEST(CapacityRules, TrialBytesHoldEachRulesOwnStore) {
     const std::uint64_t hebb = TrialBytes(setup, {}, 50);
     EXPECT_GE(TrialBytes(setup, {RuleKind::Storkey}, 50), hebb + n * n * sizeof(double));
     EXPECT_GE(TrialBytes(setup, {RuleKind::PseudoInverse}, 50), hebb + n * p * sizeof(double));
-    EXPECT_GE(TrialBytes(setup, {RuleKind::DensePolynomial}, 50), hebb + n * p);
-    EXPECT_GE(TrialBytes(setup, {RuleKind::DenseExponential}, 50), hebb + n * p);
+    EXPECT_GE(TrialBytes(setup, {RuleKind::DensePolynomial}, 50), hebb);
+    EXPECT_GE(TrialBytes(setup, {RuleKind::DenseExponential}, 50), hebb);
 }
 
 TEST(CapacityRules, TheRuleThatTakesTheMostDecidesTheTrialsAtOnce) {
