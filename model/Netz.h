@@ -26,9 +26,10 @@ namespace ormasto {
    are held as the patterns learned from, and an update decides from the overlaps of the state
    with them in O(P), bit for bit as the in-order sum of the rules would, which it computes where
    the two could differ (HebbCoupling). Explicit weights (SetWeight) are rows of N, and a run
-   sums them on several threads (RowsCoupling). The dense associative memories
-   (model/DenseCoupling.h), learned by LearnWeights(rule), decide from the overlaps alone and have
-   no pairwise weights.
+   sums them on several threads (RowsCoupling); Storkey's rule learns such rows. The
+   pseudo-inverse rule is held factored, P reals a neuron, and decides from the exact overlaps
+   (PseudoInverseCoupling). The dense associative memories (model/DenseCoupling.h) decide from
+   the overlaps alone and have no pairwise weights. LearnWeights(rule) chooses among them.
 
    Thread safety: while a run is in progress on one thread, no other thread may call anything on
    that network; its callbacks run on the running thread. */
@@ -104,8 +105,9 @@ public:
     double Threshold(int i) const;
     void SetAllThresholds(double t);
 
-    /* Sets neuron i from the sign of h - threshold, h summed over j = 0..N-1 in order; a tie
-       keeps the state. Returns the state after the update. */
+    /* Sets neuron i by its coupling's decision: for pairwise weights the sign of h - threshold,
+       h summed over j = 0..N-1 in order, for a dense memory the sign of its energy difference;
+       a tie keeps the state. Returns the state after the update. */
     int UpdateNeuron(int i);
     /* The neurons whose UpdateNeuron would change them now, by exactly the update's decision. */
     int UnstableCount() const;
