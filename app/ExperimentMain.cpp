@@ -2,6 +2,7 @@
 // ormasto-experiment: the capacity experiment without a window, its table as CSV on standard
 // output.
 #include "lab/Capacity.h"
+#include "lab/RuleCodes.h"
 #include "platform/Random.h"
 
 #include <QCommandLineParser>
@@ -126,6 +127,13 @@ ormasto::CapacitySetup ReadSetup(const QCommandLineParser& parser) {
                                       : ormasto::SeededRandom::FromClock().Seed();
     if (parser.isSet("threads"))
         setup.Threads = Read<int>(parser, "threads");
+    for (const QString& code : parser.values("rule")) {
+        try {
+            setup.Rules.push_back(ormasto::ReadRuleCode(code.toStdString()));
+        } catch (const std::invalid_argument& error) {
+            throw BadArgument(std::string("--rule: ") + error.what());
+        }
+    }
     try {
         ormasto::CheckSetup(setup);
     } catch (const std::invalid_argument& error) {
@@ -160,8 +168,10 @@ void AddOptions(QCommandLineParser& parser) {
         "Kapazitätsexperiment eines Hopfield-Netzes: für jede Musterzahl P lernt jeder Versuch "
         "P Zufallsmuster, stört Muster 0 und lässt das Netz laufen, bis es stabil ist (höchstens "
         "Schrittfaktor mal N Schritte). Ausgabe als CSV: P, P/N, mittlere Überlappung mit "
-        "Muster 0, Anteil perfekter Erinnerungen, mittlere Zahl der Schritte. Derselbe Startwert "
-        "ergibt dieselbe Tabelle, mit jeder Zahl von Threads und auf jedem Rechner.");
+        "Muster 0, Anteil perfekter Erinnerungen, mittlere Zahl der Schritte. Mit --rule lernt "
+        "jede Regel dieselben Versuche (dieselben Muster, Störungen und Schritte), je Regel ein "
+        "Block von Zeilen, und die letzte Spalte rule nennt die Regel. Derselbe Startwert ergibt "
+        "dieselbe Tabelle, mit jeder Zahl von Threads und auf jedem Rechner.");
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({
@@ -174,6 +184,11 @@ void AddOptions(QCommandLineParser& parser) {
         {"step-factor", "höchstens so viele Schritte je Neuron (10).", "F"},
         {"seed", "Startwert der Zufallszahlen (sonst aus der Uhr, auf stderr gemeldet).", "S"},
         {"threads", "Threads, 0 für alle Kerne (0).", "N"},
+        {"rule",
+         "Lernregel, wiederholbar: hebb, pseudoinverse, storkey, dense:N (dichtes Gedächtnis, "
+         "Polynom vom Grad N = 2 bis 10) oder exp[:BETA] (exponentiell, Schärfe BETA > 0, "
+         "sonst die Zahl der Neuronen). Ohne: Hebb, ohne Spalte rule.",
+         "REGEL"},
     });
 }
 
@@ -250,13 +265,13 @@ int main(int argc, char** argv) {
             stop = true;
         }
     };
-    const std::string header = ormasto::CapacityCsv({});
+    const std::string header = ormasto::CapacityCsv({}, setup);
     write(header);
 
     ormasto::CapacityControl control;
     control.Cancel = &stop;
     control.RowDone = [&](const ormasto::CapacityRow& row) {
-        write(ormasto::CapacityCsv({row}).substr(header.size()));
+        write(ormasto::CapacityCsv({row}, setup).substr(header.size()));
     };
     const bool terminal = isatty(STDERR_FILENO) == 1;
     if (terminal)

@@ -6,6 +6,7 @@
 #include "lab/Capacity.h"
 #include "lab/Dynamics.h"
 #include "model/Netz.h"
+#include "model/Rule.h"
 #include "platform/Cores.h"
 #include "platform/Random.h"
 
@@ -141,5 +142,21 @@ int main() {
                               .Trials = 20,
                               .StepFactor = 10};
     Sweep("Capacity sweep 100 x 100, P = 1..2000 step 50, 20 trials, all cores", large, 60, 300);
+
+    const CapacitySetup compared{.Columns = 20,
+                                 .Rows = 20,
+                                 .PatternsFrom = 4,
+                                 .PatternsTo = 400,
+                                 .PatternsStep = 4,
+                                 .NoisePercent = 10,
+                                 .Trials = 20,
+                                 .StepFactor = 10,
+                                 .Rules = {{RuleKind::Hebb},
+                                           {RuleKind::Storkey},
+                                           {RuleKind::PseudoInverse},
+                                           {RuleKind::DensePolynomial, 3}}};
+    Sweep("Comparison sweep 20 x 20 of Hebb, Storkey, pseudo-inverse and dense n = 3, P = "
+          "4..400 step 4, 20 trials, all cores",
+          compared, 20, 300);
     return 0;
 }

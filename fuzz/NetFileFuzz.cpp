@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The network-file reader on arbitrary bytes: a text is a file or a StorageError that names the
-// file and a line, never anything else. A file that reads is written back to a text that reads
-// to the same file, and a small network built from it gives that file again.
+// The network-file reader on arbitrary bytes, of both versions: a text is a file or a
+// StorageError that names the file and a line, never anything else. A file that reads is written
+// back to a text that reads to the same file, and a small network built from it, its weights
+// learned again by whatever rule the file names, gives that file again.
 #include "model/Netz.h"
 #include "storage/NetFile.h"
 

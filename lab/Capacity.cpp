@@ -3,6 +3,7 @@
 
 #include "lab/Analysis.h"
 #include "lab/Dynamics.h"
+#include "lab/RuleCodes.h"
 #include "model/Netz.h"
 #include "platform/Cores.h"
 #include "platform/Memory.h"
@@ -57,6 +58,12 @@ void CheckSetup(const CapacitySetup& setup) {
             "Der Anteil gestörter Neuronen muss zwischen 0 und 100 % liegen.");
     Require(setup.Trials >= 1, "Es muss mindestens einen Versuch je Musterzahl geben.");
     Require(setup.Threads >= 0, "Die Zahl der Threads darf nicht negativ sein.");
+    const std::int64_t counts =
+        (static_cast<std::int64_t>(setup.PatternsTo) - setup.PatternsFrom) / setup.PatternsStep + 1;
+    Require(setup.Rules.size() <= static_cast<std::uint64_t>(MaxPatternCounts / counts),
+            "Für so viele Regeln hat der Bereich der Musterzahlen zu viele Werte.");
+    for (const LearningRule& rule : setup.Rules)
+        CheckRule(rule);
 }
 
 std::vector<int> PatternCounts(const CapacitySetup& setup) {
@@ -66,33 +73,72 @@ std::vector<int> PatternCounts(const CapacitySetup& setup) {
     return counts;
 }
 
-std::uint64_t TrialBytes(const CapacitySetup& setup, int patterns) {
+std::uint64_t TrialBytes(const CapacitySetup& setup, const LearningRule& rule, int patterns) {
     const auto n =
         static_cast<std::uint64_t>(setup.Columns) * static_cast<std::uint64_t>(setup.Rows);
     const auto p = static_cast<std::uint64_t>(patterns);
     // The network's states, fields and thresholds, the trial's own state and the order in which
     // Distort flips: 44 bytes a neuron, a tenth above a trial of one pattern as measured. Each
-    // pattern at 4 bytes a neuron in a block of its own, and a byte more while it is learned;
-    // the learned weights packed at one bit a pattern and neuron; and the rows of weights,
-    // which a network keeps beside them for more patterns than neurons.
+    // pattern at 4 bytes a neuron in a block of its own, and a byte more while it is learned.
     const std::uint64_t neurons = n * (3 * sizeof(double) + 5 * sizeof(int));
     const std::uint64_t stored = p * (n * (sizeof(int) + 1) + 64);
-    const std::uint64_t learned = n * ((p + 63) / 64) * sizeof(std::uint64_t) + (p + 1) * 16;
-    const std::uint64_t rows = p > n ? n * n * sizeof(double) : 0;
-    return neurons + stored + learned + rows;
+    const auto words = [](std::uint64_t bits) { return (bits + 63) / 64 * sizeof(std::uint64_t); };
+    std::uint64_t learned = 0;
+    switch (rule.Kind) {
+    case RuleKind::Hebb:
+        // The learned weights packed at one bit a pattern and neuron, and the rows of weights,
+        // which a network keeps beside them for more patterns than neurons.
+        learned = n * words(p) + (p + 1) * 16 + (p > n ? n * n * sizeof(double) : 0);
+        break;
+    case RuleKind::Storkey:
+        // The rows of N^2 reals, a sixty-fourth more of them for what comes with them as
+        // measured, and while they are learned each pattern and its term as reals.
+        learned =
+            n * n * sizeof(double) + n * n * sizeof(double) / 64 + (2 * p + 3) * n * sizeof(double);
+        break;
+    case RuleKind::PseudoInverse:
+        // The N * P reals C+ xi with the patterns' bits by neuron and the diagonal, and two reals
+        // a neuron more than a Hebb trial takes, as measured; the P x P inverse kept and, while
+        // it is formed, a few more P x P matrices, the patterns' bits by pattern and a block of
+        // rows of P reals.
+        learned = n * p * sizeof(double) + n * words(p) + 3 * n * sizeof(double) +
+                  5 * p * p * sizeof(double) + p * words(n) + 2 * 256 * p * sizeof(double) + p * 16;
+        break;
+    case RuleKind::DensePolynomial:
+    case RuleKind::DenseExponential:
+        // The patterns' bits by neuron, the overlaps and their terms, a few reals each, the
+        // exponential's table of 2 N reals, and three reals a neuron more than a Hebb trial
+        // takes, as measured.
+        learned = n * words(p) + p * 4 * sizeof(double) + (5 * n + 64) * sizeof(double);
+        break;
+    }
+    return neurons + stored + learned;
+}
+
+std::uint64_t TrialBytes(const CapacitySetup& setup, int patterns) {
+    return TrialBytes(setup, LearningRule{}, patterns);
 }
 
 int TrialsAtOnce(const CapacitySetup& setup, std::int64_t trials, std::uint64_t available) {
     const std::int64_t wanted =
         std::min<std::int64_t>(setup.Threads > 0 ? setup.Threads : UsableCores(), trials);
-    // The largest pattern count stands for every row: its trials may all run at once.
-    const std::uint64_t each = std::max<std::uint64_t>(TrialBytes(setup, setup.PatternsTo), 1);
+    // The largest pattern count by the rule that takes the most stands for every row: its trials
+    // may all run at once.
+    std::uint64_t each = setup.Rules.empty() ? TrialBytes(setup, setup.PatternsTo) : 1;
+    for (const LearningRule& rule : setup.Rules)
+        each = std::max(each, TrialBytes(setup, rule, setup.PatternsTo));
+    each = std::max<std::uint64_t>(each, 1);
     const std::uint64_t fitting = available / each;
     return static_cast<int>(std::max<std::int64_t>(
         1, std::min<std::uint64_t>(static_cast<std::uint64_t>(wanted), fitting)));
 }
 
 TrialOutcome RunTrial(const CapacitySetup& setup, int patterns, int trial,
+                      const std::atomic<bool>* cancel) {
+    return RunTrial(setup, LearningRule{}, patterns, trial, cancel);
+}
+
+TrialOutcome RunTrial(const CapacitySetup& setup, const LearningRule& rule, int patterns, int trial,
                       const std::atomic<bool>* cancel) {
     const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
     if (cancelled())
@@ -124,8 +170,7 @@ TrialOutcome RunTrial(const CapacitySetup& setup, int patterns, int trial,
             }
         net.StorePattern(k);
     }
-    net.LearnWeights();
-    if (cancelled())
+    if (!net.LearnWeights(rule, cancel) || cancelled())
         return {0, 0, true};
     net.RecallPattern(0);
     Distort(net, setup.NoisePercent, random);
@@ -140,7 +185,9 @@ TrialOutcome RunTrial(const CapacitySetup& setup, int patterns, int trial,
 CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& control) {
     CheckSetup(setup);
     const std::vector<int> counts = PatternCounts(setup);
-    const std::int64_t total = static_cast<std::int64_t>(counts.size()) * setup.Trials;
+    // Row r is pattern count r % counts of rule r / counts.
+    const std::size_t rows = counts.size() * std::max<std::size_t>(setup.Rules.size(), 1);
+    const std::int64_t total = static_cast<std::int64_t>(rows) * setup.Trials;
     // Whole-number sums, so that the order in which the trials end cannot change a row.
     struct Sums {
         __int128 Overlap = 0;
@@ -148,7 +195,7 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
         std::int64_t Perfect = 0;
         std::int64_t Finished = 0;
     };
-    std::vector<Sums> sums(counts.size());
+    std::vector<Sums> sums(rows);
     const int n = setup.Columns * setup.Rows;
 
     std::atomic<std::int64_t> next{0};
@@ -165,9 +212,11 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
     const auto work = [&] {
         for (std::int64_t t = next++; t < total && !halt; t = next++) {
             const std::size_t row = static_cast<std::size_t>(t / setup.Trials);
+            const std::size_t rule = row / counts.size();
             try {
-                const TrialOutcome outcome =
-                    RunTrial(setup, counts[row], static_cast<int>(t % setup.Trials), &halt);
+                const TrialOutcome outcome = RunTrial(
+                    setup, setup.Rules.empty() ? LearningRule{} : setup.Rules[rule],
+                    counts[row % counts.size()], static_cast<int>(t % setup.Trials), &halt);
                 const std::lock_guard lock(mutex);
                 if (!outcome.Cancelled) {
                     sums[row].Overlap += outcome.Overlap;
@@ -191,16 +240,18 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
 
     const double trials = setup.Trials;
     const auto rowOf = [&](std::size_t r) {
-        return CapacityRow{counts[r], static_cast<double>(counts[r]) / n,
+        const int patterns = counts[r % counts.size()];
+        return CapacityRow{patterns,
+                           static_cast<double>(patterns) / n,
                            static_cast<double>(sums[r].Overlap) / (trials * n),
                            static_cast<double>(sums[r].Perfect) / trials,
-                           static_cast<double>(sums[r].Updates) / trials};
+                           static_cast<double>(sums[r].Updates) / trials,
+                           static_cast<int>(r / counts.size())};
     };
     std::size_t rowsTold = 0;
     // Under the lock; unlocks it while the rows are told.
     const auto tellRows = [&](std::unique_lock<std::mutex>& lock) {
-        while (control.RowDone && rowsTold < counts.size() &&
-               sums[rowsTold].Finished == setup.Trials) {
+        while (control.RowDone && rowsTold < rows && sums[rowsTold].Finished == setup.Trials) {
             const CapacityRow row = rowOf(rowsTold++);
             lock.unlock();
             control.RowDone(row);
@@ -245,19 +296,34 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
     }
 
     CapacityResult result;
-    for (std::size_t r = 0; r < counts.size() && sums[r].Finished == setup.Trials; ++r)
+    for (std::size_t r = 0; r < rows && sums[r].Finished == setup.Trials; ++r)
         result.Rows.push_back(rowOf(r));
-    result.Cancelled = cancelled && result.Rows.size() < counts.size();
+    result.Cancelled = cancelled && result.Rows.size() < rows;
     return result;
 }
 
 std::string CapacityCsv(const std::vector<CapacityRow>& rows) {
-    std::string text = "P,P/N,mean_overlap,perfect_share,mean_updates\n";
+    return CapacityCsv(rows, CapacitySetup{});
+}
+
+std::string CapacityCsv(const std::vector<CapacityRow>& rows, const CapacitySetup& setup) {
+    const bool rules = !setup.Rules.empty();
+    if (rules)
+        CheckSetup(setup);
+    std::string text = rules ? "P,P/N,mean_overlap,perfect_share,mean_updates,rule\n"
+                             : "P,P/N,mean_overlap,perfect_share,mean_updates\n";
+    const int n = setup.Columns * setup.Rows;
     for (const CapacityRow& row : rows) {
         text += std::to_string(row.Patterns);
         for (const double value : {row.Load, row.MeanOverlap, row.PerfectShare, row.MeanUpdates}) {
             text += ',';
             AppendNumber(text, value);
+        }
+        if (rules) {
+            if (row.Rule < 0 || static_cast<std::size_t>(row.Rule) >= setup.Rules.size())
+                throw std::out_of_range("CapacityCsv: a row of a rule the setup does not hold");
+            text += ',';
+            text += RuleCode(setup.Rules[row.Rule], n);
         }
         text += '\n';
     }

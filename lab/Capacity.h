@@ -32,8 +32,8 @@ struct CapacitySetup {
 
 /* Throws std::invalid_argument, with a German text naming the value, for a setup that cannot
    run: a size below 1 or N beyond the signed 32-bit range, a pattern range with From < 1,
-   To < From, Step < 1 or more than a million values, a share outside 0..100, fewer than 1
-   trial, a negative thread count. */
+   To < From, Step < 1 or more than a million values (rows of all rules together), a share
+   outside 0..100, fewer than 1 trial, a negative thread count, a rule that CheckRule refuses. */
 void CheckSetup(const CapacitySetup& setup);
 
 /* The pattern counts of the range, in order. */
@@ -72,28 +72,40 @@ struct TrialOutcome {
     bool Cancelled = false;
 };
 
-/* Trial `trial` of pattern count `patterns`: its generator is seeded from (Seed, patterns,
-   trial) alone, so every trial, and so every row, comes out the same with any thread count, in
-   any range that holds its P, and on any machine. The network uses one thread. */
+/* Trial `trial` of pattern count `patterns`, learned by `rule`: its generator is seeded from
+   (Seed, patterns, trial) alone, so every rule sees the same patterns, flips and draws, and
+   every trial, and so every row, comes out the same with any thread count, in any range that
+   holds its P, and on any machine. The network uses one thread. Throws as Net::LearnWeights
+   does. */
+TrialOutcome RunTrial(const CapacitySetup& setup, const LearningRule& rule, int patterns, int trial,
+                      const std::atomic<bool>* cancel = nullptr);
+/* The same by the Hebb rule. */
 TrialOutcome RunTrial(const CapacitySetup& setup, int patterns, int trial,
                       const std::atomic<bool>* cancel = nullptr);
 
-/* The bytes that one trial of `patterns` patterns takes at its peak, rounded up. */
+/* The bytes that one trial of `patterns` patterns, learned by `rule`, takes at its peak, rounded
+   up; without a rule by Hebb. */
+std::uint64_t TrialBytes(const CapacitySetup& setup, const LearningRule& rule, int patterns);
 std::uint64_t TrialBytes(const CapacitySetup& setup, int patterns);
 
 /* How many trials run at once: setup.Threads (0: every usable core), at most `trials`, and no
-   more than the trials of the largest pattern count that fit `available` bytes together; at
-   least one. */
+   more than the trials of the largest pattern count, by the rule that takes the most, that fit
+   `available` bytes together; at least one. */
 int TrialsAtOnce(const CapacitySetup& setup, std::int64_t trials, std::uint64_t available);
 
-/* Every trial, as many at once as TrialsAtOnce gives for the memory free at the start; throws
-   as CheckSetup does before it starts, and std::bad_alloc (after the other threads stopped)
-   where a network does not fit. */
+/* Every trial, as many at once as TrialsAtOnce gives for the memory free at the start; the rows
+   in one block per rule in the order given (one block by Hebb without rules), P ascending in
+   each. Throws as CheckSetup does before it starts, and std::bad_alloc (after the other threads
+   stopped) where a network does not fit. */
 CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& control = {});
 
 /* The table as CSV: the header "P,P/N,mean_overlap,perfect_share,mean_updates", then one line
    per row, every line ended by "\n", numbers with a point and the shortest digits that read
    back as the same double. */
 std::string CapacityCsv(const std::vector<CapacityRow>& rows);
+/* The same for the rows of `setup`; where it has rules, with a last column "rule" holding each
+   row's RuleCode on the setup's grid, and throwing as CheckSetup does, or std::out_of_range for
+   a row whose rule the setup does not hold. */
+std::string CapacityCsv(const std::vector<CapacityRow>& rows, const CapacitySetup& setup);
 
 } // namespace ormasto

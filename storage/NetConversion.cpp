@@ -4,6 +4,8 @@
 
 #include "model/Netz.h"
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace ormasto {
@@ -39,6 +41,16 @@ void StorePatterns(Net& net, const std::vector<Grid>& patterns) {
     }
 }
 
+/* The rule with only the parameters its kind reads, which are all that a file holds. */
+LearningRule FileRule(const LearningRule& rule) {
+    LearningRule kept{.Kind = rule.Kind};
+    if (rule.Kind == RuleKind::DensePolynomial)
+        kept.Degree = rule.Degree;
+    if (rule.Kind == RuleKind::DenseExponential)
+        kept.Sharpness = rule.Sharpness;
+    return kept;
+}
+
 } // namespace
 
 NetFile NetFileOf(const Net& net, int fieldSize) {
@@ -56,8 +68,10 @@ NetFile NetFileOf(const Net& net, int fieldSize) {
     file.Thresholds.resize(static_cast<std::size_t>(net.NeuronCount()));
     for (int i = 0; i < net.NeuronCount(); ++i)
         file.Thresholds[i] = net.Threshold(i);
-    file.WeightsLearned = net.WeightsLearned();
+    const std::optional<LearningRule> rule = net.LearnedRule();
+    file.WeightsLearned = rule && rule->Kind != RuleKind::Storkey;
     if (file.WeightsLearned) {
+        file.Rule = FileRule(*rule);
         for (int k = 0; k < net.LearnedPatternCount(); ++k)
             file.LearnedPatterns.push_back(GridOf(
                 net, [&](int i) { return net.LearnedPatternValue(k, i); },
@@ -75,12 +89,22 @@ NetFile NetFileOf(const Net& net, int fieldSize) {
 std::unique_ptr<Net> MakeNetOf(const NetFile& file) {
     file.CheckShape();
     auto net = std::make_unique<Net>(file.X, file.Y);
-    if (file.WeightsLearned) {
+    if (file.WeightsLearned && file.Rule.Kind == RuleKind::Hebb) {
         // The learned patterns go through the network's own learning, so that the weights
         // come out bit for bit as they were learned.
         if (!file.LearnedPatterns.empty()) {
             StorePatterns(*net, file.LearnedPatterns);
             net->LearnWeights();
+        }
+    } else if (file.WeightsLearned) {
+        // Even from no patterns, so that the network holds the rule it was saved with.
+        StorePatterns(*net, file.LearnedPatterns);
+        try {
+            net->LearnWeights(file.Rule);
+        } catch (const std::invalid_argument& error) {
+            throw StorageError("Die Gewichte lassen sich nicht nach der Regel „" +
+                               RuleName(file.Rule, file.NeuronCount()) +
+                               "“ lernen: " + error.what());
         }
     } else {
         const int n = file.NeuronCount();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/Rule.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,15 +42,21 @@ struct NetFile {
     Grid State = Grid(1, -1);
     std::vector<Grid> Patterns;
     std::vector<double> Thresholds = std::vector<double>(1, 0.0);
-    /* Learned weights are the Hebb weights of LearnedPatterns, which need not be the current
-       Patterns; explicit ones are Weights, w(j, i) for j < i at i * (i - 1) / 2 + j. */
+    /* Learned weights are learned by Rule from LearnedPatterns, which need not be the current
+       Patterns: Hebb, the pseudo-inverse or a dense memory, never Storkey, whose weights are
+       explicit. Explicit ones are Weights, w(j, i) for j < i at i * (i - 1) / 2 + j. */
     bool WeightsLearned = true;
+    LearningRule Rule;
     std::vector<Grid> LearnedPatterns;
     std::vector<double> Weights;
 
     int NeuronCount() const { return X * Y; }
-    /* Throws std::invalid_argument where the shape is not consistent. */
+    /* Throws std::invalid_argument where the shape is not consistent, and for a rule of learned
+       weights that a file cannot hold (Storkey, or one that CheckRule refuses). */
     void CheckShape() const;
+    /* The format version the file is written in: 2 where the learned weights' rule is one that
+       version 1 cannot hold (any but Hebb), else 1, so that older versions read it. */
+    int Version() const;
     /* The threshold of every neuron where all of them are the same double, bit for bit. */
     std::optional<double> CommonThreshold() const;
 
@@ -70,8 +78,10 @@ struct GridLimits {
 NetFile NetFileOf(const Net& net, int fieldSize);
 
 /* A new network built completely from `file`: states, patterns, thresholds, step factor and
-   weights as they were saved. Throws std::invalid_argument for an inconsistent shape and
-   std::bad_alloc where the memory cannot be had; nothing is shared with the caller's network. */
+   weights as they were saved, learned weights learned again by their rule. Throws
+   std::invalid_argument for an inconsistent shape, StorageError where the rule refuses the
+   patterns learned from, and std::bad_alloc where the memory cannot be had; nothing is shared
+   with the caller's network. */
 std::unique_ptr<Net> MakeNetOf(const NetFile& file);
 
 /* The file's text: plain UTF-8, lines ended by "\n", laid out as docs/file-format.md says.
@@ -80,7 +90,7 @@ std::string NetFileText(const NetFile& file);
 
 /* Reads the whole text and checks all of it before it returns the value. Throws StorageError
    whose message names `fileName` (UTF-8) and the line for every text that is not a network
-   file of this version, for a network whose memory the system cannot give, and for a grid
+   file of version 1 or 2, for a network whose memory the system cannot give, and for a grid
    beyond `limits`. */
 NetFile ReadNetFileText(std::string_view text, const std::string& fileName,
                         const GridLimits& limits);

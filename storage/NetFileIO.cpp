@@ -114,6 +114,8 @@ OpenedNet OpenNet(const QString& path, const GridLimits& limits, std::uint64_t l
     OpenedNet opened;
     try {
         opened.Network = MakeNetOf(file);
+    } catch (const StorageError& error) {
+        OpenFailed(path, error.what());
     } catch (const std::bad_alloc&) {
         throw StorageError("Die Datei " + Name(path) +
                            " beschreibt ein Netz, für das der Speicher nicht reicht.");

@@ -34,7 +34,8 @@ struct OpenedNet {
 };
 
 /* The file at `path` as a new network, built completely before it is returned, and its field
-   size. Throws StorageError, also where the memory for the network cannot be had. */
+   size. Throws StorageError, also where the memory for the network cannot be had and where
+   the rule of its learned weights refuses the patterns learned from. */
 OpenedNet OpenNet(const QString& path, const GridLimits& limits,
                   std::uint64_t largest = LargestNetFile);
 

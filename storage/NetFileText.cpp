@@ -18,12 +18,16 @@ namespace ormasto {
 namespace {
 
 constexpr std::string_view Magic = "Ormasto-Netz";
-constexpr int Version = 1;
+constexpr int FirstVersion = 1;
+constexpr int LatestVersion = 2;
 
 constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t ExponentBits = std::uint64_t{0x7FF} << 52;
 constexpr std::uint64_t MantissaBits = (std::uint64_t{1} << 52) - 1;
 constexpr std::uint64_t QuietBit = std::uint64_t{1} << 51;
+
+/* The sharpness beta written for beta = N, the number of neurons. */
+constexpr std::string_view SharpnessOfN = "N";
 
 constexpr char Active = '#';
 constexpr char Inactive = '.';
@@ -62,6 +66,15 @@ void NetFile::CheckShape() const {
         !fits(file.LearnedPatterns) ||
         (!file.WeightsLearned && file.Weights.size() != PairCount(file.NeuronCount())))
         throw std::invalid_argument("NetFile: the arrays do not have the network's size");
+    if (file.WeightsLearned) {
+        if (file.Rule.Kind == RuleKind::Storkey)
+            throw std::invalid_argument("NetFile: Storkey weights are explicit weights");
+        CheckRule(file.Rule);
+    }
+}
+
+int NetFile::Version() const {
+    return WeightsLearned && Rule.Kind != RuleKind::Hebb ? 2 : 1;
 }
 
 namespace {
@@ -279,7 +292,7 @@ private:
     }
 
     void ReadHeader() {
-        const std::string expected = std::string(Magic) + " " + Number(Version);
+        const std::string expected = std::string(Magic) + " " + Number(FirstVersion);
         NextLine(); // there is one: a text of blanks alone is empty, found above
         const std::vector<std::string_view> words = Words(Line, 3);
         if (words.size() != 2 || words[0] != Magic)
@@ -287,12 +300,15 @@ private:
         int version = 0;
         const auto r = std::from_chars(words[1].data(), words[1].data() + words[1].size(), version);
         if (r.ec == std::errc::result_out_of_range ||
-            (r.ec == std::errc() && r.ptr == words[1].data() + words[1].size() && version > 1))
+            (r.ec == std::errc() && r.ptr == words[1].data() + words[1].size() &&
+             version > LatestVersion))
             Fail(Problem::Newer, "Sie hat die Formatversion " + Shortened(words[1]) +
-                                     ", diese Ormasto-Version liest nur die Version " +
-                                     Number(Version) + ".");
-        if (r.ec != std::errc() || r.ptr != words[1].data() + words[1].size() || version < 1)
+                                     ", diese Ormasto-Version liest nur die Versionen " +
+                                     Number(FirstVersion) + " und " + Number(LatestVersion) + ".");
+        if (r.ec != std::errc() || r.ptr != words[1].data() + words[1].size() ||
+            version < FirstVersion)
             Fail(Problem::Foreign, "Die erste Zeile lautet nicht „" + expected + "“.");
+        FileVersion = version;
     }
 
     void ReadSize(NetFile& file) {
@@ -365,25 +381,41 @@ private:
     }
 
     void ReadWeights(NetFile& file) {
-        const std::vector<std::string_view> words = KeyLine("die Gewichte", Plural);
+        // Six words: the longest entry's five and one more, enough to tell that there are too
+        // many.
+        const std::vector<std::string_view> words = KeyLine("die Gewichte", Plural, 6);
         Expect(words, "gewichte", 1);
         if (words[1] == "gelernt") {
             if (words.size() != 3)
                 Fail(Problem::Damaged,
                      "Nach „gewichte gelernt“ muss genau eine Zahl stehen, die Zahl der Muster.");
-            const int count = Integer(words[2]);
-            if (count < 0)
-                Fail(Problem::Damaged,
-                     "Die Zahl der Muster darf nicht negativ sein, nicht " + Number(count) + ".");
-            CheckPatternMemory(file, count);
-            file.WeightsLearned = true;
-            file.LearnedPatterns = ReadGrids(file, count);
+            ReadLearned(file, LearningRule{}, words[2]);
+            return;
+        }
+        if (words[1] == "pseudoinverse" || words[1] == "dicht") {
+            if (FileVersion < 2)
+                Fail(Problem::Damaged, "„gewichte " + std::string(words[1]) +
+                                           "“ steht erst in Dateien der Formatversion 2; die "
+                                           "erste Zeile dieser Datei nennt die Version " +
+                                           Number(FileVersion) + ".");
+            if (words[1] == "pseudoinverse") {
+                if (words.size() != 3)
+                    Fail(Problem::Damaged, "Nach „gewichte pseudoinverse“ muss genau eine Zahl "
+                                           "stehen, die Zahl der Muster.");
+                ReadLearned(file, LearningRule{.Kind = RuleKind::PseudoInverse}, words[2]);
+                return;
+            }
+            ReadDense(file, words);
             return;
         }
         if (words[1] != "explizit" || words.size() != 2)
             Fail(Problem::Damaged,
-                 "Nach „gewichte“ steht entweder „gelernt“ und die Zahl der Muster oder "
-                 "„explizit“ allein.");
+                 FileVersion < 2
+                     ? "Nach „gewichte“ steht entweder „gelernt“ und die Zahl der Muster oder "
+                       "„explizit“ allein."
+                     : "Nach „gewichte“ steht „gelernt“ oder „pseudoinverse“ und die Zahl der "
+                       "Muster, „dicht polynom“ und der Grad n oder „dicht exponentiell“ und die "
+                       "Schärfe β und dann die Zahl der Muster, oder „explizit“ allein.");
         const int n = file.NeuronCount();
         // The file's values and the network's weights as full doubles.
         if (!Available(
@@ -398,6 +430,63 @@ private:
                       "die Gewichte von Neuron " + Number(i) + " (Zeile " + Number(i) + " von " +
                           Number(n - 1) + ")",
                       Plural);
+    }
+
+    /* `words` is "gewichte dicht ...". */
+    void ReadDense(NetFile& file, const std::vector<std::string_view>& words) {
+        LearningRule rule;
+        if (words.size() >= 3 && words[2] == "polynom") {
+            if (words.size() != 5)
+                Fail(Problem::Damaged, "Nach „gewichte dicht polynom“ müssen genau zwei Zahlen "
+                                       "stehen, der Grad n und die Zahl der Muster.");
+            rule.Kind = RuleKind::DensePolynomial;
+            rule.Degree = Integer(words[3]);
+            if (rule.Degree < LowestDegree || rule.Degree > HighestDegree)
+                Fail(Problem::Damaged, "Der Grad n muss zwischen " + Number(LowestDegree) +
+                                           " und " + Number(HighestDegree) + " liegen, nicht " +
+                                           Number(rule.Degree) + ".");
+        } else if (words.size() >= 3 && words[2] == "exponentiell") {
+            if (words.size() != 5)
+                Fail(Problem::Damaged,
+                     "Nach „gewichte dicht exponentiell“ müssen genau zwei Werte stehen, die "
+                     "Schärfe β und die Zahl der Muster.");
+            rule.Kind = RuleKind::DenseExponential;
+            if (words[3] != SharpnessOfN) {
+                rule.Sharpness = Real(words[3]);
+                if (!std::isfinite(rule.Sharpness) || !(rule.Sharpness > 0))
+                    Fail(Problem::Damaged,
+                         "Die Schärfe β muss eine endliche Zahl größer als 0 sein oder „" +
+                             std::string(SharpnessOfN) + "“ für die Zahl der Neuronen, nicht " +
+                             Quoted(words[3]) + ".");
+            }
+        } else {
+            Fail(Problem::Damaged, "Nach „gewichte dicht“ steht „polynom“ und der Grad n oder "
+                                   "„exponentiell“ und die Schärfe β, dann die Zahl der Muster.");
+        }
+        ReadLearned(file, rule, words[4]);
+    }
+
+    /* The patterns of weights learned by `rule`, `count` the word of their number. */
+    void ReadLearned(NetFile& file, const LearningRule& rule, std::string_view count) {
+        const int patterns = Integer(count);
+        if (patterns < 0)
+            Fail(Problem::Damaged,
+                 "Die Zahl der Muster darf nicht negativ sein, nicht " + Number(patterns) + ".");
+        CheckPatternMemory(file, patterns);
+        if (rule.Kind == RuleKind::PseudoInverse) {
+            // Learning again holds the factors u_i and a block of the patterns as reals (N * P
+            // reals each at most), and the P x P matrix C, its decomposition and C^+ (five
+            // P * P reals).
+            const auto p = static_cast<std::uint64_t>(patterns);
+            const std::uint64_t reals =
+                Plus(Times(2 * p, static_cast<std::uint64_t>(file.NeuronCount())), Times(5 * p, p));
+            if (!Available(Times(reals, sizeof(double))))
+                Fail(Problem::Memory, "Die Pseudoinverse von " + Number(patterns) +
+                                          " Mustern braucht mehr Speicher, als frei ist.");
+        }
+        file.WeightsLearned = true;
+        file.Rule = rule;
+        file.LearnedPatterns = ReadGrids(file, patterns);
     }
 
     void CheckPatternMemory(const NetFile& file, int count) {
@@ -484,12 +573,13 @@ private:
                    what + ".");
     }
 
-    /* The next line that is not blank, its first words; the first is a key. Four are more
-       than any key takes, enough to tell that there are too many. */
-    std::vector<std::string_view> KeyLine(const std::string& what, bool plural = false) {
+    /* The next line that is not blank, its first `most` words; the first is a key. Four are
+       more than any key but "gewichte" takes, enough to tell that there are too many. */
+    std::vector<std::string_view> KeyLine(const std::string& what, bool plural = false,
+                                          std::size_t most = 4) {
         if (!NextNonBlank())
             Ended(what, plural);
-        return Words(Line, 4);
+        return Words(Line, most);
     }
 
     void Key(std::string_view key, const std::string& what) { Expect(KeyLine(what), key, 0); }
@@ -651,6 +741,7 @@ private:
     std::size_t LineEnd = 0; // where the current line's line feed is, or the text's end
     std::string_view Line;
     int LineNumber = 0;
+    int FileVersion = FirstVersion;
 };
 
 } // namespace
@@ -668,7 +759,7 @@ std::optional<double> NetFile::CommonThreshold() const {
 std::string NetFileText(const NetFile& file) {
     file.CheckShape();
     std::string out;
-    out.append(Magic).append(" ").append(Number(Version)).append("\n");
+    out.append(Magic).append(" ").append(Number(file.Version())).append("\n");
     out.append("spalten ").append(Number(file.X)).append("\n");
     out.append("zeilen ").append(Number(file.Y)).append("\n");
     out.append("feldgroesse ").append(Number(file.FieldSize)).append("\n");
@@ -689,9 +780,29 @@ std::string NetFileText(const NetFile& file) {
         }
     }
     if (file.WeightsLearned) {
-        out.append("\ngewichte gelernt ")
-            .append(Number(std::ssize(file.LearnedPatterns)))
-            .append("\n");
+        out.append("\ngewichte ");
+        switch (file.Rule.Kind) {
+        case RuleKind::Hebb:
+        case RuleKind::Storkey: // refused by CheckShape
+            out.append("gelernt ");
+            break;
+        case RuleKind::PseudoInverse:
+            out.append("pseudoinverse ");
+            break;
+        case RuleKind::DensePolynomial:
+            out.append("dicht polynom ").append(Number(file.Rule.Degree)).append(" ");
+            break;
+        case RuleKind::DenseExponential:
+            out.append("dicht exponentiell ");
+            // The sharpness that stands for the number of neurons stays that choice.
+            if (file.Rule.Sharpness == 0)
+                out.append(SharpnessOfN);
+            else
+                AppendReal(out, file.Rule.Sharpness);
+            out.append(" ");
+            break;
+        }
+        out.append(Number(std::ssize(file.LearnedPatterns))).append("\n");
         AppendPatterns(out, file.LearnedPatterns, file.X);
     } else {
         out.append("\ngewichte explizit\n");

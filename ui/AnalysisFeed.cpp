@@ -2,6 +2,7 @@
 #include "ui/AnalysisFeed.h"
 
 #include "lab/Analysis.h"
+#include "model/Netz.h"
 #include "ui/AnalysisWindow.h"
 #include "ui/Session.h"
 
@@ -32,7 +33,8 @@ void AnalysisFeed::Show(bool run) {
         return;
     try {
         if (const Net* net = Source.Find())
-            View.ShowAnalysis(Analyse(*net));
+            View.ShowAnalysis(Analyse(*net),
+                              QString::fromStdString(net->GetCoupling().Description()));
         else
             View.ShowNoNetwork();
         if (run)

@@ -61,6 +61,8 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     // The window takes the keys itself, so that Ctrl+C copies all of it.
     setFocusPolicy(Qt::StrongFocus);
 
+    Rule = new QLabel(this);
+    Rule->setObjectName(QStringLiteral("Rule"));
     Energy = new QLabel(this);
     Energy->setObjectName(QStringLiteral("Energy"));
     Stability = new QLabel(this);
@@ -98,6 +100,7 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     Chart->setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Rule);
     layout->addWidget(Energy);
     layout->addWidget(Stability);
     layout->addWidget(Patterns, 1);
@@ -114,6 +117,7 @@ AnalysisWindow::~AnalysisWindow() = default;
 
 void AnalysisWindow::ShowNoNetwork() {
     HasNetwork = false;
+    Rule->hide();
     Energy->setText(QStringLiteral("Kein Netz vorhanden."));
     Stability->hide();
     Patterns->setRowCount(0);
@@ -121,8 +125,10 @@ void AnalysisWindow::ShowNoNetwork() {
     NoPatterns->hide();
 }
 
-void AnalysisWindow::ShowAnalysis(const Analysis& analysis) {
+void AnalysisWindow::ShowAnalysis(const Analysis& analysis, const QString& rule) {
     HasNetwork = true;
+    Rule->setText(QStringLiteral("Regel: ") + rule);
+    Rule->show();
     Energy->setText(QStringLiteral("Energie: ") + Real(analysis.Energy));
     Stability->setText(analysis.Stable()
                            ? QStringLiteral("stabil: ja")
@@ -242,10 +248,10 @@ void AnalysisWindow::ShowRun(const RunSummary* run) {
 }
 
 QString AnalysisWindow::Text() const {
-    QString text = Energy->text() + QLatin1Char('\n');
     if (!HasNetwork)
-        return text + LastRun->text() + QLatin1Char('\n');
-    text += Stability->text() + QLatin1Char('\n');
+        return Energy->text() + QLatin1Char('\n') + LastRun->text() + QLatin1Char('\n');
+    QString text = Rule->text() + QLatin1Char('\n') + Energy->text() + QLatin1Char('\n') +
+                   Stability->text() + QLatin1Char('\n');
     if (Patterns->rowCount() == 0)
         text += NoPatterns->text() + QLatin1Char('\n');
     for (int k = 0; k < Patterns->rowCount(); ++k) {

@@ -35,10 +35,11 @@ struct RunSummary {
 };
 
 /* The analysis of the current network in a tool window of its own beside the main window: the
-   energy, every pattern's overlap and Hamming distances with the nearest marked, the stability
-   verdict, the last run's counts and a chart of the energy and the overlaps over that run.
-   It is only told plain values and never reads a network itself. It remembers whether it was
-   open and where it stood (QSettings), and Ctrl+C copies what it shows as text. */
+   rule its weights were made by, the energy, every pattern's overlap and Hamming distances with the
+   nearest marked, the stability verdict, the last run's counts and a chart of the energy and the
+   overlaps over that run. It is only told plain values and never reads a network itself. It
+   remembers whether it was open and where it stood (QSettings), and Ctrl+C copies what it shows as
+   text. */
 class AnalysisWindow : public QWidget {
     Q_OBJECT
 
@@ -47,7 +48,8 @@ public:
     ~AnalysisWindow() override;
 
     void ShowNoNetwork();
-    void ShowAnalysis(const Analysis& analysis);
+    /* rule: how the weights were made, the kind and its parameters (Coupling::Description). */
+    void ShowAnalysis(const Analysis& analysis, const QString& rule);
     /* The last run of the network shown; nullptr: none yet. */
     void ShowRun(const RunSummary* run);
 
@@ -76,6 +78,7 @@ private:
     void SaveGeometry() const;
     void ClearChart();
 
+    QLabel* Rule = nullptr;
     QLabel* Energy = nullptr;
     QLabel* Stability = nullptr;
     QTableWidget* Patterns = nullptr;

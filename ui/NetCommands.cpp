@@ -11,23 +11,23 @@
 
 namespace ormasto {
 
-void LearnInBackground(BackgroundWork& work, Session& session) {
+void LearnInBackground(BackgroundWork& work, Session& session, const LearningRule& rule) {
     Net& net = session.Network();
     const QString label = QStringLiteral("Lerne Gewichte ...");
     if (WhereToLearn(net) == LearningPlace::InPlace) {
         work.Run(
-            label, 0, [&net](WorkControl&) { net.LearnWeights(); },
+            label, 0, [&net, &rule](WorkControl&) { net.LearnWeights(rule); },
             BackgroundWork::Cancelling::NotAllowed);
         session.Changed();
         return;
     }
     std::unique_ptr<Net> learned;
-    const bool done = work.Run(label, 0, [&net, &learned](WorkControl& control) {
+    const bool done = work.Run(label, 0, [&net, &rule, &learned](WorkControl& control) {
         auto copy = std::make_unique<Net>(net);
         if (control.Cancel)
             return;
-        copy->LearnWeights();
-        learned = std::move(copy);
+        if (copy->LearnWeights(rule, &control.Cancel))
+            learned = std::move(copy);
     });
     if (done && learned)
         session.Replace(std::move(learned), session.FieldSize());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lab/Dynamics.h"
+#include "model/Rule.h"
 
 #include <QString>
 
@@ -10,13 +11,14 @@ namespace ormasto {
 class BackgroundWork;
 class Session;
 
-/* The commands of the menu "Daten" that work on the session's network in the background. Each
+/* The commands that learn and run the session's network in the background. Each
    throws std::logic_error while the session has no network, before anything runs. */
 
-/* "Lerne Gewichte aus Fundamentalmustern", all or nothing: in a copy, which replaces the network
-   only when it was not cancelled; where the copy's weights do not fit, in place, and then it
-   cannot be cancelled (WhereToLearn). */
-void LearnInBackground(BackgroundWork& work, Session& session);
+/* Learns the weights by `rule` ("Lerne Gewichte aus Fundamentalmustern": Hebb), all or nothing:
+   in a copy, which replaces the network only when it was not cancelled; where the copy's weights
+   do not fit, in place, and then it cannot be cancelled (WhereToLearn). What the rule throws,
+   std::bad_alloc for a coupling beyond the memory among it, leaves the network as it was. */
+void LearnInBackground(BackgroundWork& work, Session& session, const LearningRule& rule = {});
 
 /* The traced run of the session's network, drawing from draw, kept as the session's last run.
    Cancelled, the run has stopped after an update and is kept as far as it went. */

@@ -22,6 +22,7 @@
 #include "ui/OpenPictureDialog.h"
 #include "ui/OrmastoApplication.h"
 #include "ui/PatternCommands.h"
+#include "ui/RuleDialog.h"
 #include "ui/SchwellwertSetzenGUI.h"
 #include "ui/Session.h"
 #include "ui/ShowMessage.h"
@@ -60,6 +61,24 @@ std::optional<std::string> Ask(const QString& prompt, const QString& defaultText
     if (!answer)
         return std::nullopt;
     return answer->toStdString();
+}
+
+/* What "Zeige Gewichtsmatrix w" says of a dense memory, whose energy is no sum over pairs. */
+QString DenseMemoryText(const LearningRule& rule, int neurons) {
+    QString energy;
+    if (rule.Kind == RuleKind::DenseExponential) {
+        const double sharpness = rule.Sharpness > 0 ? rule.Sharpness : neurons;
+        energy =
+            QStringLiteral("F(x) = (N/β)·exp(β·(x − N)/N) mit β = ") + Text(FloatToStr(sharpness));
+    } else {
+        const int n = rule.Degree;
+        energy = QStringLiteral("F(x) = x^%1 / (%1·N%2)")
+                     .arg(n)
+                     .arg(n == 2 ? QString() : QStringLiteral("^%1").arg(n - 1));
+    }
+    return QStringLiteral("Ein dichtes Gedächtnis hat keine paarweisen Gewichte. Seine Energie "
+                          "ist E = −Σ F(m), ") +
+           energy + QLatin1Char('.');
 }
 
 } // namespace
@@ -220,6 +239,8 @@ void TZOLTEGUI::CreateExtrasMenu() {
             &TZOLTEGUI::BuchstabenalsMuster1Click);
     AddItem(Extras1, "Zufallsmuster1", QStringLiteral("Zufallsmuster ..."),
             &TZOLTEGUI::Zufallsmuster1Click);
+    AddItem(Extras1, "LerneGewichtenachRegel1", QStringLiteral("Lerne Gewichte nach Regel ..."),
+            &TZOLTEGUI::LerneGewichtenachRegel1Click);
 }
 
 void TZOLTEGUI::ShowPanels(std::initializer_list<Panel> panels, bool asOpened) {
@@ -469,6 +490,10 @@ void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
 
 void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
     const Net& net = Network();
+    if (!net.GetCoupling().Pairwise()) {
+        ShowMessage(DenseMemoryText(net.LearnedRule().value(), net.NeuronCount()));
+        return;
+    }
     // A text beyond the memory fails here, not in an out-of-memory kill.
     RequireMemory(MessageBytes(net.WeightTextSize()));
     if (auto message =
@@ -612,6 +637,18 @@ void TZOLTEGUI::Zufallsmuster1Click() {
         Current->Changed();
         ShowPanels({Panel::Patterns});
     }
+}
+
+void TZOLTEGUI::LerneGewichtenachRegel1Click() {
+    Net& net = Network();
+    // Asked before the dialog, which would ask in vain.
+    if (net.PatternHigh() < 0)
+        throw std::out_of_range("no patterns to learn from");
+    RuleDialog dialog(this, LastRule, net.NeuronCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    LastRule = dialog.Rule();
+    LearnInBackground(*Worker, *Current, LastRule);
 }
 
 } // namespace ormasto

@@ -34,9 +34,9 @@ class TImageForm1;
    command, and the error report for what escapes a handler. It owns the session (the network,
    its field size and last run) and the hidden picture form. Cell (x, y) counts from 0.
 
-   "Propagiere", "Lerne Gewichte aus Fundamentalmustern", the texts of the three "Zeige ..."
-   commands and the reading of a picture run in the background (BackgroundWork); the others,
-   "Ein Schritt" among them, run in their handler. While background work runs it alone owns the
+   "Propagiere", both commands that learn the weights, the texts of the three "Zeige ..." commands
+   and the reading of a picture run in the background (BackgroundWork); the others, "Ein Schritt"
+   among them, run in their handler. While background work runs it alone owns the
    network: the window takes no input and only repaints the grid from its surface, which the
    work does not change. Of this class only the repaint and Work() are safe meanwhile; every
    other call waits until the command's handler has returned.
@@ -118,6 +118,9 @@ public:
        each character of the text typed, or by as many random patterns as typed. */
     void BuchstabenalsMuster1Click();
     void Zufallsmuster1Click();
+    /* Learns the weights by the rule chosen in the dialog "Lernregel", which opens on the choice
+       made last in this run of the program. */
+    void LerneGewichtenachRegel1Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -173,6 +176,7 @@ private:
 
     AnalysisFeed* Analysis = nullptr;
     std::unique_ptr<SeededRandom> ExtrasRandom;
+    LearningRule LastRule; // as the dialog "Lernregel" last read it
 };
 
 } // namespace ormasto

@@ -68,8 +68,35 @@ wait "$sweep" || true
 [ "$(head -n 3 "$work/stopped")" = "$(cat "$work/first-rows")" ] ||
     fail "the rows of a stopped sweep: $(head -n 3 "$work/stopped")"
 
+# One block of rows per rule, in the order given, each rule on the trials of the run without
+# rules: Hebb's blocks are that table, with the rule column; beta = N is written as N.
+run "${small[@]}" --seed 7 --rule hebb --rule exp --rule hebb
+[ "$code" = 0 ] || fail "a run with rules ended with $code: $(cat "$work/err")"
+[ "$(head -n 1 "$work/out")" = "$header,rule" ] || fail "header with rules: $(head -n 1 "$work/out")"
+[ "$(cut -d, -f1,6 "$work/out" | tail -n +2 | tr '\n' ' ')" = \
+    "1,hebb 3,hebb 5,hebb 1,exp:12 3,exp:12 5,exp:12 1,hebb 3,hebb 5,hebb " ] ||
+    fail "blocks of rules: $(cat "$work/out")"
+for block in 2 8; do
+    [ "$(tail -n +$block "$work/out" | head -n 3 | cut -d, -f1-5)" = "$(tail -n +2 "$work/first")" ] ||
+        fail "the block from line $block is not the table without rules: $(cat "$work/out")"
+done
+# A rule's block depends neither on the rules around it nor on the threads.
+cp "$work/out" "$work/rules"
+run "${small[@]}" --seed 7 --rule exp --threads 1
+[ "$(tail -n +2 "$work/out")" = "$(sed -n 5,7p "$work/rules")" ] ||
+    fail "exp alone: $(cat "$work/out")"
+
+# Storkey's N^2 reals of a million neurons fit nowhere: a message, and the table so far.
+run --columns 1000 --rows 1000 --patterns 1 --trials 1 --step-factor 0 --seed 1 \
+    --rule hebb --rule storkey
+[ "$code" = 1 ] || fail "Storkey on a million neurons ended with $code"
+grep -qx 'ormasto-experiment: nicht genug Speicher für die Netze.' "$work/err" ||
+    fail "Storkey on a million neurons: $(cat "$work/err")"
+[ "$(head -n 1 "$work/out")" = "$header,rule" ] || fail "the table before Storkey's: $(cat "$work/out")"
+
 run --help
-[ "$code" = 0 ] && grep -q -- '--patterns' "$work/out" || fail "--help"
+[ "$code" = 0 ] && grep -q -- '--patterns' "$work/out" && grep -q -- '--rule' "$work/out" ||
+    fail "--help"
 run --version
 [ "$code" = 0 ] && grep -qx 'ormasto-experiment [0-9.]*' "$work/out" || fail "--version"
 
@@ -97,6 +124,26 @@ expect_message '--seed: "-1" liegt außerhalb des Bereichs von 0 bis 18446744073
 expect_message '--patterns: "3000000000" liegt außerhalb des Bereichs von -2147483648 bis 2147483647.' \
     --patterns 1:3000000000
 expect_message '--columns: "x" ist keine Zahl.' --columns x
+expect_message '--rule: es fehlt der Wert.' --rule
+
+# Bad rules and parameters, each with its reason.
+while IFS='|' read -r rule message; do
+    expect_message "--rule: $message" "${small[@]}" --seed 7 --rule hebb --rule "$rule"
+    [ ! -s "$work/out" ] || fail "--rule $rule: wrote to standard output"
+done <<'RULES'
+bogus|unbekannte Regel "bogus"; es gibt hebb, pseudoinverse, storkey, dense:N und exp[:BETA].
+|unbekannte Regel ""; es gibt hebb, pseudoinverse, storkey, dense:N und exp[:BETA].
+hebb:3|"hebb:3": die Regel hebb nimmt keinen Parameter.
+storkey:1|"storkey:1": die Regel storkey nimmt keinen Parameter.
+dense|"dense": es fehlt der Grad n (dense:N, N von 2 bis 10).
+dense:1|"dense:1": der Grad n muss eine ganze Zahl von 2 bis 10 sein.
+dense:11|"dense:11": der Grad n muss eine ganze Zahl von 2 bis 10 sein.
+dense:x|"dense:x": der Grad n muss eine ganze Zahl von 2 bis 10 sein.
+exp:|"exp:": es fehlt die Schärfe β (exp:BETA, BETA > 0).
+exp:0|"exp:0": die Schärfe β muss eine Zahl größer als 0 sein.
+exp:-1|"exp:-1": die Schärfe β muss eine Zahl größer als 0 sein.
+exp:abc|"exp:abc": die Schärfe β muss eine Zahl größer als 0 sein.
+RULES
 
 for arguments in "${bad[@]}"; do
     # shellcheck disable=SC2086

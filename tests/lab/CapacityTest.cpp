@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/Capacity.h"
+#include "model/Rule.h"
 #include "tests/support/Sanitizers.h"
 
 #include <gtest/gtest.h>
@@ -178,7 +179,31 @@ INSTANTIATE_TEST_SUITE_P(
             "NaNNoise",
             [](CapacitySetup& s) { s.NoisePercent = std::numeric_limits<double>::quiet_NaN(); }},
         BadSetup{"NoTrials", [](CapacitySetup& s) { s.Trials = 0; }},
-        BadSetup{"NegativeThreads", [](CapacitySetup& s) { s.Threads = -1; }}),
+        BadSetup{"NegativeThreads", [](CapacitySetup& s) { s.Threads = -1; }},
+        BadSetup{"DegreeOne",
+                 [](CapacitySetup& s) {
+                     s.Rules = {{}, {RuleKind::DensePolynomial, 1}};
+                 }},
+        BadSetup{"DegreeEleven",
+                 [](CapacitySetup& s) {
+                     s.Rules = {{RuleKind::DensePolynomial, 11}};
+                 }},
+        BadSetup{"NegativeSharpness",
+                 [](CapacitySetup& s) {
+                     s.Rules = {{RuleKind::DenseExponential, 3, -1}};
+                 }},
+        BadSetup{"NaNSharpness",
+                 [](CapacitySetup& s) {
+                     s.Rules = {
+                         {RuleKind::DenseExponential, 3, std::numeric_limits<double>::quiet_NaN()}};
+                 }},
+        // Each rule's block counts: a million rows in all.
+        BadSetup{"TooManyRowsOverTheRules",
+                 [](CapacitySetup& s) {
+                     s.PatternsTo = 500'000;
+                     s.PatternsStep = 1;
+                     s.Rules = {{}, {}, {}};
+                 }}),
     [](const testing::TestParamInfo<BadSetup>& info) { return info.param.Name; });
 
 TEST(Capacity, TellsEachRowInOrderAsTheResultHoldsIt) {
@@ -207,6 +232,103 @@ TEST(Capacity, TellsTheRowsDoneBeforeACancel) {
     EXPECT_TRUE(cut.Cancelled);
     EXPECT_GE(told.size(), 1u);
     EXPECT_EQ(CapacityCsv(told), CapacityCsv(cut.Rows));
+}
+
+std::vector<CapacityRow> Block(const std::vector<CapacityRow>& rows, std::size_t block,
+                               std::size_t size) {
+    return {rows.begin() + static_cast<std::ptrdiff_t>(block * size),
+            rows.begin() + static_cast<std::ptrdiff_t>((block + 1) * size)};
+}
+
+/* Every rule runs the trials of the run without rules: a rule given twice gives that table
+   twice, bit for bit. */
+TEST(CapacityRules, HebbTwiceGivesTheTableWithoutRulesTwice) {
+    const std::string alone = CapacityCsv(RunCapacity(Small(0)).Rows);
+    CapacitySetup setup = Small(0);
+    setup.Rules = {{}, {}};
+    const CapacityResult result = RunCapacity(setup);
+    ASSERT_EQ(result.Rows.size(), 10u);
+    for (std::size_t r = 0; r < result.Rows.size(); ++r) {
+        EXPECT_EQ(result.Rows[r].Rule, static_cast<int>(r / 5)) << r;
+        EXPECT_EQ(result.Rows[r].Patterns, 1 + 2 * static_cast<int>(r % 5)) << r;
+    }
+    EXPECT_EQ(CapacityCsv(Block(result.Rows, 0, 5)), alone);
+    EXPECT_EQ(CapacityCsv(Block(result.Rows, 1, 5)), alone);
+}
+
+/* The rules of a comparison, each in a block of its own. */
+std::vector<LearningRule> Compared() {
+    return {{},
+            {RuleKind::PseudoInverse},
+            {RuleKind::Storkey},
+            {RuleKind::DensePolynomial, 3},
+            {RuleKind::DenseExponential}};
+}
+
+/* With one pattern every rule's decision has the sign of the Hebb field, which on an even N is
+   never 0: the same patterns, flips and draws then give every rule the same row. */
+TEST(CapacityRules, OnePatternGivesEveryRuleTheSameTrials) {
+    CapacitySetup setup = Small(0);
+    setup.PatternsTo = 1;
+    setup.NoisePercent = 30;
+    setup.Rules = Compared();
+    const CapacityResult result = RunCapacity(setup);
+    ASSERT_EQ(result.Rows.size(), setup.Rules.size());
+    EXPECT_GT(result.Rows[0].MeanUpdates, 0);
+    for (std::size_t r = 1; r < result.Rows.size(); ++r)
+        EXPECT_EQ(CapacityCsv({result.Rows[r]}), CapacityCsv({result.Rows[0]})) << r;
+}
+
+/* Random patterns on 30 neurons overlap enough by chance that Hebb's crosstalk loses pattern 0
+   in many trials from P = 5 on, even unflipped; the projection holds every pattern fixed, and
+   brings it back from one flipped neuron. */
+TEST(CapacityRules, ThePseudoInverseRecallsWhereHebbDoesNot) {
+    CapacitySetup setup = Small(0);
+    setup.PatternsFrom = 5;
+    setup.Trials = 20;
+    setup.Seed = 3;
+    setup.Rules = {{}, {RuleKind::PseudoInverse}};
+    for (const double noise : {0.0, 100.0 / 30}) {
+        setup.NoisePercent = noise;
+        const CapacityResult result = RunCapacity(setup);
+        ASSERT_EQ(result.Rows.size(), 6u);
+        for (std::size_t r = 0; r < 3; ++r) {
+            const CapacityRow& hebb = result.Rows[r];
+            const CapacityRow& projection = result.Rows[r + 3];
+            EXPECT_LE(hebb.PerfectShare, 0.8) << noise << " " << hebb.Patterns;
+            EXPECT_EQ(projection.PerfectShare, 1) << noise << " " << projection.Patterns;
+            EXPECT_EQ(projection.MeanOverlap, 1) << noise << " " << projection.Patterns;
+            if (noise == 0) {
+                EXPECT_EQ(projection.MeanUpdates, 0) << projection.Patterns;
+            }
+        }
+    }
+}
+
+TEST(CapacityRules, TheSameTableWithAnyThreadCount) {
+    CapacitySetup setup = Small(1);
+    setup.Rules = Compared();
+    const std::string one = CapacityCsv(RunCapacity(setup).Rows, setup);
+    for (const int threads : {3, 0, 64}) {
+        setup.Threads = threads;
+        EXPECT_EQ(CapacityCsv(RunCapacity(setup).Rows, setup), one) << threads;
+    }
+}
+
+TEST(CapacityRules, TellsEachRowInOrderBlockByBlock) {
+    for (const int threads : {1, 3}) {
+        CapacitySetup setup = Small(threads);
+        setup.Rules = Compared();
+        std::vector<CapacityRow> told;
+        std::int64_t total = 0;
+        CapacityControl control;
+        control.RowDone = [&](const CapacityRow& row) { told.push_back(row); };
+        control.Progress = [&](std::int64_t, std::int64_t all) { total = all; };
+        const CapacityResult result = RunCapacity(setup, control);
+        EXPECT_EQ(total, static_cast<std::int64_t>(setup.Rules.size()) * 5 * 7);
+        ASSERT_EQ(result.Rows.size(), setup.Rules.size() * 5);
+        EXPECT_EQ(CapacityCsv(told, setup), CapacityCsv(result.Rows, setup)) << threads;
+    }
 }
 
 /* Trials of `patterns` patterns at most on a grid of `side` x `side`, `threads` asked for,
@@ -254,7 +376,7 @@ std::uint64_t StatusBytes(const std::string& key) {
 
 /* The resident memory that one trial adds at its peak, taken in a child process so that the
    peak is its own. */
-std::uint64_t TrialPeak(const CapacitySetup& setup, int patterns) {
+std::uint64_t TrialPeak(const CapacitySetup& setup, const LearningRule& rule, int patterns) {
     int pipe[2];
     if (::pipe(pipe) != 0)
         return 0;
@@ -263,7 +385,7 @@ std::uint64_t TrialPeak(const CapacitySetup& setup, int patterns) {
         ::close(pipe[0]);
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
         const std::uint64_t before = StatusBytes("VmRSS");
-        RunTrial(setup, patterns, 0);
+        RunTrial(setup, rule, patterns, 0);
         const std::uint64_t peak = StatusBytes("VmHWM") - before;
         const bool told = ::write(pipe[1], &peak, sizeof peak) == sizeof peak;
         _exit(told ? 0 : 1);
@@ -283,7 +405,7 @@ TEST(Capacity, ATrialTakesNoMoreThanTheBytesCountedForIt) {
     CapacitySetup setup = Small(1);
     setup.Columns = setup.Rows = 400;
     for (const int patterns : {1, 70, 200}) {
-        const std::uint64_t peak = TrialPeak(setup, patterns);
+        const std::uint64_t peak = TrialPeak(setup, {}, patterns);
         EXPECT_GT(peak, 0u) << patterns;
         EXPECT_LE(peak, TrialBytes(setup, patterns)) << patterns;
         std::printf("%d patterns on 400 x 400 neurons: %.1f MB at the peak, %.1f MB counted\n",
@@ -291,6 +413,41 @@ TEST(Capacity, ATrialTakesNoMoreThanTheBytesCountedForIt) {
                     static_cast<double>(TrialBytes(setup, patterns)) / 1e6);
     }
 }
+
+struct PeakCase {
+    const char* Name;
+    LearningRule Rule;
+    int Side;
+    std::vector<int> Patterns;
+    friend void PrintTo(const PeakCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class RulePeaks : public testing::TestWithParam<PeakCase> {};
+
+TEST_P(RulePeaks, ATrialTakesNoMoreThanTheBytesCountedForItsRule) {
+    if (AddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer adds memory of its own to every allocation";
+    const PeakCase& c = GetParam();
+    CapacitySetup setup = Small(1);
+    setup.Columns = setup.Rows = c.Side;
+    setup.Rules = {c.Rule};
+    for (const int patterns : c.Patterns) {
+        const std::uint64_t peak = TrialPeak(setup, c.Rule, patterns);
+        EXPECT_GT(peak, 0u) << patterns;
+        EXPECT_LE(peak, TrialBytes(setup, c.Rule, patterns)) << patterns;
+        std::printf("%s, %d patterns on %d x %d neurons: %.1f MB at the peak, %.1f MB counted\n",
+                    c.Name, patterns, c.Side, c.Side, static_cast<double>(peak) / 1e6,
+                    static_cast<double>(TrialBytes(setup, c.Rule, patterns)) / 1e6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CapacityRules, RulePeaks,
+    testing::Values(PeakCase{"Storkey", {RuleKind::Storkey}, 60, {10, 100}},
+                    PeakCase{"PseudoInverse", {RuleKind::PseudoInverse}, 200, {10, 300}},
+                    PeakCase{"DensePolynomial", {RuleKind::DensePolynomial, 3}, 200, {10, 300}},
+                    PeakCase{"DenseExponential", {RuleKind::DenseExponential}, 200, {10, 300}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Capacity, TrialBytesGrowWithTheNetworkAndItsPatterns) {
     CapacitySetup setup = Small(1);
@@ -303,6 +460,42 @@ TEST(Capacity, TrialBytesGrowWithTheNetworkAndItsPatterns) {
     // More patterns than neurons: the network keeps rows of weights beside them.
     setup.Columns = setup.Rows = 10;
     EXPECT_GE(TrialBytes(setup, 101), 100u * 100u * sizeof(double));
+}
+
+TEST(CapacityRules, TrialBytesHoldEachRulesOwnStore) {
+    CapacitySetup setup = Small(1);
+    setup.Columns = setup.Rows = 100;
+    const std::uint64_t n = 100 * 100, p = 50;
+    const std::uint64_t hebb = TrialBytes(setup, {}, 50);
+    EXPECT_GE(TrialBytes(setup, {RuleKind::Storkey}, 50), hebb + n * n * sizeof(double));
+    EXPECT_GE(TrialBytes(setup, {RuleKind::PseudoInverse}, 50), hebb + n * p * sizeof(double));
+    EXPECT_GE(TrialBytes(setup, {RuleKind::DensePolynomial}, 50), hebb);
+    EXPECT_GE(TrialBytes(setup, {RuleKind::DenseExponential}, 50), hebb);
+}
+
+TEST(CapacityRules, TheRuleThatTakesTheMostDecidesTheTrialsAtOnce) {
+    CapacitySetup setup = Small(8);
+    setup.Columns = setup.Rows = 100;
+    setup.PatternsTo = 50;
+    const auto available = TrialBytes(setup, {RuleKind::Storkey}, 50) * 5 / 2;
+    EXPECT_EQ(TrialsAtOnce(setup, 100, available), 8);
+    setup.Rules = {{}, {RuleKind::Hebb}};
+    EXPECT_EQ(TrialsAtOnce(setup, 100, available), 8);
+    setup.Rules = {{}, {RuleKind::Storkey}, {RuleKind::DensePolynomial, 3}};
+    EXPECT_EQ(TrialsAtOnce(setup, 100, available), 2);
+}
+
+TEST(CapacityCsv, WithRulesALastColumnNamesEachRowsRule) {
+    CapacitySetup setup = Small(1);
+    const std::vector<CapacityRow> rows = {{3, 0.1, 0.5, 1, 2, 0}, {3, 0.1, 1, 1, 0, 1}};
+    EXPECT_EQ(CapacityCsv(rows, setup), CapacityCsv(rows));
+    setup.Rules = {{RuleKind::DensePolynomial, 3}, {RuleKind::DenseExponential, 3, 0}};
+    EXPECT_EQ(CapacityCsv({}, setup), "P,P/N,mean_overlap,perfect_share,mean_updates,rule\n");
+    EXPECT_EQ(CapacityCsv(rows, setup), "P,P/N,mean_overlap,perfect_share,mean_updates,rule\n"
+                                        "3,0.1,0.5,1,2,dense:3\n"
+                                        "3,0.1,1,1,0,exp:30\n");
+    EXPECT_THROW(CapacityCsv({{3, 0.1, 1, 1, 0, 2}}, setup), std::out_of_range);
+    EXPECT_THROW(CapacityCsv({{3, 0.1, 1, 1, 0, -1}}, setup), std::out_of_range);
 }
 
 TEST(CapacityCsv, HeaderThenOneLinePerRowInShortestDigits) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace ormasto {
@@ -48,6 +50,13 @@ std::string Repeated(std::string_view part, int times) {
     return text;
 }
 
+/* The small file as version 2, with `weights` for its weights' key line. */
+std::string Version2(const std::string& weights) {
+    std::string text = SmallText;
+    text.replace(text.find("Ormasto-Netz 1"), 14, "Ormasto-Netz 2");
+    return text.replace(text.find("gewichte gelernt 1"), 18, weights);
+}
+
 class DamagedFile : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedFile, GivesItsMessageAndNoValue) {
@@ -78,14 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"OtherText", "", "Liebe Anna,\nwie geht es dir?\n", 1,
                     "ist keine Ormasto-Netzdatei: Zeile 1: Die erste Zeile lautet nicht "
                     "„Ormasto-Netz 1“."},
-        DamagedCase{"NewerVersion", "Ormasto-Netz 1", "Ormasto-Netz 2", 1,
+        DamagedCase{"NewerVersion", "Ormasto-Netz 1", "Ormasto-Netz 3", 1,
                     "stammt von einer neueren Ormasto-Version: Zeile 1: Sie hat die "
-                    "Formatversion 2, diese Ormasto-Version liest nur die Version 1."},
+                    "Formatversion 3, diese Ormasto-Version liest nur die Versionen 1 und 2."},
+        DamagedCase{"VersionZero", "Ormasto-Netz 1", "Ormasto-Netz 0", 1,
+                    "ist keine Ormasto-Netzdatei: Zeile 1: Die erste Zeile lautet nicht "
+                    "„Ormasto-Netz 1“."},
         DamagedCase{"HugeVersion", "Ormasto-Netz 1", "Ormasto-Netz 1" + std::string(100000, '0'), 1,
                     "stammt von einer neueren Ormasto-Version: Zeile 1: Sie hat die "
                     "Formatversion 1" +
                         std::string(39, '0') +
-                        " …, diese Ormasto-Version liest nur die Version 1."},
+                        " …, diese Ormasto-Version liest nur die Versionen 1 und 2."},
         DamagedCase{"UnknownKey", "schrittfaktor 7", "farbe blau", 5,
                     Broken + "5: Der Schlüssel „farbe“ ist unbekannt; hier wird "
                              "„schrittfaktor“ erwartet."},
@@ -149,6 +161,84 @@ INSTANTIATE_TEST_SUITE_P(
                     "gewichte explizit\n1\n1 2\n1 2\n", 21,
                     Broken + "21: Die Zeile hat 2 Zahlen, erwartet werden 3 für die Gewichte "
                              "von Neuron 3 (Zeile 3 von 5)."},
+        DamagedCase{"PseudoInverseInVersion1", "gewichte gelernt 1", "gewichte pseudoinverse 1", 18,
+                    Broken + "18: „gewichte pseudoinverse“ steht erst in Dateien der "
+                             "Formatversion 2; die erste Zeile dieser Datei nennt die Version 1."},
+        DamagedCase{"DenseInVersion1", "gewichte gelernt 1", "gewichte dicht polynom 3 1", 18,
+                    Broken + "18: „gewichte dicht“ steht erst in Dateien der Formatversion 2; "
+                             "die erste Zeile dieser Datei nennt die Version 1."},
+        DamagedCase{"WeightKindInVersion2", "", Version2("gewichte gemischt 1"), 18,
+                    Broken + "18: Nach „gewichte“ steht „gelernt“ oder „pseudoinverse“ und die "
+                             "Zahl der Muster, „dicht polynom“ und der Grad n oder „dicht "
+                             "exponentiell“ und die Schärfe β und dann die Zahl der Muster, oder "
+                             "„explizit“ allein."},
+        DamagedCase{"PseudoInverseWithoutCount", "", Version2("gewichte pseudoinverse"), 18,
+                    Broken + "18: Nach „gewichte pseudoinverse“ muss genau eine Zahl stehen, "
+                             "die Zahl der Muster."},
+        DamagedCase{"PseudoInverseNegativeCount", "", Version2("gewichte pseudoinverse -1"), 18,
+                    Broken + "18: Die Zahl der Muster darf nicht negativ sein, nicht -1."},
+        DamagedCase{"DenseKindUnknown", "", Version2("gewichte dicht gauss 3 1"), 18,
+                    Broken + "18: Nach „gewichte dicht“ steht „polynom“ und der Grad n oder "
+                             "„exponentiell“ und die Schärfe β, dann die Zahl der Muster."},
+        DamagedCase{"DenseAlone", "", Version2("gewichte dicht"), 18,
+                    Broken + "18: Nach „gewichte dicht“ steht „polynom“ und der Grad n oder "
+                             "„exponentiell“ und die Schärfe β, dann die Zahl der Muster."},
+        DamagedCase{"DegreeMissing", "", Version2("gewichte dicht polynom 1"), 18,
+                    Broken + "18: Nach „gewichte dicht polynom“ müssen genau zwei Zahlen stehen, "
+                             "der Grad n und die Zahl der Muster."},
+        DamagedCase{"DegreeAndMore", "", Version2("gewichte dicht polynom 3 1 1"), 18,
+                    Broken + "18: Nach „gewichte dicht polynom“ müssen genau zwei Zahlen stehen, "
+                             "der Grad n und die Zahl der Muster."},
+        DamagedCase{"DegreeNotANumber", "", Version2("gewichte dicht polynom drei 1"), 18,
+                    Broken + "18: „drei“ ist keine ganze Zahl von -2147483648 bis 2147483647."},
+        DamagedCase{"DegreeTooLow", "", Version2("gewichte dicht polynom 1 1"), 18,
+                    Broken + "18: Der Grad n muss zwischen 2 und 10 liegen, nicht 1."},
+        DamagedCase{"DegreeTooHigh", "", Version2("gewichte dicht polynom 11 1"), 18,
+                    Broken + "18: Der Grad n muss zwischen 2 und 10 liegen, nicht 11."},
+        DamagedCase{"DegreeNegative", "", Version2("gewichte dicht polynom -3 1"), 18,
+                    Broken + "18: Der Grad n muss zwischen 2 und 10 liegen, nicht -3."},
+        DamagedCase{"DenseNegativeCount", "", Version2("gewichte dicht polynom 3 -1"), 18,
+                    Broken + "18: Die Zahl der Muster darf nicht negativ sein, nicht -1."},
+        DamagedCase{"SharpnessMissing", "", Version2("gewichte dicht exponentiell 1"), 18,
+                    Broken + "18: Nach „gewichte dicht exponentiell“ müssen genau zwei Werte "
+                             "stehen, die Schärfe β und die Zahl der Muster."},
+        DamagedCase{"SharpnessZero", "", Version2("gewichte dicht exponentiell 0 1"), 18,
+                    Broken + "18: Die Schärfe β muss eine endliche Zahl größer als 0 sein oder "
+                             "„N“ für die Zahl der Neuronen, nicht „0“."},
+        DamagedCase{"SharpnessNegativeZero", "", Version2("gewichte dicht exponentiell -0 1"), 18,
+                    Broken + "18: Die Schärfe β muss eine endliche Zahl größer als 0 sein oder "
+                             "„N“ für die Zahl der Neuronen, nicht „-0“."},
+        DamagedCase{"SharpnessNegative", "", Version2("gewichte dicht exponentiell -2.5 1"), 18,
+                    Broken + "18: Die Schärfe β muss eine endliche Zahl größer als 0 sein oder "
+                             "„N“ für die Zahl der Neuronen, nicht „-2.5“."},
+        DamagedCase{"SharpnessInfinite", "", Version2("gewichte dicht exponentiell inf 1"), 18,
+                    Broken + "18: Die Schärfe β muss eine endliche Zahl größer als 0 sein oder "
+                             "„N“ für die Zahl der Neuronen, nicht „inf“."},
+        DamagedCase{"SharpnessNaN", "", Version2("gewichte dicht exponentiell nan 1"), 18,
+                    Broken + "18: Die Schärfe β muss eine endliche Zahl größer als 0 sein oder "
+                             "„N“ für die Zahl der Neuronen, nicht „nan“."},
+        DamagedCase{"SharpnessTooLarge", "", Version2("gewichte dicht exponentiell 1e400 1"), 18,
+                    Broken + "18: „1e400“ liegt außerhalb dessen, was eine Zahl (double) fassen "
+                             "kann."},
+        DamagedCase{"SharpnessWithComma", "", Version2("gewichte dicht exponentiell 0,5 1"), 18,
+                    Broken + "18: „0,5“ ist keine Zahl; Zahlen stehen mit Punkt, etwa 0.25, "
+                             "-1e-5, inf, -inf oder nan."},
+        DamagedCase{"SharpnessLowerCaseN", "", Version2("gewichte dicht exponentiell n 1"), 18,
+                    Broken + "18: „n“ ist keine Zahl; Zahlen stehen mit Punkt, etwa 0.25, "
+                             "-1e-5, inf, -inf oder nan."},
+        DamagedCase{"LearnedPatternMissing", "", Version2("gewichte pseudoinverse 2"), 23,
+                    Broken + "23: Hier wird „muster“ erwartet, nicht „ende“."},
+        DamagedCase{
+            "LearnedPatternsCut", "",
+            Version2("gewichte dicht exponentiell N 1")
+                .substr(0, Version2("gewichte dicht exponentiell N 1").find("muster 0\n#.#") + 9),
+            20, Short + "20: Hier endet die Datei; es fehlt noch Zeile 1 von Muster 0."},
+        DamagedCase{"CutInsideTheDenseEntry", "",
+                    Version2("gewichte dicht polynom 3 1")
+                        .substr(0, Version2("gewichte dicht polynom 3 1").find("polynom") + 7),
+                    18,
+                    Short + "18: Nach „gewichte dicht polynom“ müssen genau zwei Zahlen stehen, "
+                            "der Grad n und die Zahl der Muster."},
         DamagedCase{"CutAtALineEnd", "", Cut("##.\n"), 14,
                     Short + "14: Hier endet die Datei; es fehlt noch Zeile 2 von Muster 0."},
         DamagedCase{"CutInsideALine", "", Cut("gelernt 1\nmuster 0\n#."), 20,
@@ -211,6 +301,26 @@ TEST(DamagedFileBeyondMemory, GivesItsMessageAndNoValue) {
                                     std::to_string(rows) +
                                     " Neuronen braucht mehr Speicher, als frei ist.");
         EXPECT_EQ(error.Line(), 3);
+    }
+}
+
+/* Patterns that take little room in the file and the network, but whose pseudo-inverse, a few
+   P x P reals, is far beyond the memory there is: refused before a pattern is read. */
+TEST(DamagedFileBeyondMemory, PseudoInverseOfTooManyPatterns) {
+    const auto patterns =
+        2 * static_cast<std::uint64_t>(std::sqrt(static_cast<double>(AvailableMemory()) / 32)) + 1;
+    if (patterns > std::numeric_limits<int>::max())
+        GTEST_SKIP() << "more memory than the most patterns need";
+    try {
+        ReadNetFileText(Version2("gewichte pseudoinverse " + std::to_string(patterns)),
+                        "netz.ormasto", WindowLimits);
+        ADD_FAILURE() << "read without an error";
+    } catch (const StorageError& error) {
+        EXPECT_EQ(error.what(), "Die Datei „netz.ormasto“ beschreibt ein Netz, für das der "
+                                "Speicher nicht reicht: Zeile 18: Die Pseudoinverse von " +
+                                    std::to_string(patterns) +
+                                    " Mustern braucht mehr Speicher, als frei ist.");
+        EXPECT_EQ(error.Line(), 18);
     }
 }
 

@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace ormasto {
@@ -40,9 +43,9 @@ Net Fresh() {
     return Net(4, 3);
 }
 
-/* Letters learned, then other patterns and another state, so that the patterns learned from
-   differ from the patterns held. */
-Net LearnedThenChanged() {
+/* Letters learned by `learn`, then other patterns and another state, so that the patterns learned
+   from differ from the patterns held. */
+Net LettersLearnedThenChanged(const std::function<void(Net&)>& learn) {
     Net net(5, 4);
     net.InitPatterns(3);
     Paint(net, "#...#"
@@ -60,7 +63,7 @@ Net LearnedThenChanged() {
                "#...."
                "#####");
     net.StorePattern(2);
-    net.LearnWeights();
+    learn(net);
     net.InitPatterns(2);
     Paint(net, ".###."
                "#...#"
@@ -73,6 +76,10 @@ Net LearnedThenChanged() {
                "#...#");
     net.SetStepFactor(3);
     return net;
+}
+
+Net LearnedThenChanged() {
+    return LettersLearnedThenChanged([](Net& net) { net.LearnWeights(); });
 }
 
 Net EdgeThresholds() {
@@ -221,6 +228,168 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"NoPatterns", NoPatterns, -7},
                       RoundTripCase{"OneByOne", OneByOne, 32767}, RoundTripCase{"Large", Large, 3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/* The letters learned by `rule`, with thresholds of their own that break the ties. */
+Net LettersLearnedBy(const LearningRule& rule) {
+    Net net = LettersLearnedThenChanged([&](Net& net) { ASSERT_TRUE(net.LearnWeights(rule)); });
+    for (int i = 0; i < net.NeuronCount(); ++i)
+        net.SetThreshold(i, (i % 3 - 1) / 64.0);
+    return net;
+}
+
+/* `count` random patterns of a `side` x `side` grid learned by `rule`, and a random state. */
+Net RandomLearnedBy(const LearningRule& rule, int side, int count) {
+    Net net(side, side);
+    net.InitPatterns(count);
+    for (int k = 0; k < count; ++k) {
+        PaintRandom(net, 300 + k);
+        net.StorePattern(k);
+    }
+    EXPECT_TRUE(net.LearnWeights(rule));
+    PaintRandom(net, 8);
+    return net;
+}
+
+/* Learned from no patterns at all. */
+Net NoneLearnedBy(const LearningRule& rule) {
+    Net net(3, 3);
+    net.InitPatterns(0);
+    EXPECT_TRUE(net.LearnWeights(rule));
+    Paint(net, "#.##..#.#");
+    return net;
+}
+
+constexpr LearningRule Hebb{};
+constexpr LearningRule Storkey{.Kind = RuleKind::Storkey};
+constexpr LearningRule PseudoInverse{.Kind = RuleKind::PseudoInverse};
+constexpr LearningRule Polynomial(int n) {
+    return {.Kind = RuleKind::DensePolynomial, .Degree = n};
+}
+constexpr LearningRule Exponential(double beta) {
+    return {.Kind = RuleKind::DenseExponential, .Sharpness = beta};
+}
+
+struct RuleCase {
+    const char* name;
+    std::function<Net()> build;
+    int version; // of the file written
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+enum class Route { Text, File };
+
+void PrintTo(Route route, std::ostream* os) {
+    *os << (route == Route::Text ? "through the text" : "through a file");
+}
+
+class RuleRoundTrip : public ::testing::TestWithParam<std::tuple<RuleCase, Route>> {
+protected:
+    /* `net` written and read back by the route, and the text written. */
+    std::unique_ptr<Net> Reopened(const Net& net, std::string& text) {
+        if (std::get<Route>(GetParam()) == Route::Text) {
+            text = NetFileText(NetFileOf(net, 20));
+            return MakeNetOf(ReadNetFileText(text, "netz.ormasto", WindowLimits));
+        }
+        const QString path = folder.filePath("netz.ormasto");
+        SaveNet(path, net, 20);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        text = file.readAll().toStdString();
+        return OpenNet(path, WindowLimits).Network;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_P(RuleRoundTrip, LearnsTheSameNetworkAgain) {
+    const RuleCase& c = std::get<RuleCase>(GetParam());
+    Net saved = c.build();
+    std::string text;
+    const std::unique_ptr<Net> reopened = Reopened(saved, text);
+    ASSERT_NE(reopened, nullptr);
+    Net& back = *reopened;
+    EXPECT_TRUE(text.starts_with("Ormasto-Netz " + std::to_string(c.version) + "\n"))
+        << text.substr(0, 20);
+
+    EXPECT_EQ(back.LearnedRule(), saved.LearnedRule());
+    // Explicit weights are explicit ones, whichever rule made them.
+    if (saved.LearnedRule()) {
+        EXPECT_EQ(back.GetCoupling().Description(), saved.GetCoupling().Description());
+    }
+    ASSERT_EQ(back.LearnedPatternCount(), saved.LearnedPatternCount());
+    const int n = saved.NeuronCount();
+    for (int k = 0; k < saved.LearnedPatternCount(); ++k)
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(back.LearnedPatternValue(k, i), saved.LearnedPatternValue(k, i));
+    EXPECT_EQ(back.StateText(), saved.StateText());
+    ASSERT_EQ(back.PatternHigh(), saved.PatternHigh());
+    for (int k = 0; k <= saved.PatternHigh(); ++k)
+        EXPECT_EQ(back.PatternText(k), saved.PatternText(k)) << "pattern " << k;
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(Bits(back.Threshold(i)), Bits(saved.Threshold(i))) << "threshold " << i;
+    EXPECT_EQ(back.GetStepFactor(), saved.GetStepFactor());
+    ASSERT_EQ(back.GetCoupling().Pairwise(), saved.GetCoupling().Pairwise());
+    if (saved.GetCoupling().Pairwise()) {
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                ASSERT_EQ(Bits(back.GetWeight(i, j)), Bits(saved.GetWeight(i, j)))
+                    << i << ", " << j;
+    }
+
+    // It decides as the saved one does, and writes the same file.
+    EXPECT_EQ(back.UnstableCount(), saved.UnstableCount());
+    EXPECT_EQ(Bits(back.Energy()), Bits(saved.Energy()));
+    EXPECT_EQ(NetFileText(NetFileOf(back, 20)), text);
+    RandSeed(99);
+    saved.Propagate();
+    RandSeed(99);
+    back.Propagate();
+    EXPECT_EQ(back.StateText(), saved.StateText());
+    EXPECT_EQ(back.UnstableCount(), saved.UnstableCount());
+    EXPECT_EQ(Bits(back.Energy()), Bits(saved.Energy()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, RuleRoundTrip,
+    ::testing::Combine(
+        ::testing::Values(
+            RuleCase{"Hebb", [] { return LettersLearnedBy(Hebb); }, 1},
+            RuleCase{"Storkey", [] { return LettersLearnedBy(Storkey); }, 1},
+            RuleCase{"PseudoInverse", [] { return LettersLearnedBy(PseudoInverse); }, 2},
+            RuleCase{"PolynomialOfDegree2", [] { return LettersLearnedBy(Polynomial(2)); }, 2},
+            RuleCase{"PolynomialOfDegree3", [] { return LettersLearnedBy(Polynomial(3)); }, 2},
+            RuleCase{"PolynomialOfDegree10", [] { return LettersLearnedBy(Polynomial(10)); }, 2},
+            RuleCase{"ExponentialOfSharpness7.5", [] { return LettersLearnedBy(Exponential(7.5)); },
+                     2},
+            RuleCase{"ExponentialOfSharpnessN", [] { return LettersLearnedBy(Exponential(0)); }, 2},
+            RuleCase{"PseudoInverseOfManyPatterns",
+                     [] { return RandomLearnedBy(PseudoInverse, 12, 60); }, 2},
+            RuleCase{"StorkeyOfManyPatterns", [] { return RandomLearnedBy(Storkey, 12, 20); }, 1},
+            RuleCase{"PolynomialOfManyPatterns",
+                     [] { return RandomLearnedBy(Polynomial(4), 20, 200); }, 2},
+            RuleCase{"ExponentialOfManyPatterns",
+                     [] { return RandomLearnedBy(Exponential(0), 20, 200); }, 2},
+            RuleCase{"PseudoInverseOfNone", [] { return NoneLearnedBy(PseudoInverse); }, 2},
+            RuleCase{"PolynomialOfNone", [] { return NoneLearnedBy(Polynomial(5)); }, 2},
+            RuleCase{"ExponentialOfNone", [] { return NoneLearnedBy(Exponential(0.25)); }, 2}),
+        ::testing::Values(Route::Text, Route::File)),
+    [](const auto& info) {
+        std::string name = std::get<RuleCase>(info.param).name;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name + (std::get<Route>(info.param) == Route::Text ? "ThroughText" : "ThroughFile");
+    });
+
+/* Learning by the Hebb rule as a rule is the learn command's learning, file and all. */
+TEST(RuleRoundTripPanels, HebbAsARuleWritesTheFileOfTheLearnCommand) {
+    const Net byRule = LettersLearnedBy(Hebb);
+    Net byCommand = LettersLearnedThenChanged([](Net& net) { net.LearnWeights(); });
+    for (int i = 0; i < byCommand.NeuronCount(); ++i)
+        byCommand.SetThreshold(i, (i % 3 - 1) / 64.0);
+    EXPECT_EQ(NetFileText(NetFileOf(byRule, 20)), NetFileText(NetFileOf(byCommand, 20)));
+}
 
 TEST(RoundTripPanels, OneThresholdForAllIsReported) {
     QTemporaryDir folder;

@@ -139,6 +139,107 @@ TEST(Text, OneThresholdForAllOnlyWhenTheBitsAgree) {
     EXPECT_FALSE(file.CommonThreshold());
 }
 
+/* The small file as version 2 with `weights` for its weights' key line. */
+std::string Version2(const std::string& weights) {
+    std::string text = SmallText;
+    text.replace(text.find("Ormasto-Netz 1"), 14, "Ormasto-Netz 2");
+    return text.replace(text.find("gewichte gelernt 1"), 18, weights);
+}
+
+struct RuleLineCase {
+    const char* name;
+    LearningRule rule;
+    const char* line;
+};
+
+void PrintTo(const RuleLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RuleLines : public ::testing::TestWithParam<RuleLineCase> {};
+
+TEST_P(RuleLines, WrittenAsVersion2AndReadBack) {
+    NetFile file = SmallFile();
+    file.Rule = GetParam().rule;
+    const std::string text = NetFileText(file);
+    EXPECT_EQ(text, Version2(GetParam().line));
+    const NetFile back = ReadNetFileText(text, "netz.ormasto", WindowLimits);
+    EXPECT_EQ(back, file);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(back.Rule.Sharpness),
+              std::bit_cast<std::uint64_t>(std::abs(file.Rule.Sharpness)));
+    EXPECT_EQ(NetFileText(back), text);
+}
+
+constexpr RuleKind Polynomial = RuleKind::DensePolynomial;
+constexpr RuleKind Exponential = RuleKind::DenseExponential;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, RuleLines,
+    ::testing::Values(
+        RuleLineCase{
+            "PseudoInverse", {.Kind = RuleKind::PseudoInverse}, "gewichte pseudoinverse 1"},
+        RuleLineCase{
+            "LowestDegree", {.Kind = Polynomial, .Degree = 2}, "gewichte dicht polynom 2 1"},
+        RuleLineCase{
+            "HighestDegree", {.Kind = Polynomial, .Degree = 10}, "gewichte dicht polynom 10 1"},
+        RuleLineCase{"SharpnessN", {.Kind = Exponential}, "gewichte dicht exponentiell N 1"},
+        RuleLineCase{"SharpnessNegativeZeroIsN",
+                     {.Kind = Exponential, .Sharpness = -0.0},
+                     "gewichte dicht exponentiell N 1"},
+        RuleLineCase{"SharpnessWhole",
+                     {.Kind = Exponential, .Sharpness = 400},
+                     "gewichte dicht exponentiell 400 1"},
+        RuleLineCase{"SharpnessThird",
+                     {.Kind = Exponential, .Sharpness = 1.0 / 3},
+                     "gewichte dicht exponentiell 0.3333333333333333 1"},
+        RuleLineCase{"SharpnessSmallest",
+                     {.Kind = Exponential, .Sharpness = std::numeric_limits<double>::denorm_min()},
+                     "gewichte dicht exponentiell 5e-324 1"},
+        RuleLineCase{"SharpnessLargest",
+                     {.Kind = Exponential, .Sharpness = std::numeric_limits<double>::max()},
+                     "gewichte dicht exponentiell 1.7976931348623157e+308 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Text, Version2HoldsTheWeightsOfVersion1TooAndIsWrittenAsVersion1) {
+    const std::string v2 = Version2("gewichte gelernt 1");
+    EXPECT_EQ(ReadNetFileText(v2, "netz.ormasto", WindowLimits), SmallFile());
+    EXPECT_EQ(NetFileText(ReadNetFileText(v2, "netz.ormasto", WindowLimits)), SmallText);
+
+    NetFile file = SmallFile();
+    file.WeightsLearned = false;
+    file.LearnedPatterns.clear();
+    file.Weights.assign(15, 0.5);
+    // The rule of learned weights is no part of explicit ones.
+    file.Rule = {.Kind = RuleKind::PseudoInverse};
+    const std::string v1 = NetFileText(file);
+    ASSERT_TRUE(v1.starts_with("Ormasto-Netz 1\n")) << v1;
+    std::string explicitV2 = v1;
+    explicitV2.replace(0, 14, "Ormasto-Netz 2");
+    EXPECT_EQ(NetFileText(ReadNetFileText(explicitV2, "netz.ormasto", WindowLimits)), v1);
+}
+
+TEST(Text, PatternsOfADenseMemoryCanBeNone) {
+    NetFile file = SmallFile();
+    file.Rule = {.Kind = Polynomial, .Degree = 4};
+    file.LearnedPatterns.clear();
+    const std::string text = NetFileText(file);
+    EXPECT_NE(text.find("\ngewichte dicht polynom 4 0\n\nende\n"), std::string::npos) << text;
+    EXPECT_EQ(ReadNetFileText(text, "netz.ormasto", WindowLimits), file);
+}
+
+TEST(Text, RefusesARuleThatNoFileHolds) {
+    for (const LearningRule& rule :
+         {LearningRule{.Kind = RuleKind::Storkey}, LearningRule{.Kind = Polynomial, .Degree = 1},
+          LearningRule{.Kind = Polynomial, .Degree = 11},
+          LearningRule{.Kind = Exponential, .Sharpness = -1},
+          LearningRule{.Kind = Exponential, .Sharpness = std::numeric_limits<double>::infinity()},
+          LearningRule{.Kind = Exponential, .Sharpness = QuietNaN}}) {
+        NetFile file = SmallFile();
+        file.Rule = rule;
+        EXPECT_THROW(NetFileText(file), std::invalid_argument) << static_cast<int>(rule.Kind);
+    }
+}
+
 TEST(Text, RefusesAnInconsistentValue) {
     NetFile file = SmallFile();
     file.Patterns[0].pop_back();

@@ -2,9 +2,11 @@
 #include "tests/ui/CommandFixture.h"
 
 #include "import/ImageGUI.h"
+#include "model/Rule.h"
 #include "ui/BackgroundWork.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QPointer>
 #include <QProgressDialog>
@@ -248,6 +250,25 @@ TEST_F(Background, AbbrechenOfLearningLeavesTheWeightsAsBefore) {
     EXPECT_EQ(net()->WeightText(), learned);
     Run("LerneGewichteausFundamentalmustern1");
     EXPECT_NE(net()->WeightText(), learned) << "learning the new pattern changes the weights";
+}
+
+TEST_F(Background, AbbrechenOfLearningByARuleLeavesTheWeightsAsBefore) {
+    Learned(10, 10, 10);
+    const Coupling* learned = &net()->GetCoupling();
+    const auto storkey = [](QWidget* dialog) {
+        dialog->findChild<QComboBox*>("RuleBox")->setCurrentIndex(
+            static_cast<int>(RuleKind::Storkey));
+        PressKey(dialog, Qt::Key_Return);
+    };
+    {
+        CancelAtStart cancel(*window);
+        Run("LerneGewichtenachRegel1", {storkey});
+        EXPECT_EQ(cancel.Pressed, 1);
+    }
+    EXPECT_EQ(&net()->GetCoupling(), learned);
+    EXPECT_EQ(net()->LearnedRule(), LearningRule{});
+    Run("LerneGewichtenachRegel1", {storkey});
+    EXPECT_EQ(net()->GetCoupling().Description(), "Storkey");
 }
 
 class CancelledText : public Background, public testing::WithParamInterface<ShortCase> {};

@@ -54,14 +54,15 @@ TEST_F(Extras, AnalysisShowsTheKnownNetworkAndFollowsEveryClick) {
     EXPECT_EQ(Lines(), QStringList({"Kein Netz vorhanden.", "Letzter Lauf: noch keiner"}));
 
     Create(3, 2);
-    EXPECT_EQ(Lines(), QStringList({"Energie: 0", "stabil: ja", "Keine Fundamentalmuster.",
-                                    "Letzter Lauf: noch keiner"}));
+    EXPECT_EQ(Lines(), QStringList({"Regel: Hebb", "Energie: 0", "stabil: ja",
+                                    "Keine Fundamentalmuster.", "Letzter Lauf: noch keiner"}));
 
     KnownNetwork();
     ClickCell(1, 1); // p0 at (1, 1) is -1: this click and the next undo each other
     ClickCell(1, 1);
     EXPECT_EQ(Lines(),
-              QStringList({"Energie: -0.333333333333333", "stabil: nein, 1 Neuron würde umschalten",
+              QStringList({"Regel: Hebb", "Energie: -0.333333333333333",
+                           "stabil: nein, 1 Neuron würde umschalten",
                            "Muster 0: m/N 0.666666666666667, Abstand 1, Abstand zur Inversen 5, "
                            "am nächsten: ja",
                            "Muster 1: m/N 0, Abstand 3, Abstand zur Inversen 3",
@@ -70,7 +71,7 @@ TEST_F(Extras, AnalysisShowsTheKnownNetworkAndFollowsEveryClick) {
     // The click that restores p0: m0 = 6 and m1 = 2, so E = -((36 - 6) + (4 - 6)) / 12.
     ClickCell(0, 0);
     EXPECT_EQ(Lines(),
-              QStringList({"Energie: -2.33333333333333", "stabil: ja",
+              QStringList({"Regel: Hebb", "Energie: -2.33333333333333", "stabil: ja",
                            "Muster 0: m/N 1, Abstand 0, Abstand zur Inversen 6, am nächsten: ja",
                            "Muster 1: m/N 0.333333333333333, Abstand 2, Abstand zur Inversen 4",
                            "Letzter Lauf: noch keiner"}));
@@ -80,7 +81,7 @@ TEST_F(Extras, AnalysisShowsTheKnownNetworkAndFollowsEveryClick) {
     for (int i = 0; i < 6; ++i)
         if (net()->GetNeuron(i % 3, i / 3) != -p1[i])
             ClickCell(i % 3, i / 3);
-    EXPECT_EQ(Lines()[3],
+    EXPECT_EQ(Lines()[4],
               "Muster 1: m/N -1, Abstand 6, Abstand zur Inversen 0, am nächsten: invers");
 }
 
@@ -88,11 +89,11 @@ TEST_F(Extras, AnalysisFollowsTheCommands) {
     KnownNetwork();
     Trigger("Analyseanzeigen1");
     Run("ZeigeMustervonFundamentalmuster1", {Type("1")});
-    EXPECT_EQ(Lines()[3], "Muster 1: m/N 1, Abstand 0, Abstand zur Inversen 6, am nächsten: ja");
+    EXPECT_EQ(Lines()[4], "Muster 1: m/N 1, Abstand 0, Abstand zur Inversen 6, am nächsten: ja");
     Run("SetzeSchwellwertfralleNeuronen1", {Type("-10")});
-    EXPECT_EQ(Lines()[1], "stabil: nein, 3 Neuronen würden umschalten");
+    EXPECT_EQ(Lines()[2], "stabil: nein, 3 Neuronen würden umschalten");
     Run("InitialisereFundamentalmuster1", {Type("0")});
-    EXPECT_EQ(Lines()[2], "Keine Fundamentalmuster.");
+    EXPECT_EQ(Lines()[3], "Keine Fundamentalmuster.");
     // A failed command leaves the window as its network is.
     const QStringList before = Lines();
     Run("SetzealsFundamentalmuster1", {Type("0"), ExpectMessage(ErrorReport)});
@@ -106,11 +107,12 @@ TEST_F(Extras, AnalysisTellsTheLastRunOfPropagiere) {
     WindowAccess::SetRunDraw(*window, [](int) { return 0; });
     Run("Propagiere1");
     const QStringList lines = Lines();
-    ASSERT_EQ(lines.size(), 5);
-    EXPECT_EQ(lines[0], "Energie: -2.33333333333333");
-    EXPECT_EQ(lines[1], "stabil: ja");
-    EXPECT_TRUE(lines[2].startsWith("Muster 0: m/N 1,")) << lines[2].toStdString();
-    EXPECT_EQ(lines[4], "Letzter Lauf (Propagiere): 60 Schritte, 1 Umschaltung");
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], "Regel: Hebb");
+    EXPECT_EQ(lines[1], "Energie: -2.33333333333333");
+    EXPECT_EQ(lines[2], "stabil: ja");
+    EXPECT_TRUE(lines[3].startsWith("Muster 0: m/N 1,")) << lines[3].toStdString();
+    EXPECT_EQ(lines[5], "Letzter Lauf (Propagiere): 60 Schritte, 1 Umschaltung");
 
     // The chart: at the one flip the energy falls from -1/3 to -7/3 and both overlaps rise.
     auto* chart = Analysis()->findChild<QChartView*>("Chart")->chart();
@@ -208,7 +210,7 @@ TEST_F(Extras, PropagiereBisStabilEndsStableSaysSoAndLeavesThePanels) {
     ExpectGridShowsState();
     EXPECT_EQ(Take().panels, panels);
     const QStringList lines = Lines();
-    EXPECT_EQ(lines[1], "stabil: ja");
+    EXPECT_EQ(lines[2], "stabil: ja");
     EXPECT_TRUE(lines.back().startsWith("Letzter Lauf (Propagiere bis stabil): "))
         << lines.back().toStdString();
     EXPECT_TRUE(lines.back().contains(QRegularExpression(", stabil nach [0-9]+ Schritten$")))

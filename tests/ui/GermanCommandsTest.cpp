@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/ui/CommandFixture.h"
 
+#include "model/Rule.h"
 #include "platform/NumberText.h"
 #include "ui/AnalysisWindow.h"
+
+#include <QComboBox>
 
 namespace ormasto {
 namespace {
@@ -41,8 +44,47 @@ TEST_F(GermanCommands, TheDistortedShareAndTheAnalysisUseTheComma) {
     // 13 of the 100 neurons flipped: the overlap with the all-inactive pattern is 74.
     const QStringList lines =
         window->findChild<AnalysisWindow*>()->Text().split('\n', Qt::SkipEmptyParts);
-    ASSERT_GE(lines.size(), 3);
-    EXPECT_EQ(lines[2], "Muster 0: m/N 0,74, Abstand 13, Abstand zur Inversen 87, am nächsten: ja");
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[3], "Muster 0: m/N 0,74, Abstand 13, Abstand zur Inversen 87, am nächsten: ja");
+}
+
+/* The exponential kind chosen in the dialog "Lernregel", beta typed, then "Lernen". */
+ModalDriver::Step Exponential(QString sharpness, bool* stayedOpen = nullptr) {
+    return [=](QWidget* dialog) {
+        dialog->findChild<QComboBox*>("RuleBox")->setCurrentIndex(
+            static_cast<int>(RuleKind::DenseExponential));
+        auto* edit = dialog->findChild<QLineEdit*>("SharpnessEdit");
+        edit->setFocus();
+        edit->selectAll();
+        TypeText(dialog, sharpness);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("LernenButton"), Qt::LeftButton);
+        if (stayedOpen) {
+            *stayedOpen = dialog->isVisible();
+            QTest::mouseClick(dialog->findChild<QPushButton*>("AbbrechenButton"), Qt::LeftButton);
+        }
+    };
+}
+
+TEST_F(GermanCommands, TheSharpnessIsReadAndShownWithTheComma) {
+    Create(5, 4, 20);
+    Run("InitialisereFundamentalmuster1", {Type("1")});
+    QStringList messages;
+    bool stayedOpen = false;
+    Run("LerneGewichtenachRegel1", {Exponential("1.5", &stayedOpen), Note(messages)});
+    EXPECT_EQ(messages, QStringList{InvalidValues});
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(net()->LearnedRule(), LearningRule{});
+
+    Run("LerneGewichtenachRegel1", {Exponential("1,5")});
+    ASSERT_TRUE(net()->LearnedRule().has_value());
+    EXPECT_EQ(net()->LearnedRule()->Sharpness, 1.5);
+    Run("Analyseanzeigen1");
+    EXPECT_EQ(window->findChild<AnalysisWindow*>()->Text().split('\n').front(),
+              "Regel: Dichtes Gedächtnis (exponentiell), β = 1,5");
+    Run("ZeigeGewichtsmatrixw1", {Note(messages)});
+    EXPECT_EQ(messages.last(), "Ein dichtes Gedächtnis hat keine paarweisen Gewichte. Seine "
+                               "Energie ist E = −Σ F(m), F(x) = (N/β)·exp(β·(x − N)/N) mit "
+                               "β = 1,5.");
 }
 
 } // namespace

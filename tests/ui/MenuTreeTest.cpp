@@ -77,7 +77,8 @@ const BarEntry Bar[] = {
       {"Kapazittsexperiment1", "Kapazitätsexperiment ..."},
       {"", ""},
       {"BuchstabenalsMuster1", "Buchstaben als Muster ..."},
-      {"Zufallsmuster1", "Zufallsmuster ..."}}},
+      {"Zufallsmuster1", "Zufallsmuster ..."},
+      {"LerneGewichtenachRegel1", "Lerne Gewichte nach Regel ..."}}},
 };
 
 using MenuBar = WindowTest;
