@@ -345,6 +345,7 @@ void CapacityDialog::Start() {
 
 void CapacityDialog::ShowTable(const CapacitySetup& setup, std::vector<CapacityRow> rows) {
     Table = std::move(rows);
+    TableSetup = setup;
     TableRules = setup.Rules;
     TableNeurons = static_cast<std::int64_t>(setup.Columns) * setup.Rows;
     SaveButton->setEnabled(!Table.empty());
@@ -480,12 +481,14 @@ void CapacityDialog::SaveTableClick() {
 
 bool CapacityDialog::SaveTable(const QString& fileName) {
     try {
-        WriteFileAtomically(fileName, CapacityCsv(Table));
+        WriteFileAtomically(fileName, CapacityCsv(Table, TableSetup));
         return true;
     } catch (const StorageError&) {
-        ShowMessage(QStringLiteral("Die Tabelle konnte nicht gespeichert werden:\n") + fileName);
-        return false;
+    } catch (const std::logic_error&) {
+        // Rows that their setup does not describe: nothing is written.
     }
+    ShowMessage(QStringLiteral("Die Tabelle konnte nicht gespeichert werden:\n") + fileName);
+    return false;
 }
 
 } // namespace ormasto

@@ -56,8 +56,9 @@ public:
     /* Runs the experiment of the fields, as "Starten" does. A setup that cannot run gets a
        message box saying why, and the table shown stays. */
     void Start();
-    /* Writes the table to fileName atomically; false, with a message box, when that fails (the
-       file is then as it was). */
+    /* Writes the table to fileName atomically, as CapacityCsv writes the rows of their setup
+       (with the column "rule" where rules were compared); false, with a message box, when that
+       fails (the file is then as it was). */
     bool SaveTable(const QString& fileName);
 
     /* Shows rows as a run of setup gave them: the chart, "Tabelle speichern ...". */
@@ -109,6 +110,7 @@ private:
     BackgroundWork* Work = nullptr;
 
     std::vector<CapacityRow> Table;
+    CapacitySetup TableSetup; // the run that gave the table
     std::vector<LearningRule> TableRules;
     std::int64_t TableNeurons = 0;
 };

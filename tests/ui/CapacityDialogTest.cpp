@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLocale>
@@ -30,6 +31,27 @@
 
 namespace ormasto {
 namespace {
+
+QList<QLineSeries*> Lines(const CapacityDialog& dialog) {
+    QList<QLineSeries*> lines;
+    for (QAbstractSeries* series : dialog.findChild<QChartView*>("Chart")->chart()->series())
+        lines.append(static_cast<QLineSeries*>(series));
+    return lines;
+}
+
+const char* const RuleBoxNames[] = {"HebbBox", "PseudoInverseBox", "StorkeyBox", "PolynomialBox",
+                                    "ExponentialBox"};
+
+QCheckBox* RuleBox(const QWidget& dialog, RuleKind kind) {
+    return dialog.findChild<QCheckBox*>(RuleBoxNames[static_cast<int>(kind)]);
+}
+
+void CheckRules(const QWidget& dialog, const std::vector<RuleKind>& kinds) {
+    for (const char* name : RuleBoxNames)
+        dialog.findChild<QCheckBox*>(name)->setChecked(false);
+    for (const RuleKind kind : kinds)
+        RuleBox(dialog, kind)->setChecked(true);
+}
 
 class Capacity : public testing::Test {
 protected:
@@ -86,6 +108,70 @@ TEST_F(Capacity, RunsTheLabsExperimentPlotsItAndSavesItsTable) {
     EXPECT_EQ(saved.readAll().toStdString(), CapacityCsv(expected));
 }
 
+TEST_F(Capacity, ComparedRulesRunTheSameTrialsInBlocksAndSaveTheirRuleColumn) {
+    CheckRules(Dialog, {RuleKind::Hebb, RuleKind::PseudoInverse, RuleKind::Storkey,
+                        RuleKind::DensePolynomial, RuleKind::DenseExponential});
+    Dialog.findChild<QLineEdit*>("SharpnessEdit")->setText("8");
+    Dialog.Start();
+
+    const CapacitySetup setup{.Columns = 4,
+                              .Rows = 4,
+                              .PatternsFrom = 2,
+                              .PatternsTo = 6,
+                              .PatternsStep = 2,
+                              .NoisePercent = 10,
+                              .Trials = 4,
+                              .StepFactor = 10,
+                              .Seed = 5,
+                              .Rules = {{RuleKind::Hebb},
+                                        {RuleKind::PseudoInverse},
+                                        {RuleKind::Storkey},
+                                        {RuleKind::DensePolynomial, 3},
+                                        {RuleKind::DenseExponential, 3, 8}}};
+    const std::vector<CapacityRow> expected = RunCapacity(setup).Rows;
+    ASSERT_EQ(Dialog.Rows().size(), 15u);
+    EXPECT_EQ(CapacityCsv(Dialog.Rows(), setup), CapacityCsv(expected, setup));
+    EXPECT_EQ(Dialog.findChild<QLabel*>("Status")->text(),
+              "3 Werte von P für 5 Regeln mit je 4 Versuchen an 16 Neuronen, Startwert 5.");
+
+    // Each rule's block is its pair of curves, the limit line after the first pair.
+    const QList<QLineSeries*> lines = Lines(Dialog);
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines[9]->name(), "Dichtes Gedächtnis (exponentiell), β = 8");
+    for (int rule = 0; rule < 5; ++rule) {
+        QLineSeries* overlap = lines[rule == 0 ? 0 : 1 + 2 * rule];
+        QLineSeries* perfect = lines[rule == 0 ? 1 : 2 + 2 * rule];
+        ASSERT_EQ(overlap->points().size(), 3);
+        for (int r = 0; r < 3; ++r) {
+            const CapacityRow& row = expected[3 * rule + r];
+            EXPECT_EQ(row.Rule, rule);
+            EXPECT_EQ(overlap->points()[r], QPointF(row.Load, row.MeanOverlap));
+            EXPECT_EQ(perfect->points()[r], QPointF(row.Load, row.PerfectShare));
+        }
+    }
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath("kapazitaet.csv");
+    ASSERT_TRUE(Dialog.SaveTable(file));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const std::string text = saved.readAll().toStdString();
+    EXPECT_EQ(text, CapacityCsv(expected, setup));
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "P,P/N,mean_overlap,perfect_share,mean_updates,rule");
+}
+
+TEST_F(Capacity, RowsOfARuleTheSetupLacksAreNotSaved) {
+    Dialog.ShowTable({.Columns = 4, .Rows = 4, .Rules = {{RuleKind::Storkey}}},
+                     {{.Patterns = 2, .Load = 0.125, .Rule = 1}});
+    QTemporaryDir folder;
+    const QString file = folder.filePath("kapazitaet.csv");
+    ModalDriver driver(ExpectMessage("Die Tabelle konnte nicht gespeichert werden:\n" + file));
+    EXPECT_FALSE(Dialog.SaveTable(file));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 TEST_F(Capacity, ASaveThatFailsSaysSoAndWritesNothing) {
     Dialog.Start();
     QTemporaryDir folder;
@@ -137,20 +223,6 @@ INSTANTIATE_TEST_SUITE_P(Fields, CapacityInput,
                                          BadSetup{"NoiseAboveAll", "150", "5", 2, 6, QString()},
                                          BadSetup{"RangeBackwards", "10", "5", 6, 2, QString()}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-const char* const RuleBoxNames[] = {"HebbBox", "PseudoInverseBox", "StorkeyBox", "PolynomialBox",
-                                    "ExponentialBox"};
-
-QCheckBox* RuleBox(const QWidget& dialog, RuleKind kind) {
-    return dialog.findChild<QCheckBox*>(RuleBoxNames[static_cast<int>(kind)]);
-}
-
-void CheckRules(const QWidget& dialog, const std::vector<RuleKind>& kinds) {
-    for (const char* name : RuleBoxNames)
-        dialog.findChild<QCheckBox*>(name)->setChecked(false);
-    for (const RuleKind kind : kinds)
-        RuleBox(dialog, kind)->setChecked(true);
-}
 
 TEST_F(Capacity, HebbAloneIsCheckedAndGivesTheSetupOfOld) {
     EXPECT_TRUE(RuleBox(Dialog, RuleKind::Hebb)->isChecked());
@@ -286,13 +358,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadRule{"SharpnessEmpty", {RuleKind::DenseExponential}, "3", "", InvalidValues},
         BadRule{"NoRule", {}, "3", "16", NoRule}),
     [](const auto& info) { return std::string(info.param.name); });
-
-QList<QLineSeries*> Lines(const CapacityDialog& dialog) {
-    QList<QLineSeries*> lines;
-    for (QAbstractSeries* series : dialog.findChild<QChartView*>("Chart")->chart()->series())
-        lines.append(static_cast<QLineSeries*>(series));
-    return lines;
-}
 
 // Rows in blocks per rule, as the lab gives them, each rule's loads up to `widest`.
 std::vector<CapacityRow> Blocks(int rules, int neurons, const std::vector<int>& patterns) {
