@@ -92,9 +92,12 @@ QString ShortRuleName(RuleKind kind) {
     }
 }
 
-QPen CurvePen(RuleKind kind, Qt::PenStyle style) {
-    QPen pen(RuleColour(kind), 2, style);
+QPen CurvePen(RuleKind kind, bool dashed) {
+    QPen pen(RuleColour(kind), 2);
     pen.setCapStyle(Qt::FlatCap);
+    // Dashes short enough that the legend's short line shows them.
+    if (dashed)
+        pen.setDashPattern({2.5, 1.5});
     return pen;
 }
 
@@ -204,6 +207,8 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     Status->setWordWrap(true);
 
     QChart* chart = MakeChart(QStringLiteral("CapacityChart"), PlainTitle);
+    // A rule's two curves share its colour: the legend shows their lines.
+    chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     LoadAxis = AddAxis(*chart, Qt::AlignBottom, QStringLiteral("LoadAxis"), QStringLiteral("P/N"));
     TickFromZero(*LoadAxis, QStringLiteral("%.3g"));
     LogLoadAxis = MakeLogAxis(*chart, QStringLiteral("LogLoadAxis"), QStringLiteral("P/N"),
@@ -214,7 +219,7 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     ValueAxis->setTickInterval(0.2);
     Pairs.push_back({Line(chart, QString()), Line(chart, QString())});
     LimitSeries = Line(chart, QStringLiteral("Grenze ") + Real(TextbookLimit));
-    LimitSeries->setPen(QPen(RuleColour(RuleKind::Hebb), 1.5, Qt::DotLine));
+    LimitSeries->setPen(MarkPen(RuleColour(RuleKind::Hebb)));
     for (QLineSeries* line : {Pairs[0].Overlap, Pairs[0].Perfect, LimitSeries}) {
         line->attachAxis(LoadAxis);
         line->attachAxis(ValueAxis);
@@ -442,8 +447,8 @@ void CapacityDialog::Plot() {
                                       : name + QStringLiteral(": Anteil fehlerfrei erinnert"));
         for (QLegendMarker* marker : chart->legend()->markers(Pairs[r].Perfect))
             marker->setVisible(TableRules.empty());
-        Pairs[r].Overlap->setPen(CurvePen(rules[r].Kind, Qt::SolidLine));
-        Pairs[r].Perfect->setPen(CurvePen(rules[r].Kind, Qt::DashLine));
+        Pairs[r].Overlap->setPen(CurvePen(rules[r].Kind, false));
+        Pairs[r].Perfect->setPen(CurvePen(rules[r].Kind, true));
         for (QLineSeries* line : {Pairs[r].Overlap, Pairs[r].Perfect}) {
             line->setColor(RuleColour(rules[r].Kind));
             line->setPointsVisible(true);

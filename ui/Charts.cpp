@@ -63,6 +63,12 @@ QChartView* MakeChartView(QChart* chart, QWidget* owner, int minimumWidth, int m
     return view;
 }
 
+QPen MarkPen(const QColor& colour) {
+    QPen pen(colour, 1);
+    pen.setDashPattern({2, 4});
+    return pen;
+}
+
 ChartMarks::ChartMarks(QChart* chart, QAbstractSeries* reference)
     : QGraphicsObject(chart), Chart(chart), Reference(reference), Area(chart->plotArea()) {
     setZValue(100); // over the series and the grid
@@ -96,7 +102,7 @@ void ChartMarks::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
         const double x = Chart->mapToPosition(QPointF(mark.At, 0), Reference).x();
         if (!(x >= area.left() - 0.5 && x <= area.right() + 0.5))
             continue;
-        painter->setPen(QPen(mark.Colour, 1.5, Qt::DotLine));
+        painter->setPen(MarkPen(mark.Colour));
         painter->drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         painter->save();
         painter->translate(x + 2 + metrics.ascent(), area.bottom() - 4);

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QGraphicsObject>
 #include <QList>
+#include <QPen>
 #include <QString>
 #include <Qt>
 
@@ -39,6 +40,9 @@ void TickFromZero(QValueAxis& axis, const QString& labelFormat);
 
 /* The view of the chart, antialiased, at least minimumWidth x minimumHeight. */
 QChartView* MakeChartView(QChart* chart, QWidget* owner, int minimumWidth, int minimumHeight);
+
+/* The thin, sparsely dashed pen of a mark, unlike the pen of any curve. */
+QPen MarkPen(const QColor& colour);
 
 /* An upright line across the plot area at a value of the horizontal axis, labelled. */
 struct ChartMark {
