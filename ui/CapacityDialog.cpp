@@ -226,7 +226,8 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     }
     MarkLayer = new ChartMarks(chart, Pairs[0].Overlap);
     Chart = MakeChartView(chart, this, 640, 380);
-    TableNeurons = neurons;
+    TableSetup.Columns = ColumnsBox->value();
+    TableSetup.Rows = RowsBox->value();
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -351,8 +352,6 @@ void CapacityDialog::Start() {
 void CapacityDialog::ShowTable(const CapacitySetup& setup, std::vector<CapacityRow> rows) {
     Table = std::move(rows);
     TableSetup = setup;
-    TableRules = setup.Rules;
-    TableNeurons = static_cast<std::int64_t>(setup.Columns) * setup.Rows;
     SaveButton->setEnabled(!Table.empty());
     Plot();
 }
@@ -402,8 +401,10 @@ void CapacityDialog::UseLoadAxis() {
 }
 
 void CapacityDialog::Plot() {
+    const std::vector<LearningRule>& compared = TableSetup.Rules;
     const std::vector<LearningRule> rules =
-        TableRules.empty() ? std::vector<LearningRule>{LearningRule{}} : TableRules;
+        compared.empty() ? std::vector<LearningRule>{LearningRule{}} : compared;
+    const std::int64_t neurons = static_cast<std::int64_t>(TableSetup.Columns) * TableSetup.Rows;
     FitCurves(rules.size());
     const bool hebb = std::ranges::any_of(
         rules, [](const LearningRule& rule) { return rule.Kind == RuleKind::Hebb; });
@@ -413,7 +414,7 @@ void CapacityDialog::Plot() {
     double least = hebb ? TextbookLimit : std::numeric_limits<double>::infinity();
     double lowest = 0;
     for (const CapacityRow& row : Table) {
-        const std::size_t rule = TableRules.empty() ? 0 : static_cast<std::size_t>(row.Rule);
+        const std::size_t rule = compared.empty() ? 0 : static_cast<std::size_t>(row.Rule);
         if (row.Rule < 0 || rule >= rules.size())
             continue;
         overlap[rule].append(QPointF(row.Load, row.MeanOverlap));
@@ -437,16 +438,16 @@ void CapacityDialog::Plot() {
     // Compared rules are told apart by colour, the pair by line style: the legend names each
     // rule once and the title the styles.
     QChart* chart = Chart->chart();
-    chart->setTitle(TableRules.empty() ? PlainTitle : PlainTitle + ComparedTitle);
+    chart->setTitle(compared.empty() ? PlainTitle : PlainTitle + ComparedTitle);
     for (std::size_t r = 0; r < rules.size(); ++r) {
-        const QString name = QString::fromStdString(RuleName(rules[r], TableNeurons));
-        Pairs[r].Overlap->setName(TableRules.empty() ? QStringLiteral("mittlere Überlappung m/N")
-                                                     : name);
-        Pairs[r].Perfect->setName(TableRules.empty()
+        const QString name = QString::fromStdString(RuleName(rules[r], neurons));
+        Pairs[r].Overlap->setName(compared.empty() ? QStringLiteral("mittlere Überlappung m/N")
+                                                   : name);
+        Pairs[r].Perfect->setName(compared.empty()
                                       ? QStringLiteral("Anteil fehlerfrei erinnert")
                                       : name + QStringLiteral(": Anteil fehlerfrei erinnert"));
         for (QLegendMarker* marker : chart->legend()->markers(Pairs[r].Perfect))
-            marker->setVisible(TableRules.empty());
+            marker->setVisible(compared.empty());
         Pairs[r].Overlap->setPen(CurvePen(rules[r].Kind, false));
         Pairs[r].Perfect->setPen(CurvePen(rules[r].Kind, true));
         for (QLineSeries* line : {Pairs[r].Overlap, Pairs[r].Perfect}) {
@@ -459,6 +460,8 @@ void CapacityDialog::Plot() {
     LimitSeries->replace(
         {QPointF(TextbookLimit, ValueAxis->min()), QPointF(TextbookLimit, ValueAxis->max())});
     LimitSeries->setVisible(hebb);
+    for (QLegendMarker* marker : chart->legend()->markers(LimitSeries))
+        marker->setVisible(hebb);
     UseLoadAxis();
 
     const bool log = LogAxisBox->isChecked();
@@ -466,7 +469,7 @@ void CapacityDialog::Plot() {
     const double high = log ? LogLoadAxis->max() : LoadAxis->max();
     QList<ChartMark> marks;
     for (const LearningRule& rule : rules)
-        for (const TextbookScale& scale : TextbookScales(rule, TableNeurons))
+        for (const TextbookScale& scale : TextbookScales(rule, neurons))
             if (!(rule.Kind == RuleKind::Hebb && scale.Load == TextbookLimit) &&
                 scale.Load >= low && scale.Load <= high)
                 marks.append({scale.Load,

@@ -110,9 +110,7 @@ private:
     BackgroundWork* Work = nullptr;
 
     std::vector<CapacityRow> Table;
-    CapacitySetup TableSetup; // the run that gave the table
-    std::vector<LearningRule> TableRules;
-    std::int64_t TableNeurons = 0;
+    CapacitySetup TableSetup; // of the run that gave the table; before any, the grid offered
 };
 
 } // namespace ormasto

@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLocale>
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <ostream>
@@ -37,6 +40,21 @@ QList<QLineSeries*> Lines(const CapacityDialog& dialog) {
     for (QAbstractSeries* series : dialog.findChild<QChartView*>("Chart")->chart()->series())
         lines.append(static_cast<QLineSeries*>(series));
     return lines;
+}
+
+// The legend's entries that are shown, in order, once the legend has laid out some.
+QStringList LegendNames(const CapacityDialog& dialog) {
+    const QList<QLegendMarker*> markers =
+        dialog.findChild<QChartView*>("Chart")->chart()->legend()->markers();
+    const auto shown = [&] {
+        return std::ranges::any_of(markers, [](QLegendMarker* m) { return m->isVisible(); });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shown));
+    QStringList names;
+    for (const QLegendMarker* marker : markers)
+        if (marker->isVisible())
+            names.append(marker->label());
+    return names;
 }
 
 const char* const RuleBoxNames[] = {"HebbBox", "PseudoInverseBox", "StorkeyBox", "PolynomialBox",
@@ -380,6 +398,7 @@ const CapacitySetup Compared{.Columns = 20,
                                        {RuleKind::DensePolynomial, 3}}};
 
 TEST_F(Capacity, TheChartHasOnePairPerRuleNamedAndColouredByIt) {
+    Dialog.show(); // a hidden chart's legend shows no entry
     Dialog.ShowTable(Compared, Blocks(4, 400, {8, 40, 200}));
     const QList<QLineSeries*> lines = Lines(Dialog);
     ASSERT_EQ(lines.size(), 9);
@@ -410,6 +429,8 @@ TEST_F(Capacity, TheChartHasOnePairPerRuleNamedAndColouredByIt) {
     }
     EXPECT_EQ(colours.size(), 4);
     EXPECT_TRUE(lines[2]->isVisible());
+    EXPECT_EQ(LegendNames(Dialog), QStringList({"Hebb", "Grenze 0.138", "Storkey", "Pseudoinverse",
+                                                "Dichtes Gedächtnis (Polynom), n = 3"}));
 
     // A narrower comparison gives its pairs back; without Hebb there is no limit line.
     Dialog.ShowTable({.Columns = 20, .Rows = 20, .Rules = {{RuleKind::PseudoInverse}}},
@@ -418,6 +439,7 @@ TEST_F(Capacity, TheChartHasOnePairPerRuleNamedAndColouredByIt) {
     EXPECT_EQ(Lines(Dialog)[0]->name(), "Pseudoinverse");
     EXPECT_EQ(Lines(Dialog)[0]->points().size(), 2);
     EXPECT_FALSE(Lines(Dialog)[2]->isVisible());
+    EXPECT_EQ(LegendNames(Dialog), QStringList({"Pseudoinverse"}));
 }
 
 QList<double> MarkedLoads(const CapacityDialog& dialog) {
