@@ -7,26 +7,32 @@
 # distorted by twelve clicks, then "Propagiere". The script checks the distorted and the
 # recalled grid before it writes the picture. Then "Analyse anzeigen" shows that recall in the
 # analysis window, and "Kapazitätsexperiment ..." runs a sweep of a 20 x 20 grid (P = 1 to 100
-# in steps of 3, 30 trials each, seed 1), each photographed too: by default analysis.png and
-# capacity.png beside OUTPUT.png.
-# Usage: screenshot.sh PROGRAM OUTPUT.png [ANALYSIS.png CAPACITY.png]
+# in steps of 3, 30 trials each, seed 1), then compares Hebb, the pseudo-inverse, Storkey and the
+# dense memory of degree 3 on the same grid (P = 4 to 400 in steps of 8, 20 trials each,
+# seed 1, the load axis logarithmic), each photographed too: by default analysis.png,
+# capacity.png and capacity-rules.png beside OUTPUT.png.
+# Usage: screenshot.sh PROGRAM OUTPUT.png [ANALYSIS.png CAPACITY.png CAPACITY-RULES.png]
 set -euo pipefail
 
 if [ "${1:-}" != --inside ]; then
-    [ $# -eq 2 ] || [ $# -eq 4 ] ||
-        { echo "usage: $0 PROGRAM OUTPUT.png [ANALYSIS.png CAPACITY.png]" >&2; exit 2; }
+    [ $# -eq 2 ] || [ $# -eq 5 ] ||
+        { echo "usage: $0 PROGRAM OUTPUT.png [ANALYSIS.png CAPACITY.png CAPACITY-RULES.png]" >&2
+          exit 2; }
     program=$(realpath "$1")
     out=$(realpath -m "$2")
     analysis_out=$(realpath -m "${3:-$(dirname "$out")/analysis.png}")
     capacity_out=$(realpath -m "${4:-$(dirname "$out")/capacity.png}")
-    mkdir -p "$(dirname "$out")" "$(dirname "$analysis_out")" "$(dirname "$capacity_out")"
+    rules_out=$(realpath -m "${5:-$(dirname "$out")/capacity-rules.png}")
+    mkdir -p "$(dirname "$out")" "$(dirname "$analysis_out")" "$(dirname "$capacity_out")" \
+        "$(dirname "$rules_out")"
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inside "$program" "$out" \
-        "$analysis_out" "$capacity_out"
+        "$analysis_out" "$capacity_out" "$rules_out"
 fi
 program=$2
 out=$3
 analysis_out=$4
 capacity_out=$5
+rules_out=$6
 FAILURE_SHOT=${SCREENSHOT_FAILURE_SHOT:-/tmp/ormasto-screenshot-failure.png}
 . "$(dirname "$0")/../tests/lib/x11-user.sh"
 
@@ -105,6 +111,40 @@ wait_for 120 no_window '^Ormasto$' || fail "the capacity experiment did not end"
 sleep 1
 import -window "$dialog" -strip "$capacity_out"
 echo "wrote $capacity_out"
+focus "$dialog"
+xdotool key Escape
+wait_for 30 no_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not close"
+
+# How many pixels of the picture have exactly this colour (#rrggbb).
+colour_count() {
+    convert "$1" -format %c histogram:info:- |
+        awk -v colour="$2" 'index(tolower($0), tolower(colour)) { n = $1 + 0 } END { print n + 0 }'
+}
+
+menu "Kapazitätsexperiment ..."
+wait_for 60 has_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not open again"
+dialog=$(window_named '^Kapazitätsexperiment$')
+xdotool windowsize "$dialog" 860 820 # room in the legend for every rule's name
+focus "$dialog"
+for value in 20 20 4 400 8 10 20 10 1; do
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$value"
+    xdotool key Tab
+done
+# From "Hebb", checked already: "Pseudoinverse", "Storkey", "Dichtes Gedächtnis (Polynom)" with
+# its "Grad n:" of 3, past "Dichtes Gedächtnis (exponentiell)" to the logarithmic axis.
+xdotool key Tab space Tab space Tab space Tab Tab Tab space
+xdotool key Return # "Starten"
+sleep 1
+wait_for 300 no_window '^Ormasto$' || fail "the comparison of the rules did not end"
+sleep 1
+import -window "$dialog" -strip "$rules_out"
+# A rule's legend entry and marks alone take a few hundred pixels of its colour, its curves more.
+for colour in '#1f77b4' '#ff7f0e' '#2ca02c' '#9467bd'; do
+    [ "$(colour_count "$rules_out" "$colour")" -gt 400 ] ||
+        fail "the comparison shows no curves in $colour"
+done
+echo "wrote $rules_out"
 focus "$dialog"
 xdotool key Escape
 wait_for 30 no_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not close"

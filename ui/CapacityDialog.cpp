@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/CapacityDialog.h"
 
+#include "lab/Textbook.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
 #include "storage/AtomicFile.h"
@@ -12,12 +13,17 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QLogValueAxis>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -25,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -60,6 +67,40 @@ QLineSeries* Line(QChart* chart, const QString& name) {
     return series;
 }
 
+constexpr int RuleKinds = 5;
+
+const QString PlainTitle = QStringLiteral("Wiedererkennung von Muster 0 nach P/N");
+const QString ComparedTitle = QStringLiteral("<br><small>durchgezogen: mittlere Überlappung m/N, "
+                                             "gestrichelt: Anteil fehlerfrei erinnert</small>");
+
+QColor RuleColour(RuleKind kind) {
+    static const QColor colours[RuleKinds] = {QColor(31, 119, 180), QColor(255, 127, 14),
+                                              QColor(44, 160, 44), QColor(148, 103, 189),
+                                              QColor(214, 39, 40)};
+    return colours[static_cast<int>(kind)];
+}
+
+// Short enough to stand beside a mark; the legend has the full names.
+QString ShortRuleName(RuleKind kind) {
+    switch (kind) {
+    case RuleKind::DensePolynomial:
+        return QStringLiteral("Polynom");
+    case RuleKind::DenseExponential:
+        return QStringLiteral("exponentiell");
+    default:
+        return QString::fromStdString(RuleName(LearningRule{kind}, 0));
+    }
+}
+
+QPen CurvePen(RuleKind kind, bool dashed) {
+    QPen pen(RuleColour(kind), 2);
+    pen.setCapStyle(Qt::FlatCap);
+    // Dashes short enough that the legend's short line shows them.
+    if (dashed)
+        pen.setDashPattern({2.5, 1.5});
+    return pen;
+}
+
 } // namespace
 
 CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(owner) {
@@ -82,6 +123,34 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     StepFactorBox = MakeBox(this, QStringLiteral("StepFactorBox"), 0, 100000, 10);
     SeedEdit = MakeEdit(this, QStringLiteral("SeedEdit"), QString());
     SeedEdit->setPlaceholderText(QStringLiteral("leer: aus der Uhr"));
+    static const char* const ruleBoxes[RuleKinds][2] = {
+        {"HebbBox", "Hebb"},
+        {"PseudoInverseBox", "Pseudoinverse"},
+        {"StorkeyBox", "Storkey"},
+        {"PolynomialBox", "Dichtes Gedächtnis (Polynom)"},
+        {"ExponentialBox", "Dichtes Gedächtnis (exponentiell)"}};
+    for (const auto& [name, text] : ruleBoxes) {
+        auto* box = new QCheckBox(QString::fromUtf8(text), this);
+        box->setObjectName(QString::fromLatin1(name));
+        RuleBoxes.push_back(box);
+    }
+    RuleBoxes[0]->setChecked(true);
+    DegreeEdit = MakeEdit(this, QStringLiteral("DegreeEdit"), QStringLiteral("3"));
+    SharpnessEdit = MakeEdit(this, QStringLiteral("SharpnessEdit"), Real(neurons));
+    for (QLineEdit* edit : {DegreeEdit, SharpnessEdit}) {
+        edit->setEnabled(false);
+        edit->setMaximumWidth(100);
+    }
+    connect(RuleBoxes[static_cast<int>(RuleKind::DensePolynomial)], &QCheckBox::toggled, DegreeEdit,
+            &QWidget::setEnabled);
+    connect(RuleBoxes[static_cast<int>(RuleKind::DenseExponential)], &QCheckBox::toggled,
+            SharpnessEdit, &QWidget::setEnabled);
+    LogAxisBox = new QCheckBox(QStringLiteral("logarithmisch"), this);
+    LogAxisBox->setObjectName(QStringLiteral("LogAxisBox"));
+    setTabOrder(RuleBoxes[static_cast<int>(RuleKind::DensePolynomial)], DegreeEdit);
+    setTabOrder(DegreeEdit, RuleBoxes[static_cast<int>(RuleKind::DenseExponential)]);
+    setTabOrder(RuleBoxes[static_cast<int>(RuleKind::DenseExponential)], SharpnessEdit);
+    setTabOrder(SharpnessEdit, LogAxisBox);
 
     auto* form = new QFormLayout();
     auto* size = new QHBoxLayout();
@@ -102,6 +171,24 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     form->addRow(QStringLiteral("Versuche je P:"), TrialsBox);
     form->addRow(QStringLiteral("Schrittfaktor (Schritte je Neuron):"), StepFactorBox);
     form->addRow(QStringLiteral("Startwert des Zufallsgenerators:"), SeedEdit);
+    auto* rules = new QGridLayout();
+    auto* plain = new QHBoxLayout();
+    for (int kind = 0; kind < 3; ++kind)
+        plain->addWidget(RuleBoxes[kind]);
+    plain->addStretch();
+    rules->addLayout(plain, 0, 0, 1, 4);
+    const auto parameter = [&](int row, const QString& text, QLineEdit* edit) {
+        rules->addWidget(RuleBoxes[3 + row - 1], row, 0);
+        auto* label = new QLabel(text, this);
+        label->setBuddy(edit);
+        rules->addWidget(label, row, 1);
+        rules->addWidget(edit, row, 2);
+    };
+    parameter(1, QStringLiteral("Grad n:"), DegreeEdit);
+    parameter(2, QStringLiteral("Schärfe β:"), SharpnessEdit);
+    rules->setColumnStretch(3, 1);
+    form->addRow(QStringLiteral("Lernregeln im Vergleich:"), rules);
+    form->addRow(QStringLiteral("Achse P/N:"), LogAxisBox);
 
     StartButton = MakeButton(this, QStringLiteral("StartButton"), QStringLiteral("Starten"));
     StartButton->setDefault(true);
@@ -119,28 +206,28 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     Status->setObjectName(QStringLiteral("Status"));
     Status->setWordWrap(true);
 
-    QChart* chart = MakeChart(QStringLiteral("CapacityChart"),
-                              QStringLiteral("Wiedererkennung von Muster 0 nach P/N"));
+    QChart* chart = MakeChart(QStringLiteral("CapacityChart"), PlainTitle);
+    // A rule's two curves share its colour: the legend shows their lines.
+    chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     LoadAxis = AddAxis(*chart, Qt::AlignBottom, QStringLiteral("LoadAxis"), QStringLiteral("P/N"));
     TickFromZero(*LoadAxis, QStringLiteral("%.3g"));
+    LogLoadAxis = MakeLogAxis(*chart, QStringLiteral("LogLoadAxis"), QStringLiteral("P/N"),
+                              QStringLiteral("%.3g"));
     ValueAxis =
         AddAxis(*chart, Qt::AlignLeft, QStringLiteral("ValueAxis"), QStringLiteral("m/N, Anteil"));
     TickFromZero(*ValueAxis, QStringLiteral("%.1f"));
     ValueAxis->setTickInterval(0.2);
-    OverlapSeries = Line(chart, QStringLiteral("mittlere Überlappung m/N"));
-    PerfectSeries = Line(chart, QStringLiteral("Anteil fehlerfrei erinnert"));
+    Pairs.push_back({Line(chart, QString()), Line(chart, QString())});
     LimitSeries = Line(chart, QStringLiteral("Grenze ") + Real(TextbookLimit));
-    OverlapSeries->setPointsVisible(true);
-    PerfectSeries->setPointsVisible(true);
-    QPen dashed = LimitSeries->pen();
-    dashed.setStyle(Qt::DashLine);
-    dashed.setColor(Qt::darkRed);
-    LimitSeries->setPen(dashed);
-    for (QLineSeries* line : {OverlapSeries, PerfectSeries, LimitSeries}) {
+    LimitSeries->setPen(MarkPen(RuleColour(RuleKind::Hebb)));
+    for (QLineSeries* line : {Pairs[0].Overlap, Pairs[0].Perfect, LimitSeries}) {
         line->attachAxis(LoadAxis);
         line->attachAxis(ValueAxis);
     }
+    MarkLayer = new ChartMarks(chart, Pairs[0].Overlap);
     Chart = MakeChartView(chart, this, 640, 380);
+    TableSetup.Columns = ColumnsBox->value();
+    TableSetup.Rows = RowsBox->value();
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -151,6 +238,9 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     connect(StartButton, &QPushButton::clicked, this, &CapacityDialog::Start);
     connect(SaveButton, &QPushButton::clicked, this, &CapacityDialog::SaveTableClick);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(LogAxisBox, &QCheckBox::toggled, this, &CapacityDialog::Plot);
+    connect(ColumnsBox, &QSpinBox::valueChanged, this, &CapacityDialog::FollowGrid);
+    connect(RowsBox, &QSpinBox::valueChanged, this, &CapacityDialog::FollowGrid);
     Plot();
 }
 
@@ -176,6 +266,26 @@ CapacitySetup CapacityDialog::Setup() const {
             throw ConvertError("no seed");
     }
     setup.Threads = 0;
+    for (int kind = 0; kind < RuleKinds; ++kind) {
+        if (!RuleBoxes[kind]->isChecked())
+            continue;
+        LearningRule rule{static_cast<RuleKind>(kind)};
+        if (rule.Kind == RuleKind::DensePolynomial) {
+            rule.Degree = StrToInt(DegreeEdit->text().toStdString());
+            if (rule.Degree < LowestDegree || rule.Degree > HighestDegree)
+                throw ConvertError("degree out of range");
+        }
+        if (rule.Kind == RuleKind::DenseExponential) {
+            rule.Sharpness = StrToFloat(SharpnessEdit->text().toStdString());
+            if (!std::isfinite(rule.Sharpness) || rule.Sharpness <= 0)
+                throw ConvertError("sharpness out of range");
+        }
+        setup.Rules.push_back(rule);
+    }
+    if (setup.Rules.empty())
+        throw std::invalid_argument("Es ist keine Lernregel gewählt.");
+    if (setup.Rules == std::vector<LearningRule>{LearningRule{RuleKind::Hebb}})
+        setup.Rules.clear();
     return setup;
 }
 
@@ -191,8 +301,9 @@ void CapacityDialog::Start() {
         ShowMessage(QString::fromStdString(error.what()));
         return;
     }
-    const std::int64_t total =
-        static_cast<std::int64_t>(PatternCounts(setup).size()) * setup.Trials;
+    const std::int64_t rules = std::max<std::int64_t>(1, std::ssize(setup.Rules));
+    const std::int64_t counts = std::ssize(PatternCounts(setup));
+    const std::int64_t total = counts * rules * setup.Trials;
     CapacityResult result;
     try {
         Work->Run(QStringLiteral("Kapazitätsexperiment ..."), total,
@@ -207,43 +318,165 @@ void CapacityDialog::Start() {
     } catch (const std::bad_alloc&) {
         ShowMessage(QStringLiteral("Der Speicher reicht für Netze dieser Größe nicht."));
         return;
+    } catch (const std::invalid_argument& error) {
+        // A rule that cannot learn the trials' patterns says why.
+        ShowMessage(QString::fromStdString(error.what()));
+        return;
     }
-    Table = std::move(result.Rows);
+    ShowTable(setup, std::move(result.Rows));
     const QString seed = QString::number(setup.Seed);
-    Status->setText(
-        result.Cancelled
-            ? QStringLiteral("Abgebrochen: %1 von %2 Werten von P, Startwert %3.")
-                  .arg(Table.size())
-                  .arg(PatternCounts(setup).size())
-                  .arg(seed)
-            : QStringLiteral("%1 Werte von P mit je %2 Versuchen an %3 Neuronen, Startwert %4.")
-                  .arg(Table.size())
-                  .arg(setup.Trials)
-                  .arg(static_cast<long long>(setup.Columns) * setup.Rows)
-                  .arg(seed));
+    const long long neurons = static_cast<long long>(setup.Columns) * setup.Rows;
+    // With several rules every row is one value of P for one rule.
+    if (result.Cancelled)
+        Status->setText(QStringLiteral("Abgebrochen: %1 von %2 Werten von P, Startwert %3.")
+                            .arg(Table.size())
+                            .arg(counts * rules)
+                            .arg(seed));
+    else if (rules == 1)
+        Status->setText(
+            QStringLiteral("%1 Werte von P mit je %2 Versuchen an %3 Neuronen, Startwert %4.")
+                .arg(Table.size())
+                .arg(setup.Trials)
+                .arg(neurons)
+                .arg(seed));
+    else
+        Status->setText(QStringLiteral("%1 Werte von P für %2 Regeln mit je %3 Versuchen an %4 "
+                                       "Neuronen, Startwert %5.")
+                            .arg(counts)
+                            .arg(rules)
+                            .arg(setup.Trials)
+                            .arg(neurons)
+                            .arg(seed));
+}
+
+void CapacityDialog::ShowTable(const CapacitySetup& setup, std::vector<CapacityRow> rows) {
+    Table = std::move(rows);
+    TableSetup = setup;
     SaveButton->setEnabled(!Table.empty());
     Plot();
 }
 
+const QList<ChartMark>& CapacityDialog::Marks() const {
+    return MarkLayer->Marks();
+}
+
+void CapacityDialog::FollowGrid() {
+    // β stands for N until the user types one of their own.
+    if (!SharpnessEdit->isModified())
+        SharpnessEdit->setText(Real(
+            static_cast<double>(static_cast<long long>(ColumnsBox->value()) * RowsBox->value())));
+}
+
+void CapacityDialog::FitCurves(std::size_t count) {
+    QChart* chart = Chart->chart();
+    while (Pairs.size() > count) {
+        for (QLineSeries* line : {Pairs.back().Overlap, Pairs.back().Perfect}) {
+            chart->removeSeries(line);
+            delete line;
+        }
+        Pairs.pop_back();
+    }
+    while (Pairs.size() < count) {
+        Pairs.push_back({Line(chart, QString()), Line(chart, QString())});
+        for (QLineSeries* line : {Pairs.back().Overlap, Pairs.back().Perfect}) {
+            line->attachAxis(chart->axes(Qt::Horizontal).constFirst());
+            line->attachAxis(ValueAxis);
+        }
+    }
+}
+
+void CapacityDialog::UseLoadAxis() {
+    QChart* chart = Chart->chart();
+    QAbstractAxis* on = LogAxisBox->isChecked() ? static_cast<QAbstractAxis*>(LogLoadAxis)
+                                                : static_cast<QAbstractAxis*>(LoadAxis);
+    QAbstractAxis* off = on == LoadAxis ? static_cast<QAbstractAxis*>(LogLoadAxis)
+                                        : static_cast<QAbstractAxis*>(LoadAxis);
+    if (chart->axes(Qt::Horizontal).contains(on))
+        return;
+    chart->removeAxis(off);
+    off->setParent(chart); // the chart lets go of an axis it no longer shows
+    chart->addAxis(on, Qt::AlignBottom);
+    for (QAbstractSeries* series : chart->series())
+        series->attachAxis(on);
+}
+
 void CapacityDialog::Plot() {
-    QList<QPointF> overlap;
-    QList<QPointF> perfect;
-    double widest = TextbookLimit;
+    const std::vector<LearningRule>& compared = TableSetup.Rules;
+    const std::vector<LearningRule> rules =
+        compared.empty() ? std::vector<LearningRule>{LearningRule{}} : compared;
+    const std::int64_t neurons = static_cast<std::int64_t>(TableSetup.Columns) * TableSetup.Rows;
+    FitCurves(rules.size());
+    const bool hebb = std::ranges::any_of(
+        rules, [](const LearningRule& rule) { return rule.Kind == RuleKind::Hebb; });
+    std::vector<QList<QPointF>> overlap(rules.size());
+    std::vector<QList<QPointF>> perfect(rules.size());
+    double widest = hebb ? TextbookLimit : 0;
+    double least = hebb ? TextbookLimit : std::numeric_limits<double>::infinity();
     double lowest = 0;
     for (const CapacityRow& row : Table) {
-        overlap.append(QPointF(row.Load, row.MeanOverlap));
-        perfect.append(QPointF(row.Load, row.PerfectShare));
+        const std::size_t rule = compared.empty() ? 0 : static_cast<std::size_t>(row.Rule);
+        if (row.Rule < 0 || rule >= rules.size())
+            continue;
+        overlap[rule].append(QPointF(row.Load, row.MeanOverlap));
+        perfect[rule].append(QPointF(row.Load, row.PerfectShare));
         widest = std::max(widest, row.Load);
+        least = std::min(least, row.Load);
         lowest = std::min(lowest, row.MeanOverlap);
     }
-    // Ticks at round values from 0, the points at 0 and 1 clear of the frame.
+    if (widest <= 0)
+        widest = TextbookLimit;
+    if (!(least > 0) || !std::isfinite(least))
+        least = widest;
+    // Ticks at round values from 0, the points at 0 and 1 clear of the frame; on the
+    // logarithmic axis from the power of ten below the loads, just inside so that it is
+    // labelled, to a round value past them.
     LoadAxis->setRange(0, widest * 1.05);
     LoadAxis->setTickInterval(RoundStep(widest / 5));
+    LogLoadAxis->setRange(std::pow(10, std::floor(std::log10(least))) * 0.999,
+                          RoundStep(widest * 1.05));
     ValueAxis->setRange(std::floor(lowest * 5) / 5 - 0.03, 1.03);
-    OverlapSeries->replace(overlap);
-    PerfectSeries->replace(perfect);
+    // Compared rules are told apart by colour, the pair by line style: the legend names each
+    // rule once and the title the styles.
+    QChart* chart = Chart->chart();
+    chart->setTitle(compared.empty() ? PlainTitle : PlainTitle + ComparedTitle);
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        const QString name = QString::fromStdString(RuleName(rules[r], neurons));
+        Pairs[r].Overlap->setName(compared.empty() ? QStringLiteral("mittlere Überlappung m/N")
+                                                   : name);
+        Pairs[r].Perfect->setName(compared.empty()
+                                      ? QStringLiteral("Anteil fehlerfrei erinnert")
+                                      : name + QStringLiteral(": Anteil fehlerfrei erinnert"));
+        for (QLegendMarker* marker : chart->legend()->markers(Pairs[r].Perfect))
+            marker->setVisible(compared.empty());
+        Pairs[r].Overlap->setPen(CurvePen(rules[r].Kind, false));
+        Pairs[r].Perfect->setPen(CurvePen(rules[r].Kind, true));
+        for (QLineSeries* line : {Pairs[r].Overlap, Pairs[r].Perfect}) {
+            line->setColor(RuleColour(rules[r].Kind));
+            line->setPointsVisible(true);
+        }
+        Pairs[r].Overlap->replace(overlap[r]);
+        Pairs[r].Perfect->replace(perfect[r]);
+    }
     LimitSeries->replace(
         {QPointF(TextbookLimit, ValueAxis->min()), QPointF(TextbookLimit, ValueAxis->max())});
+    LimitSeries->setVisible(hebb);
+    for (QLegendMarker* marker : chart->legend()->markers(LimitSeries))
+        marker->setVisible(hebb);
+    UseLoadAxis();
+
+    const bool log = LogAxisBox->isChecked();
+    const double low = log ? LogLoadAxis->min() : LoadAxis->min();
+    const double high = log ? LogLoadAxis->max() : LoadAxis->max();
+    QList<ChartMark> marks;
+    for (const LearningRule& rule : rules)
+        for (const TextbookScale& scale : TextbookScales(rule, neurons))
+            if (!(rule.Kind == RuleKind::Hebb && scale.Load == TextbookLimit) &&
+                scale.Load >= low && scale.Load <= high)
+                marks.append({scale.Load,
+                              ShortRuleName(rule.Kind) + QStringLiteral(": ") +
+                                  QString::fromStdString(scale.Formula),
+                              RuleColour(rule.Kind)});
+    MarkLayer->SetMarks(std::move(marks));
 }
 
 void CapacityDialog::SaveTableClick() {
@@ -256,12 +489,14 @@ void CapacityDialog::SaveTableClick() {
 
 bool CapacityDialog::SaveTable(const QString& fileName) {
     try {
-        WriteFileAtomically(fileName, CapacityCsv(Table));
+        WriteFileAtomically(fileName, CapacityCsv(Table, TableSetup));
         return true;
     } catch (const StorageError&) {
-        ShowMessage(QStringLiteral("Die Tabelle konnte nicht gespeichert werden:\n") + fileName);
-        return false;
+    } catch (const std::logic_error&) {
+        // Rows that their setup does not describe: nothing is written.
     }
+    ShowMessage(QStringLiteral("Die Tabelle konnte nicht gespeichert werden:\n") + fileName);
+    return false;
 }
 
 } // namespace ormasto

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QColor>
+#include <QGraphicsObject>
+#include <QList>
+#include <QPen>
 #include <QString>
 #include <Qt>
 
+class QAbstractSeries;
 class QChart;
 class QChartView;
+class QLogValueAxis;
 class QValueAxis;
 class QWidget;
 
@@ -23,11 +29,47 @@ QChart* MakeChart(const QString& name, const QString& title);
 /* A titled value axis added to the chart on its side. */
 QValueAxis* AddAxis(QChart& chart, Qt::Alignment side, const QString& name, const QString& title);
 
+/* A titled logarithmic axis to base 10, made for the chart but not added to it, with eight
+   minor ticks between the powers of ten. */
+QLogValueAxis* MakeLogAxis(QChart& chart, const QString& name, const QString& title,
+                           const QString& labelFormat);
+
 /* Ticks at the whole multiples of the axis' tick interval, counted from 0 (set the interval
    with the range), labelled by the printf format. */
 void TickFromZero(QValueAxis& axis, const QString& labelFormat);
 
 /* The view of the chart, antialiased, at least minimumWidth x minimumHeight. */
 QChartView* MakeChartView(QChart* chart, QWidget* owner, int minimumWidth, int minimumHeight);
+
+/* The thin, sparsely dashed pen of a mark, unlike the pen of any curve. */
+QPen MarkPen(const QColor& colour);
+
+/* An upright line across the plot area at a value of the horizontal axis, labelled. */
+struct ChartMark {
+    double At = 0;
+    QString Label;
+    QColor Colour;
+};
+
+/* Marks drawn over the chart it is made for, dotted in their colours, each label written
+   upwards beside its line; placed by the axes of `reference` at every paint, so they follow
+   the plot area and the range. A mark outside the plot area is not drawn. */
+class ChartMarks : public QGraphicsObject {
+public:
+    ChartMarks(QChart* chart, QAbstractSeries* reference);
+
+    void SetMarks(QList<ChartMark> marks);
+    const QList<ChartMark>& Marks() const { return Shown; }
+    void SetReference(QAbstractSeries* reference);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    QChart* Chart;
+    QAbstractSeries* Reference;
+    QList<ChartMark> Shown;
+    QRectF Area;
+};
 
 } // namespace ormasto
