@@ -28,6 +28,15 @@ constexpr int Block = 256;
    patterns of a size that fits into memory give. */
 constexpr double Tolerance = 64 * std::numeric_limits<double>::epsilon();
 
+/* What learning leaves in d, to first order: a backward-stable eigen-decomposition makes C+ that
+   of Xi Xi^T + E with ||E||_2 <= c P eps lambda_max, so the field (xi_i^T C+ a) / N, a = m - xi_i
+   s_i, moves by at most ||u_i||_2 ||E||_2 ||C+ a||_2 / N^2 <= c P eps kappa ||u_i||_2 ||a||_2 / N,
+   kappa = lambda_max / lambda_min of the eigenvalues kept, ||a||_2 <= ||m||_2 + sqrt(P). The
+   constant c, with the products' rounding, is taken as 16: the error measured against a long
+   double reference stays below a third of the bound with c = 1 (random and Hadamard patterns, P
+   below, at and above N). */
+constexpr double LearningError = 16;
+
 int WordsFor(int bits) {
     return (bits + 63) / 64;
 }
@@ -76,14 +85,19 @@ Eigen::MatrixXd Gram(const std::vector<std::vector<int>>& patterns, int n, int t
 
 /* C+ = N (Xi Xi^T)+ from the eigenvalues and vectors of the symmetric semidefinite Gram matrix,
    made symmetric to the bit. */
-Eigen::MatrixXd PseudoInverse(const Eigen::MatrixXd& gram, int n) {
+Eigen::MatrixXd PseudoInverse(const Eigen::MatrixXd& gram, int n, double& condition) {
     const int p = static_cast<int>(gram.rows());
     const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(gram);
     const Eigen::VectorXd& values = solver.eigenvalues();
     const double cut = Tolerance * p * values.cwiseAbs().maxCoeff();
     Eigen::VectorXd inverted(p);
-    for (int k = 0; k < p; ++k)
+    double smallest = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < p; ++k) {
         inverted[k] = values[k] > cut ? n / values[k] : 0.0;
+        if (values[k] > cut)
+            smallest = std::min(smallest, values[k]);
+    }
+    condition = std::isfinite(smallest) ? values.maxCoeff() / smallest : 1.0;
     const Eigen::MatrixXd& vectors = solver.eigenvectors();
     Eigen::MatrixXd inverse = vectors * inverted.asDiagonal() * vectors.transpose();
     for (int k = 0; k < p; ++k)
@@ -96,8 +110,8 @@ Eigen::MatrixXd PseudoInverse(const Eigen::MatrixXd& gram, int n) {
 
 PseudoInverseCoupling::PseudoInverseCoupling(int n, int p)
     : N(n), P(p), Words(WordsFor(p)), Bits(static_cast<std::size_t>(n) * Words),
-      U(static_cast<std::size_t>(n) * p), Diagonal(n), Inverse(static_cast<std::size_t>(p) * p),
-      OverlapValues(p) {}
+      U(static_cast<std::size_t>(n) * p), Diagonal(n), Cheap(n),
+      Inverse(static_cast<std::size_t>(p) * p), OverlapValues(p) {}
 
 std::unique_ptr<PseudoInverseCoupling>
 PseudoInverseCoupling::Learn(const std::vector<std::vector<int>>& patterns,
@@ -109,7 +123,7 @@ PseudoInverseCoupling::Learn(const std::vector<std::vector<int>>& patterns,
     const auto un = static_cast<std::uint64_t>(n);
     const auto up = static_cast<std::uint64_t>(p);
     const std::uint64_t kept = un * up * sizeof(double) + un * WordsFor(p) * 8 +
-                               un * sizeof(double) + up * up * sizeof(double) + up * 8;
+                               2 * un * sizeof(double) + up * up * sizeof(double) + up * 8;
     const std::uint64_t passing =
         up * WordsFor(n) * 8 + 4 * up * up * sizeof(double) +
         static_cast<std::uint64_t>(std::max(threads, 1)) * 2 * Block * up * sizeof(double);
@@ -118,7 +132,8 @@ PseudoInverseCoupling::Learn(const std::vector<std::vector<int>>& patterns,
     if (p == 0)
         return learned;
 
-    const Eigen::MatrixXd inverse = PseudoInverse(Gram(patterns, n, threads), n);
+    const Eigen::MatrixXd inverse =
+        PseudoInverse(Gram(patterns, n, threads), n, learned->Condition);
     if (Cancelled(cancel))
         return nullptr;
     std::copy(inverse.data(), inverse.data() + up * up, learned->Inverse.begin());
@@ -144,8 +159,10 @@ PseudoInverseCoupling::Learn(const std::vector<std::vector<int>>& patterns,
             }
             Eigen::Map<RowMajor> u(c.U.data() + static_cast<std::size_t>(first) * p, rows, p);
             u.noalias() = values.topRows(rows) * inverse;
-            for (int r = 0; r < rows; ++r)
+            for (int r = 0; r < rows; ++r) {
                 c.Diagonal[first + r] = values.row(r).dot(u.row(r));
+                c.Cheap[first + r] = c.CheapBound(first + r);
+            }
         }
     });
     if (stopped)
@@ -171,8 +188,8 @@ std::string PseudoInverseCoupling::Description() const {
 
 std::uint64_t PseudoInverseCoupling::Bytes() const {
     return Bits.size() * sizeof(std::uint64_t) + U.size() * sizeof(double) +
-           Diagonal.size() * sizeof(double) + Inverse.size() * sizeof(double) +
-           OverlapValues.size() * sizeof(std::int64_t);
+           Diagonal.size() * sizeof(double) + Cheap.size() * sizeof(double) +
+           Inverse.size() * sizeof(double) + OverlapValues.size() * sizeof(std::int64_t);
 }
 
 double PseudoInverseCoupling::RoundingBound(int i, int s) const {
@@ -185,6 +202,38 @@ double PseudoInverseCoupling::RoundingBound(int i, int s) const {
         sum += std::abs(u[k] * static_cast<double>(OverlapValues[k]));
     // The bound itself is summed in rounding arithmetic: a few ulps more cover that.
     return gamma * sum / N * (1 + 4 * terms * eps);
+}
+
+double PseudoInverseCoupling::LearningBound(int i) const {
+    constexpr double eps = std::numeric_limits<double>::epsilon() / 2;
+    const double* u = Row(i);
+    double norm = 0;
+    double overlaps = 0;
+    for (int k = 0; k < P; ++k) {
+        norm += u[k] * u[k];
+        overlaps += static_cast<double>(OverlapValues[k]) * static_cast<double>(OverlapValues[k]);
+    }
+    return LearningError * P * eps * Condition * std::sqrt(norm) *
+           (std::sqrt(overlaps) + std::sqrt(static_cast<double>(P))) / N;
+}
+
+double PseudoInverseCoupling::CheapBound(int i) const {
+    constexpr double eps = std::numeric_limits<double>::epsilon() / 2;
+    const double terms = P + 2;
+    const double gamma = terms * eps / (1 - terms * eps);
+    const double* u = Row(i);
+    double norm = 0;
+    double squares = 0;
+    for (int k = 0; k < P; ++k) {
+        norm += std::abs(u[k]);
+        squares += u[k] * u[k];
+    }
+    // |m_k| <= N; twice the sum covers the bounds' own rounding.
+    const double root = std::sqrt(static_cast<double>(P));
+    return 2 *
+           (gamma * (norm * N + std::abs(Diagonal[i])) +
+            LearningError * P * eps * Condition * std::sqrt(squares) * root * (N + 1)) /
+           N;
 }
 
 void PseudoInverseCoupling::Follow(int i, int before, int after) {

@@ -7,7 +7,9 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -174,7 +176,7 @@ TEST_P(RuleDecisions, FollowTheReferenceUpdateForUpdate) {
         const int i = static_cast<int>(gen() % n);
         drawn.push_back(i);
         const Real d = ReferenceDecision(reference, s, thresholds, i);
-        const double bound = Margin + (factored ? factored->RoundingBound(i, s[i]) : 0.0);
+        const double bound = Margin + (factored ? factored->TieBound(i, s[i]) : 0.0);
         const int before = s[i];
         s[i] = net.UpdateNeuron(i);
         if (std::fabs(static_cast<double>(d)) > bound) {
@@ -249,6 +251,91 @@ TEST(PseudoInverseRule, EveryIndependentPatternIsAFixedPoint) {
         }
     }
 }
+
+struct SquareCase {
+    std::string Name;
+    int Side;
+    bool Hadamard; // else random, drawn until independent
+};
+
+void PrintTo(const SquareCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+/* As many independent patterns as neurons: the projection is the identity, every weight off the
+   diagonal is 0 and so is every exact d at theta = 0. */
+Patterns IndependentSquare(const SquareCase& c, std::mt19937& gen) {
+    const int n = c.Side * c.Side;
+    if (c.Hadamard) {
+        Patterns patterns(n, std::vector<int>(n));
+        for (int k = 0; k < n; ++k)
+            for (int i = 0; i < n; ++i)
+                patterns[k][i] = std::popcount(static_cast<unsigned>(k & i)) % 2 ? -1 : 1;
+        return patterns;
+    }
+    for (;;) {
+        Patterns patterns = RandomPatterns(n, n, gen);
+        Eigen::MatrixXd xi(n, n);
+        for (int k = 0; k < n; ++k)
+            for (int i = 0; i < n; ++i)
+                xi(k, i) = patterns[k][i];
+        if (Eigen::FullPivLU<Eigen::MatrixXd>(xi).rank() == n)
+            return patterns;
+    }
+}
+
+class AsManyPatternsAsNeurons : public testing::TestWithParam<SquareCase> {};
+
+TEST_P(AsManyPatternsAsNeurons, EveryStateIsAFixedPointAndARunFlipsNothing) {
+    const SquareCase& c = GetParam();
+    std::mt19937 gen(40 + c.Side);
+    const int n = c.Side * c.Side;
+    Net net = Learned(c.Side, c.Side, IndependentSquare(c, gen), RuleKind::PseudoInverse, 41);
+    for (int trial = 0; trial < 20; ++trial) {
+        const std::vector<int> s = RandomPatterns(1, n, gen).front();
+        SetState(net, s);
+        ASSERT_EQ(net.UnstableCount(), 0) << "state " << trial;
+        const double energy = net.Energy();
+        RunControl control;
+        control.Draw = [&](int) { return static_cast<int>(gen() % n); };
+        const RunReport report = net.Run(20 * n, control);
+        EXPECT_EQ(report.Flips, 0) << "state " << trial;
+        EXPECT_EQ(StateOf(net), s);
+        EXPECT_EQ(net.Energy(), energy);
+    }
+    for (int k = 0; k < n; k += std::max(1, n / 8)) {
+        net.RecallPattern(k);
+        EXPECT_TRUE(net.Stable()) << "pattern " << k;
+    }
+}
+
+/* A threshold makes d = -theta_i, far above the bound: those neurons still flip, the rest keep. */
+TEST_P(AsManyPatternsAsNeurons, AThresholdStillDecides) {
+    const SquareCase& c = GetParam();
+    std::mt19937 gen(42 + c.Side);
+    const int n = c.Side * c.Side;
+    Net net = Learned(c.Side, c.Side, IndependentSquare(c, gen), RuleKind::PseudoInverse, 43);
+    const std::vector<int> s = RandomPatterns(1, n, gen).front();
+    SetState(net, s);
+    int flipping = 0;
+    for (int i = 0; i < n; i += 3) {
+        net.SetThreshold(i, s[i] * 0.01);
+        ++flipping;
+    }
+    EXPECT_EQ(net.UnstableCount(), flipping);
+    for (int i = 0; i < n; ++i) {
+        const auto* factored = dynamic_cast<const PseudoInverseCoupling*>(&net.GetCoupling());
+        ASSERT_LT(factored->TieBound(i, s[i]), 0.01) << "neuron " << i;
+        EXPECT_EQ(net.UpdateNeuron(i), i % 3 == 0 ? -s[i] : s[i]) << "neuron " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PseudoInverseRule, AsManyPatternsAsNeurons,
+    testing::Values(SquareCase{"Random_2x2", 2, false}, SquareCase{"Random_4x4", 4, false},
+                    SquareCase{"Random_8x8", 8, false}, SquareCase{"Random_20x20", 20, false},
+                    SquareCase{"Hadamard_4x4", 4, true}, SquareCase{"Hadamard_8x8", 8, true}),
+    [](const testing::TestParamInfo<SquareCase>& info) { return info.param.Name; });
 
 TEST(PseudoInverseRule, RepeatedAndDependentPatternsLearnTheSameWeights) {
     std::mt19937 gen(23);
