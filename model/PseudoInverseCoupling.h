@@ -13,7 +13,8 @@ namespace ormasto {
 /* The pseudo-inverse (projection) rule held factored: w(i, j) = xi_i . u_j / N for i != j, where
    xi_i holds the P pattern values at neuron i, u_i = C+ xi_i and C+ is the Moore-Penrose
    pseudo-inverse of C = Xi Xi^T / N. An update costs O(P) from the exact integer overlaps m and
-   the memory is O(N P) instead of N^2 reals. */
+   the memory is O(N P) instead of N^2 reals. With more patterns than neurons learning works in
+   the N-dimensional space and never forms a P x P matrix. */
 class PseudoInverseCoupling final : public Coupling {
 public:
     /* Learned from the patterns (by pattern, then neuron index, every value +1 or -1, else
@@ -90,6 +91,10 @@ public:
 private:
     PseudoInverseCoupling(int n, int p);
     double CheapBound(int i) const;
+    bool LearnWide(const std::vector<std::vector<int>>& patterns, int threads,
+                   const std::atomic<bool>* cancel);
+    void CountOverlaps(const std::vector<std::vector<int>>& patterns, const std::vector<int>& state,
+                       int threads);
     const double* Row(int i) const { return U.data() + static_cast<std::size_t>(i) * P; }
     bool Bit(int k, int i) const {
         return (Bits[static_cast<std::size_t>(i) * Words + k / 64] >> (k % 64)) & 1;
@@ -103,7 +108,7 @@ private:
     std::vector<double> U;                   // u_i, P per neuron, neuron-major
     std::vector<double> Diagonal;            // q_i = xi_i . u_i
     std::vector<double> Cheap;               // >= TieBound(i, either state), by neuron
-    std::vector<double> Inverse;             // C+, P x P
+    std::vector<double> Inverse;             // C+, P x P, only for P <= N
     std::vector<std::int64_t> OverlapValues; // m_k, exact
 };
 

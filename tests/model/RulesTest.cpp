@@ -128,6 +128,7 @@ struct RuleCase {
     double Threshold; // neuron i gets -t, 0 or t by i mod 3
     bool Repeated;    // the last pattern a copy of the first
     unsigned Seed;
+    int Distinct = 0; // where > 0, pattern k is pattern k mod Distinct, negated every other round
 };
 
 void PrintTo(const RuleCase& c, std::ostream* os) {
@@ -148,6 +149,9 @@ TEST_P(RuleDecisions, FollowTheReferenceUpdateForUpdate) {
     Patterns patterns = RandomPatterns(c.P, n, gen);
     if (c.Repeated)
         patterns.back() = patterns.front();
+    for (int k = c.Distinct; c.Distinct > 0 && k < c.P; ++k)
+        for (int i = 0; i < n; ++i)
+            patterns[k][i] = (k / c.Distinct % 2 ? -1 : 1) * patterns[k % c.Distinct][i];
     net.ReplacePatterns(patterns);
     std::vector<int> s = RandomPatterns(1, n, gen).front();
     SetState(net, s);
@@ -206,6 +210,12 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"PseudoInverse_3x4_P20_MoreThanN", RuleKind::PseudoInverse, 3, 4, 20, 0.25, false,
                  5},
         RuleCase{"PseudoInverse_10x10_P30", RuleKind::PseudoInverse, 10, 10, 30, 0.02, false, 6},
+        RuleCase{"PseudoInverse_2x3_P40_Repeated", RuleKind::PseudoInverse, 2, 3, 40, 0.1, true,
+                 12},
+        RuleCase{"PseudoInverse_2x3_P40_FourDistinct", RuleKind::PseudoInverse, 2, 3, 40, 0, false,
+                 13, 4},
+        RuleCase{"PseudoInverse_5x5_P60_TwentyDistinct", RuleKind::PseudoInverse, 5, 5, 60, 0.05,
+                 false, 14, 20},
         RuleCase{"Storkey_4x4_P3", RuleKind::Storkey, 4, 4, 3, 0, false, 7},
         RuleCase{"Storkey_7x5_P9_Thresholds", RuleKind::Storkey, 7, 5, 9, 0.05, false, 8},
         RuleCase{"Storkey_6x6_P8_Repeated", RuleKind::Storkey, 6, 6, 8, 0, true, 9},
@@ -429,14 +439,16 @@ TEST_P(EitherRule, EnergyNeverRisesOverAnAsynchronousRun) {
 
 TEST_P(EitherRule, PairEnergyIsThatOfTheWeights) {
     std::mt19937 gen(30);
-    const Patterns patterns = RandomPatterns(9, 20, gen);
-    const Net net = Learned(5, 4, patterns, GetParam().Kind, 31);
-    const std::vector<int> s = StateOf(net);
-    Real pairs = 0;
-    for (int i = 0; i < 20; ++i)
-        for (int j = i + 1; j < 20; ++j)
-            pairs += net.GetWeight(i, j) * s[i] * s[j];
-    EXPECT_NEAR(net.PairEnergy(), static_cast<double>(-pairs), 1e-12);
+    for (const int p : {9, 45}) {
+        const Patterns patterns = RandomPatterns(p, 20, gen);
+        const Net net = Learned(5, 4, patterns, GetParam().Kind, 31);
+        const std::vector<int> s = StateOf(net);
+        Real pairs = 0;
+        for (int i = 0; i < 20; ++i)
+            for (int j = i + 1; j < 20; ++j)
+                pairs += net.GetWeight(i, j) * s[i] * s[j];
+        EXPECT_NEAR(net.PairEnergy(), static_cast<double>(-pairs), 1e-12) << "P = " << p;
+    }
 }
 
 TEST_P(EitherRule, CopiesKeepTheKindAndDecideAlike) {
@@ -464,9 +476,11 @@ TEST_P(EitherRule, ACancelledLearningChangesNothing) {
     EXPECT_EQ(net.GetCoupling().Description(), "Hebb");
     // The learning's own looks at the flag, past the one before it starts.
     const std::vector<int> state(36, 1);
-    if (GetParam().Kind == RuleKind::PseudoInverse)
+    if (GetParam().Kind == RuleKind::PseudoInverse) {
         EXPECT_EQ(PseudoInverseCoupling::Learn(patterns, state, 2, &cancel), nullptr);
-    else
+        EXPECT_EQ(PseudoInverseCoupling::Learn(RandomPatterns(40, 36, gen), state, 2, &cancel),
+                  nullptr);
+    } else
         EXPECT_EQ(LearnStorkey(patterns, 36, 2, &cancel), nullptr);
 }
 
@@ -505,6 +519,21 @@ TEST(PseudoInverseRule, IsNamedAndRelearnedAsItself) {
     EXPECT_EQ(net.LearnedPatternCount(), 3);
     EXPECT_EQ(net.Overlaps().size(), 3u);
     EXPECT_FALSE(net.WeightsLearned()) << "not the Hebb weights";
+}
+
+/* Far more patterns than neurons learn in the space of the neurons: nothing of P x P is held. */
+TEST(PseudoInverseRule, ManyPatternsOnOneNeuronLearn) {
+    std::mt19937 gen(39);
+    constexpr int p = 20000;
+    Net net = Learned(1, 1, RandomPatterns(p, 1, gen), RuleKind::PseudoInverse, 40);
+    EXPECT_EQ(net.LearnedPatternCount(), p);
+    EXPECT_LT(net.GetCoupling().Bytes(), 100u * p);
+    // The projection onto the one neuron's space is 1, so with w(0, 0) = 0 the field is 0.
+    EXPECT_TRUE(net.Stable());
+    EXPECT_NEAR(net.PairEnergy(), 0.0, 1e-9);
+    const int s = StateOf(net)[0];
+    net.SetThreshold(0, 0.5 * s);
+    EXPECT_EQ(net.UpdateNeuron(0), -s);
 }
 
 TEST(StorkeyRule, AGridWhoseWeightsDoNotFitChangesNothing) {
