@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pseudo-inverse and Storkey rules' figures, one line each: the pseudo-inverse on 1000 x 1000
 // with P = 100 (learning, a run of 10^7 updates, peak memory, measured in a child process of its
-// own so that the peak is the network's), Storkey's learning on 100 x 100 with P = 50, and both
-// against the plain numpy rules of numpy_pairrules.py on the same patterns and draws.
+// own so that the peak is the network's), its learning of 2000 patterns on one neuron, Storkey's
+// learning on 100 x 100 with P = 50, and both against the plain numpy rules of numpy_pairrules.py
+// on the same patterns and draws.
 #include "bench/Timing.h"
 #include "model/Netz.h"
 #include "platform/Cores.h"
@@ -201,6 +202,10 @@ int main() {
     const Workload storkey = Draw(100, 50, 0, 8);
     const Measured ours = Measure(storkey, Storkey, 3);
     Line("Storkey 100x100, P=50: learning, all cores", ours.Learn, "< 10 s", ours.Learn < 10);
+    // Far more patterns than neurons, as a file may hold them: learning works in the N-dimensional
+    // space, so opening such a file must not take the P^3 of the patterns' space.
+    const Measured wide = Measure(Draw(1, 2000, 0, 10), PseudoInverse, 3);
+    Line("Pseudo-inverse 1x1, P=2000: learning", wide.Learn, "< 0.1 s", wide.Learn < 0.1);
 
     // numpy forms the N^2 weights, which 1000 x 1000 cannot hold: the pseudo-inverse is set
     // against it on 30 x 30, and scaled by the plain rule's costs, N^2 P a learning and N an

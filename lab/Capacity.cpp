@@ -97,12 +97,14 @@ std::uint64_t TrialBytes(const CapacitySetup& setup, const LearningRule& rule, i
             n * n * sizeof(double) + n * n * sizeof(double) / 64 + (2 * p + 3) * n * sizeof(double);
         break;
     case RuleKind::PseudoInverse:
-        // The N * P reals C+ xi with the patterns' bits by neuron and the diagonal, and two reals
-        // a neuron more than a Hebb trial takes, as measured; the P x P inverse kept and, while
-        // it is formed, a few more P x P matrices, the patterns' bits by pattern and a block of
-        // rows of P reals.
-        learned = n * p * sizeof(double) + n * words(p) + 3 * n * sizeof(double) +
-                  5 * p * p * sizeof(double) + p * words(n) + 2 * 256 * p * sizeof(double) + p * 16;
+        // The N * P reals C+ xi with the patterns' bits by neuron, the diagonal and the tie
+        // bounds, and two reals a neuron more than a Hebb trial takes, as measured; for P <= N
+        // the P x P inverse kept and, while it is formed, a few more P x P matrices and the
+        // patterns' bits by pattern, for P > N a few N x N matrices; and a block of rows of P
+        // reals.
+        learned = n * p * sizeof(double) + n * words(p) + 4 * n * sizeof(double) +
+                  (p > n ? 5 * n * n * sizeof(double) : 5 * p * p * sizeof(double) + p * words(n)) +
+                  2 * 256 * p * sizeof(double) + p * 16;
         break;
     case RuleKind::DensePolynomial:
     case RuleKind::DenseExponential:

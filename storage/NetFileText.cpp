@@ -475,11 +475,12 @@ private:
         CheckPatternMemory(file, patterns);
         if (rule.Kind == RuleKind::PseudoInverse) {
             // Learning again holds the factors u_i and a block of the patterns as reals (N * P
-            // reals each at most), and the P x P matrix C, its decomposition and C^+ (five
-            // P * P reals).
+            // reals each at most), and the Gram matrix of the smaller side, P x P or N x N, its
+            // decomposition and pseudo-inverse (five such squares of reals).
             const auto p = static_cast<std::uint64_t>(patterns);
-            const std::uint64_t reals =
-                Plus(Times(2 * p, static_cast<std::uint64_t>(file.NeuronCount())), Times(5 * p, p));
+            const auto n = static_cast<std::uint64_t>(file.NeuronCount());
+            const std::uint64_t side = std::min(p, n);
+            const std::uint64_t reals = Plus(Times(2 * p, n), Times(5 * side, side));
             if (!Available(Times(reals, sizeof(double))))
                 Fail(Problem::Memory, "Die Pseudoinverse von " + Number(patterns) +
                                           " Mustern braucht mehr Speicher, als frei ist.");

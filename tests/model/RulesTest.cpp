@@ -7,7 +7,9 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -126,6 +128,7 @@ struct RuleCase {
     double Threshold; // neuron i gets -t, 0 or t by i mod 3
     bool Repeated;    // the last pattern a copy of the first
     unsigned Seed;
+    int Distinct = 0; // where > 0, pattern k is pattern k mod Distinct, negated every other round
 };
 
 void PrintTo(const RuleCase& c, std::ostream* os) {
@@ -146,6 +149,9 @@ TEST_P(RuleDecisions, FollowTheReferenceUpdateForUpdate) {
     Patterns patterns = RandomPatterns(c.P, n, gen);
     if (c.Repeated)
         patterns.back() = patterns.front();
+    for (int k = c.Distinct; c.Distinct > 0 && k < c.P; ++k)
+        for (int i = 0; i < n; ++i)
+            patterns[k][i] = (k / c.Distinct % 2 ? -1 : 1) * patterns[k % c.Distinct][i];
     net.ReplacePatterns(patterns);
     std::vector<int> s = RandomPatterns(1, n, gen).front();
     SetState(net, s);
@@ -174,7 +180,7 @@ TEST_P(RuleDecisions, FollowTheReferenceUpdateForUpdate) {
         const int i = static_cast<int>(gen() % n);
         drawn.push_back(i);
         const Real d = ReferenceDecision(reference, s, thresholds, i);
-        const double bound = Margin + (factored ? factored->RoundingBound(i, s[i]) : 0.0);
+        const double bound = Margin + (factored ? factored->TieBound(i, s[i]) : 0.0);
         const int before = s[i];
         s[i] = net.UpdateNeuron(i);
         if (std::fabs(static_cast<double>(d)) > bound) {
@@ -204,6 +210,12 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"PseudoInverse_3x4_P20_MoreThanN", RuleKind::PseudoInverse, 3, 4, 20, 0.25, false,
                  5},
         RuleCase{"PseudoInverse_10x10_P30", RuleKind::PseudoInverse, 10, 10, 30, 0.02, false, 6},
+        RuleCase{"PseudoInverse_2x3_P40_Repeated", RuleKind::PseudoInverse, 2, 3, 40, 0.1, true,
+                 12},
+        RuleCase{"PseudoInverse_2x3_P40_FourDistinct", RuleKind::PseudoInverse, 2, 3, 40, 0, false,
+                 13, 4},
+        RuleCase{"PseudoInverse_5x5_P60_TwentyDistinct", RuleKind::PseudoInverse, 5, 5, 60, 0.05,
+                 false, 14, 20},
         RuleCase{"Storkey_4x4_P3", RuleKind::Storkey, 4, 4, 3, 0, false, 7},
         RuleCase{"Storkey_7x5_P9_Thresholds", RuleKind::Storkey, 7, 5, 9, 0.05, false, 8},
         RuleCase{"Storkey_6x6_P8_Repeated", RuleKind::Storkey, 6, 6, 8, 0, true, 9},
@@ -249,6 +261,91 @@ TEST(PseudoInverseRule, EveryIndependentPatternIsAFixedPoint) {
         }
     }
 }
+
+struct SquareCase {
+    std::string Name;
+    int Side;
+    bool Hadamard; // else random, drawn until independent
+};
+
+void PrintTo(const SquareCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+/* As many independent patterns as neurons: the projection is the identity, every weight off the
+   diagonal is 0 and so is every exact d at theta = 0. */
+Patterns IndependentSquare(const SquareCase& c, std::mt19937& gen) {
+    const int n = c.Side * c.Side;
+    if (c.Hadamard) {
+        Patterns patterns(n, std::vector<int>(n));
+        for (int k = 0; k < n; ++k)
+            for (int i = 0; i < n; ++i)
+                patterns[k][i] = std::popcount(static_cast<unsigned>(k & i)) % 2 ? -1 : 1;
+        return patterns;
+    }
+    for (;;) {
+        Patterns patterns = RandomPatterns(n, n, gen);
+        Eigen::MatrixXd xi(n, n);
+        for (int k = 0; k < n; ++k)
+            for (int i = 0; i < n; ++i)
+                xi(k, i) = patterns[k][i];
+        if (Eigen::FullPivLU<Eigen::MatrixXd>(xi).rank() == n)
+            return patterns;
+    }
+}
+
+class AsManyPatternsAsNeurons : public testing::TestWithParam<SquareCase> {};
+
+TEST_P(AsManyPatternsAsNeurons, EveryStateIsAFixedPointAndARunFlipsNothing) {
+    const SquareCase& c = GetParam();
+    std::mt19937 gen(40 + c.Side);
+    const int n = c.Side * c.Side;
+    Net net = Learned(c.Side, c.Side, IndependentSquare(c, gen), RuleKind::PseudoInverse, 41);
+    for (int trial = 0; trial < 20; ++trial) {
+        const std::vector<int> s = RandomPatterns(1, n, gen).front();
+        SetState(net, s);
+        ASSERT_EQ(net.UnstableCount(), 0) << "state " << trial;
+        const double energy = net.Energy();
+        RunControl control;
+        control.Draw = [&](int) { return static_cast<int>(gen() % n); };
+        const RunReport report = net.Run(20 * n, control);
+        EXPECT_EQ(report.Flips, 0) << "state " << trial;
+        EXPECT_EQ(StateOf(net), s);
+        EXPECT_EQ(net.Energy(), energy);
+    }
+    for (int k = 0; k < n; k += std::max(1, n / 8)) {
+        net.RecallPattern(k);
+        EXPECT_TRUE(net.Stable()) << "pattern " << k;
+    }
+}
+
+/* A threshold makes d = -theta_i, far above the bound: those neurons still flip, the rest keep. */
+TEST_P(AsManyPatternsAsNeurons, AThresholdStillDecides) {
+    const SquareCase& c = GetParam();
+    std::mt19937 gen(42 + c.Side);
+    const int n = c.Side * c.Side;
+    Net net = Learned(c.Side, c.Side, IndependentSquare(c, gen), RuleKind::PseudoInverse, 43);
+    const std::vector<int> s = RandomPatterns(1, n, gen).front();
+    SetState(net, s);
+    int flipping = 0;
+    for (int i = 0; i < n; i += 3) {
+        net.SetThreshold(i, s[i] * 0.01);
+        ++flipping;
+    }
+    EXPECT_EQ(net.UnstableCount(), flipping);
+    for (int i = 0; i < n; ++i) {
+        const auto* factored = dynamic_cast<const PseudoInverseCoupling*>(&net.GetCoupling());
+        ASSERT_LT(factored->TieBound(i, s[i]), 0.01) << "neuron " << i;
+        EXPECT_EQ(net.UpdateNeuron(i), i % 3 == 0 ? -s[i] : s[i]) << "neuron " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PseudoInverseRule, AsManyPatternsAsNeurons,
+    testing::Values(SquareCase{"Random_2x2", 2, false}, SquareCase{"Random_4x4", 4, false},
+                    SquareCase{"Random_8x8", 8, false}, SquareCase{"Random_20x20", 20, false},
+                    SquareCase{"Hadamard_4x4", 4, true}, SquareCase{"Hadamard_8x8", 8, true}),
+    [](const testing::TestParamInfo<SquareCase>& info) { return info.param.Name; });
 
 TEST(PseudoInverseRule, RepeatedAndDependentPatternsLearnTheSameWeights) {
     std::mt19937 gen(23);
@@ -342,14 +439,16 @@ TEST_P(EitherRule, EnergyNeverRisesOverAnAsynchronousRun) {
 
 TEST_P(EitherRule, PairEnergyIsThatOfTheWeights) {
     std::mt19937 gen(30);
-    const Patterns patterns = RandomPatterns(9, 20, gen);
-    const Net net = Learned(5, 4, patterns, GetParam().Kind, 31);
-    const std::vector<int> s = StateOf(net);
-    Real pairs = 0;
-    for (int i = 0; i < 20; ++i)
-        for (int j = i + 1; j < 20; ++j)
-            pairs += net.GetWeight(i, j) * s[i] * s[j];
-    EXPECT_NEAR(net.PairEnergy(), static_cast<double>(-pairs), 1e-12);
+    for (const int p : {9, 45}) {
+        const Patterns patterns = RandomPatterns(p, 20, gen);
+        const Net net = Learned(5, 4, patterns, GetParam().Kind, 31);
+        const std::vector<int> s = StateOf(net);
+        Real pairs = 0;
+        for (int i = 0; i < 20; ++i)
+            for (int j = i + 1; j < 20; ++j)
+                pairs += net.GetWeight(i, j) * s[i] * s[j];
+        EXPECT_NEAR(net.PairEnergy(), static_cast<double>(-pairs), 1e-12) << "P = " << p;
+    }
 }
 
 TEST_P(EitherRule, CopiesKeepTheKindAndDecideAlike) {
@@ -377,9 +476,11 @@ TEST_P(EitherRule, ACancelledLearningChangesNothing) {
     EXPECT_EQ(net.GetCoupling().Description(), "Hebb");
     // The learning's own looks at the flag, past the one before it starts.
     const std::vector<int> state(36, 1);
-    if (GetParam().Kind == RuleKind::PseudoInverse)
+    if (GetParam().Kind == RuleKind::PseudoInverse) {
         EXPECT_EQ(PseudoInverseCoupling::Learn(patterns, state, 2, &cancel), nullptr);
-    else
+        EXPECT_EQ(PseudoInverseCoupling::Learn(RandomPatterns(40, 36, gen), state, 2, &cancel),
+                  nullptr);
+    } else
         EXPECT_EQ(LearnStorkey(patterns, 36, 2, &cancel), nullptr);
 }
 
@@ -418,6 +519,21 @@ TEST(PseudoInverseRule, IsNamedAndRelearnedAsItself) {
     EXPECT_EQ(net.LearnedPatternCount(), 3);
     EXPECT_EQ(net.Overlaps().size(), 3u);
     EXPECT_FALSE(net.WeightsLearned()) << "not the Hebb weights";
+}
+
+/* Far more patterns than neurons learn in the space of the neurons: nothing of P x P is held. */
+TEST(PseudoInverseRule, ManyPatternsOnOneNeuronLearn) {
+    std::mt19937 gen(39);
+    constexpr int p = 20000;
+    Net net = Learned(1, 1, RandomPatterns(p, 1, gen), RuleKind::PseudoInverse, 40);
+    EXPECT_EQ(net.LearnedPatternCount(), p);
+    EXPECT_LT(net.GetCoupling().Bytes(), 100u * p);
+    // The projection onto the one neuron's space is 1, so with w(0, 0) = 0 the field is 0.
+    EXPECT_TRUE(net.Stable());
+    EXPECT_NEAR(net.PairEnergy(), 0.0, 1e-9);
+    const int s = StateOf(net)[0];
+    net.SetThreshold(0, 0.5 * s);
+    EXPECT_EQ(net.UpdateNeuron(0), -s);
 }
 
 TEST(StorkeyRule, AGridWhoseWeightsDoNotFitChangesNothing) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -304,9 +305,39 @@ TEST(DamagedFileBeyondMemory, GivesItsMessageAndNoValue) {
     }
 }
 
-/* Patterns that take little room in the file and the network, but whose pseudo-inverse, a few
-   P x P reals, is far beyond the memory there is: refused before a pattern is read. */
+/* A version-2 file of a 10 x 10 grid whose weights' key line is `weights`. */
+std::string TenByTen(const std::string& weights) {
+    const std::string grid = Repeated(std::string(10, '.') + "\n", 10);
+    return "Ormasto-Netz 2\nspalten 10\nzeilen 10\nfeldgroesse 20\nschrittfaktor 7\n\nzustand\n" +
+           grid + "\nfundamentalmuster 1\nmuster 0\n" + grid + "\nschwellwert 0.5\n\n" + weights +
+           "\n";
+}
+
+/* Patterns that take little room in the file and the network (72 + 9 N bytes each), but whose
+   pseudo-inverse, learned from the factors of 2 N P reals (16 N P bytes), is beyond the memory
+   there is: refused before a pattern is read. */
 TEST(DamagedFileBeyondMemory, PseudoInverseOfTooManyPatterns) {
+    const auto patterns = AvailableMemory() / 1250 + 1;
+    if (patterns > std::numeric_limits<int>::max())
+        GTEST_SKIP() << "more memory than the most patterns need";
+    const std::string text = TenByTen("gewichte pseudoinverse " + std::to_string(patterns));
+    const int line = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    try {
+        ReadNetFileText(text, "netz.ormasto", WindowLimits);
+        ADD_FAILURE() << "read without an error";
+    } catch (const StorageError& error) {
+        EXPECT_EQ(error.what(), "Die Datei „netz.ormasto“ beschreibt ein Netz, für das der "
+                                "Speicher nicht reicht: Zeile " +
+                                    std::to_string(line) + ": Die Pseudoinverse von " +
+                                    std::to_string(patterns) +
+                                    " Mustern braucht mehr Speicher, als frei ist.");
+        EXPECT_EQ(error.Line(), line);
+    }
+}
+
+/* As many patterns on one neuron learn in the space of that neuron: nothing of P x P is asked
+   for, and the file is read up to its second pattern, which is missing. */
+TEST(DamagedFileBeyondMemory, PseudoInverseOfManyPatternsOnFewNeuronsIsNoMemoryProblem) {
     const auto patterns =
         2 * static_cast<std::uint64_t>(std::sqrt(static_cast<double>(AvailableMemory()) / 32)) + 1;
     if (patterns > std::numeric_limits<int>::max())
@@ -316,11 +347,9 @@ TEST(DamagedFileBeyondMemory, PseudoInverseOfTooManyPatterns) {
                         "netz.ormasto", WindowLimits);
         ADD_FAILURE() << "read without an error";
     } catch (const StorageError& error) {
-        EXPECT_EQ(error.what(), "Die Datei „netz.ormasto“ beschreibt ein Netz, für das der "
-                                "Speicher nicht reicht: Zeile 18: Die Pseudoinverse von " +
-                                    std::to_string(patterns) +
-                                    " Mustern braucht mehr Speicher, als frei ist.");
-        EXPECT_EQ(error.Line(), 18);
+        EXPECT_EQ(error.what(), std::string("Die Datei „netz.ormasto“ ist beschädigt: Zeile 23: "
+                                            "Hier wird „muster“ erwartet, nicht „ende“."));
+        EXPECT_EQ(error.Line(), 23);
     }
 }
 
