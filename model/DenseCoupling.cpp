@@ -135,13 +135,7 @@ long double BitsNeeded(int n, int neurons, int patterns) {
    bit by bit, else in vector lanes where the processor has them (model/SetSums.h). */
 template <class T> T SumOfSet(const std::uint64_t* bits, int words, const T* values) {
     if constexpr (sizeof(T) > 8) {
-        T sum = 0;
-        for (int w = 0; w < words; ++w) {
-            const T* block = values + static_cast<std::ptrdiff_t>(w) * 64;
-            for (std::uint64_t b = bits[w]; b != 0; b &= b - 1)
-                sum += block[std::countr_zero(b)];
-        }
-        return sum;
+        return PlainSumOfSet(bits, words, values);
     } else {
         return ormasto::SumOfSet(bits, words, values);
     }

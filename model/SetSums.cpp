@@ -12,16 +12,6 @@ namespace ormasto {
 
 namespace {
 
-template <class T> T Plain(const std::uint64_t* bits, int words, const T* values) {
-    T sum = 0;
-    for (int w = 0; w < words; ++w) {
-        const T* block = values + static_cast<std::ptrdiff_t>(w) * 64;
-        for (std::uint64_t b = bits[w]; b != 0; b &= b - 1)
-            sum += block[std::countr_zero(b)];
-    }
-    return sum;
-}
-
 #if defined(__x86_64__)
 
 /* Two accumulators of eight lanes, each added to under eight bits of the word. */
@@ -147,7 +137,7 @@ T Dispatch(SetLanes lanes, const std::uint64_t* bits, int words, const T* values
         break;
     }
 #endif
-    return Plain(bits, words, values);
+    return PlainSumOfSet(bits, words, values);
 }
 
 } // namespace

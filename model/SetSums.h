@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace ormasto {
@@ -18,6 +20,16 @@ SetLanes WidestSetLanes();
    additions. */
 std::int64_t SumOfSet(const std::uint64_t* bits, int words, const std::int64_t* values);
 double SumOfSet(const std::uint64_t* bits, int words, const double* values);
+/* The same bit by bit, for any type of value (128-bit sums among them). */
+template <class T> T PlainSumOfSet(const std::uint64_t* bits, int words, const T* values) {
+    T sum = 0;
+    for (int w = 0; w < words; ++w) {
+        const T* block = values + static_cast<std::ptrdiff_t>(w) * 64;
+        for (std::uint64_t b = bits[w]; b != 0; b &= b - 1)
+            sum += block[std::countr_zero(b)];
+    }
+    return sum;
+}
 /* The same with `lanes`, which this processor must run (lanes <= WidestSetLanes()). */
 std::int64_t SumOfSet(SetLanes lanes, const std::uint64_t* bits, int words,
                       const std::int64_t* values);
