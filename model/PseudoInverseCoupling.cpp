@@ -53,6 +53,26 @@ bool Cancelled(const std::atomic<bool>* cancel) {
     return cancel != nullptr && cancel->load(std::memory_order_relaxed);
 }
 
+/* The products of `rows` vectors of `length` values +1 and -1, each held as `words` words of
+   bits (set for +1): length - 2 * (the places where two differ), exact. */
+Eigen::MatrixXd GramOfBits(const std::uint64_t* bits, int rows, int words, int length,
+                           int threads) {
+    Eigen::MatrixXd gram(rows, rows);
+    SplitRange(rows, threads, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            const std::uint64_t* a = bits + static_cast<std::size_t>(k) * words;
+            for (int l = 0; l <= k; ++l) {
+                const std::uint64_t* b = bits + static_cast<std::size_t>(l) * words;
+                std::int64_t differ = 0;
+                for (int w = 0; w < words; ++w)
+                    differ += std::popcount(a[w] ^ b[w]);
+                gram(k, l) = gram(l, k) = static_cast<double>(length - 2 * differ);
+            }
+        }
+    });
+    return gram;
+}
+
 /* N C = Xi Xi^T in whole numbers: N - 2 * (the neurons where two patterns differ), counted over
    the patterns as bits. */
 Eigen::MatrixXd Gram(const std::vector<std::vector<int>>& patterns, int n, int threads) {
@@ -67,20 +87,7 @@ Eigen::MatrixXd Gram(const std::vector<std::vector<int>>& patterns, int n, int t
                     row[i / 64] |= std::uint64_t{1} << (i % 64);
         }
     });
-    Eigen::MatrixXd gram(p, p);
-    SplitRange(p, threads, [&](int begin, int end) {
-        for (int k = begin; k < end; ++k) {
-            const std::uint64_t* a = bits.data() + static_cast<std::size_t>(k) * words;
-            for (int l = 0; l <= k; ++l) {
-                const std::uint64_t* b = bits.data() + static_cast<std::size_t>(l) * words;
-                std::int64_t differ = 0;
-                for (int w = 0; w < words; ++w)
-                    differ += std::popcount(a[w] ^ b[w]);
-                gram(k, l) = gram(l, k) = static_cast<double>(n - 2 * differ);
-            }
-        }
-    });
-    return gram;
+    return GramOfBits(bits.data(), p, words, n, threads);
 }
 
 /* N times the pseudo-inverse of the symmetric semidefinite Gram matrix (Xi Xi^T, giving C+, or
@@ -197,19 +204,7 @@ bool PseudoInverseCoupling::LearnWide(const std::vector<std::vector<int>>& patte
         }
     });
     // Xi^T Xi in whole numbers: P - 2 * (the patterns where two neurons differ).
-    Eigen::MatrixXd gram(N, N);
-    SplitRange(N, threads, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            const std::uint64_t* a = Bits.data() + static_cast<std::size_t>(i) * Words;
-            for (int j = 0; j <= i; ++j) {
-                const std::uint64_t* b = Bits.data() + static_cast<std::size_t>(j) * Words;
-                std::int64_t differ = 0;
-                for (int w = 0; w < Words; ++w)
-                    differ += std::popcount(a[w] ^ b[w]);
-                gram(i, j) = gram(j, i) = static_cast<double>(P - 2 * differ);
-            }
-        }
-    });
+    const Eigen::MatrixXd gram = GramOfBits(Bits.data(), N, Words, P, threads);
     if (Cancelled(cancel))
         return false;
     const Eigen::MatrixXd inverse = PseudoInverse(gram, N, P, Condition);
