@@ -5,6 +5,9 @@
 
 namespace ormasto {
 
+/* The sweeps a synchronous run makes at most when nothing else is asked. */
+constexpr int MostSweeps = 1000;
+
 /* How a run of synchronous sweeps ended. */
 enum class SweepEnd {
     FixedPoint, // a sweep would change nothing
