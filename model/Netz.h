@@ -4,6 +4,7 @@
 #include "model/Coupling.h"
 #include "model/Propagation.h"
 #include "model/RunControl.h"
+#include "model/Synchronous.h"
 
 #include <atomic>
 #include <cstddef>
@@ -122,6 +123,16 @@ public:
     /* `steps` such updates (none when steps <= 0). A draw outside 0..N-1 throws
        std::out_of_range, the updates before it made. */
     RunReport Run(std::int64_t steps, const RunControl& control);
+    /* Synchronous sweeps: every neuron decided at once from the same state, by its coupling's
+       decision (a tie keeps), then every change applied; until a fixed point, a 2-cycle or
+       `mostSweeps` sweeps (>= 0, else std::invalid_argument). Draws nothing. control's Cancel
+       is read before every sweep, Flip told every change in index order, Progress the sweeps
+       applied; the field and decision observers are not told, as these are no updates in order.
+       The decisions of a sweep are made on several threads, with the same result for any number. */
+    SweepReport RunSynchronous(int mostSweeps, const RunControl& control);
+    /* Every neuron set to the sign of the sum of these patterns' values (a zero sum: -1). At least
+       one pattern, each 0 <= k <= PatternHigh(), else it throws and nothing changes. */
+    void SetMixture(const std::vector<int>& patterns);
     /* StepFactor * N, counted in 64 bits so that it never wraps around. */
     std::int64_t StepCount() const { return static_cast<std::int64_t>(StepFactor) * N; }
     int GetStepFactor() const { return StepFactor; }

@@ -42,6 +42,24 @@ QString Counted(std::int64_t n, const QString& one, const QString& many) {
     return Whole(n) + QLatin1Char(' ') + (n == 1 ? one : many);
 }
 
+/* "Fixpunkt nach k Takten", "Zyklus der Länge 2 nach k Takten" or "nach k Takten weder Fixpunkt
+   noch Zyklus", after the flips. */
+QString SweepText(const RunSummary& run) {
+    const QString sweeps = Counted(run.Sweeps, QStringLiteral("Takt"), QStringLiteral("Takten"));
+    QString end;
+    if (run.Cancelled)
+        end = QStringLiteral("abgebrochen nach ") + sweeps;
+    else if (run.End == SweepEnd::FixedPoint)
+        end = QStringLiteral("Fixpunkt nach ") + sweeps;
+    else if (run.End == SweepEnd::TwoCycle)
+        end = QStringLiteral("Zyklus der Länge 2 nach ") + sweeps;
+    else
+        end = QStringLiteral("nach ") + sweeps + QStringLiteral(" weder Fixpunkt noch Zyklus");
+    return QStringLiteral("Letzter Lauf (Propagiere synchron): %1, %2")
+        .arg(Counted(run.Flips, QStringLiteral("Umschaltung"), QStringLiteral("Umschaltungen")),
+             end);
+}
+
 enum Column { PatternColumn, ShareColumn, DistanceColumn, InverseColumn, NearestColumn };
 
 /* The marker of the nearest pattern: "ja" when the state is nearest the pattern itself, "invers"
@@ -170,6 +188,8 @@ void AnalysisWindow::ShowAnalysis(const Analysis& analysis, const QString& rule)
 QString AnalysisWindow::RunText(const RunSummary* run) {
     if (!run)
         return QStringLiteral("Letzter Lauf: noch keiner");
+    if (run->Command == RunSummary::Kind::Synchronous)
+        return SweepText(*run);
     const bool untilStable = run->Command == RunSummary::Kind::UntilStable;
     const auto after = [](std::int64_t n) {
         return Counted(n, QStringLiteral("Schritt"), QStringLiteral("Schritten"));

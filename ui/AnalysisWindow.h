@@ -3,6 +3,7 @@
 
 #include "lab/Analysis.h"
 #include "lab/Dynamics.h"
+#include "model/Synchronous.h"
 
 #include <QString>
 #include <QWidget>
@@ -24,6 +25,7 @@ struct RunSummary {
     enum class Kind {
         Propagate,   // "Propagiere": StepFactor * N updates
         UntilStable, // "Propagiere bis stabil": until the exact check calls the state stable
+        Synchronous, // "Propagiere synchron": sweeps until a fixed point or a 2-cycle
     };
     Kind Command = Kind::Propagate;
     std::int64_t Updates = 0;
@@ -32,6 +34,8 @@ struct RunSummary {
     bool Stable = false;           // by the exact check at the end
     bool Cancelled = false;
     Trace Points;
+    int Sweeps = 0; // synchronous: as SweepReport
+    SweepEnd End = SweepEnd::Neither;
 };
 
 /* The analysis of the current network in a tool window of its own beside the main window: the

@@ -3,11 +3,17 @@
 
 #include "model/Learning.h"
 #include "model/Netz.h"
+#include "platform/NumberText.h"
 #include "ui/AnalysisWindow.h"
 #include "ui/BackgroundWork.h"
 #include "ui/Session.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ormasto {
 
@@ -49,6 +55,41 @@ void RunInBackground(BackgroundWork& work, Session& session, const QString& labe
                                                        : RunSummary::Kind::Propagate;
     session.KeepRun({kind, run.Updates, run.Flips, run.SettledAfter, run.Stable, run.Cancelled,
                      std::move(run.Points)});
+}
+
+void SweepInBackground(BackgroundWork& work, Session& session) {
+    Net& net = session.Network();
+    RunSummary kept;
+    kept.Command = RunSummary::Kind::Synchronous;
+    work.Run(QStringLiteral("Propagiere synchron ..."), MostSweeps, [&](WorkControl& control) {
+        TraceRecorder trace(net);
+        RunControl watch;
+        watch.Cancel = &control.Cancel;
+        watch.Progress = [&control](std::int64_t done) { control.Done = done; };
+        watch.Flip = [&trace](int i, int s) { trace.Flip(i, s); };
+        const SweepReport report = net.RunSynchronous(MostSweeps, watch);
+        kept.Updates = static_cast<std::int64_t>(report.Sweeps) * net.NeuronCount();
+        kept.Flips = report.Flips;
+        kept.Stable = report.End == SweepEnd::FixedPoint;
+        kept.Cancelled = report.Cancelled;
+        kept.Sweeps = report.Sweeps;
+        kept.End = report.End;
+        kept.Points = trace.Finish();
+    });
+    session.KeepRun(std::move(kept));
+}
+
+void SetMixture(Session& session, const std::string& numbers) {
+    std::vector<int> patterns;
+    std::size_t at = 0;
+    while (at < numbers.size()) {
+        const std::size_t end = std::min(numbers.find(' ', at), numbers.size());
+        if (end > at)
+            patterns.push_back(StrToInt(std::string_view(numbers).substr(at, end - at)));
+        at = end + 1;
+    }
+    session.Network().SetMixture(patterns);
+    session.Changed();
 }
 
 } // namespace ormasto

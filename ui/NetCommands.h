@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace ormasto {
 
 class BackgroundWork;
@@ -24,5 +26,14 @@ void LearnInBackground(BackgroundWork& work, Session& session, const LearningRul
    Cancelled, the run has stopped after an update and is kept as far as it went. */
 void RunInBackground(BackgroundWork& work, Session& session, const QString& label, RunLength length,
                      NeuronDraw draw);
+
+/* Synchronous sweeps of the session's network (Net::RunSynchronous, at most MostSweeps), traced
+   and kept as the session's last run. Cancelled, it has stopped after a sweep, kept so far. */
+void SweepInBackground(BackgroundWork& work, Session& session);
+
+/* Sets the state to the mixture of the patterns numbered in `numbers`, blanks between them
+   (Net::SetMixture). A text that is no such list throws (ConvertError, std::invalid_argument,
+   std::out_of_range), nothing changed. */
+void SetMixture(Session& session, const std::string& numbers);
 
 } // namespace ormasto

@@ -241,6 +241,11 @@ void TZOLTEGUI::CreateExtrasMenu() {
             &TZOLTEGUI::Zufallsmuster1Click);
     AddItem(Extras1, "LerneGewichtenachRegel1", QStringLiteral("Lerne Gewichte nach Regel ..."),
             &TZOLTEGUI::LerneGewichtenachRegel1Click);
+    Extras1->addSeparator();
+    AddItem(Extras1, "Propagieresynchron1", QStringLiteral("Propagiere synchron"),
+            &TZOLTEGUI::Propagieresynchron1Click);
+    AddItem(Extras1, "SetzeMischzustand1", QStringLiteral("Setze Mischzustand ..."),
+            &TZOLTEGUI::SetzeMischzustand1Click);
 }
 
 void TZOLTEGUI::ShowPanels(std::initializer_list<Panel> panels, bool asOpened) {
@@ -612,6 +617,21 @@ void TZOLTEGUI::Kapazittsexperiment1Click() {
     const Net* net = Current->Find();
     CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20);
     dialog.exec();
+}
+
+void TZOLTEGUI::Propagieresynchron1Click() {
+    SweepInBackground(*Worker, *Current);
+    AktMuster();
+}
+
+void TZOLTEGUI::SetzeMischzustand1Click() {
+    const auto answer = Ask(QStringLiteral("Welche Fundamentalmuster sollen gemischt werden? "
+                                           "(Nummern durch Leerzeichen getrennt, z. B. 0 1 2)"));
+    if (!answer)
+        return;
+    SetMixture(*Current, *answer);
+    AktMuster();
+    Analysis->Open();
 }
 
 void TZOLTEGUI::BuchstabenalsMuster1Click() {

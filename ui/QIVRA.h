@@ -114,6 +114,10 @@ public:
     /* Random updates until the state is stable, at most 1000 * N of them. */
     void Propagierebisstabil1Click();
     void Kapazittsexperiment1Click();
+    /* Synchronous sweeps until a fixed point or a 2-cycle, at most MostSweeps. */
+    void Propagieresynchron1Click();
+    /* The state set to the mixture of the patterns typed, and the analysis opened on it. */
+    void SetzeMischzustand1Click();
     /* Replace every pattern, as "Initialisere Fundamentalmuster ..." does: by one pattern for
        each character of the text typed, or by as many random patterns as typed. */
     void BuchstabenalsMuster1Click();

@@ -222,6 +222,88 @@ TEST_F(Extras, PropagiereBisStabilEndsStableSaysSoAndLeavesThePanels) {
         << Lines().back().toStdString();
 }
 
+TEST_F(Extras, PropagiereSynchronReachesTheFixedPointAndSaysAfterHowManySweeps) {
+    KnownNetwork();
+    Trigger("Analyseanzeigen1");
+    Run("Propagieresynchron1");
+    ExpectGridShowsState();
+    const QStringList lines = Lines();
+    EXPECT_EQ(lines[2], "stabil: ja");
+    EXPECT_TRUE(lines[3].startsWith("Muster 0: m/N 1,")) << lines[3].toStdString();
+    EXPECT_EQ(lines.back(),
+              "Letzter Lauf (Propagiere synchron): 1 Umschaltung, Fixpunkt nach 1 Takt");
+    // The chart as for the other runs: the energy at the start and after the one flip.
+    auto* chart = Analysis()->findChild<QChartView*>("Chart")->chart();
+    ASSERT_FALSE(chart->series().isEmpty());
+    EXPECT_EQ(static_cast<QLineSeries*>(chart->series()[0])->points().size(), 2);
+
+    Run("Propagieresynchron1");
+    EXPECT_EQ(Lines().back(),
+              "Letzter Lauf (Propagiere synchron): 0 Umschaltungen, Fixpunkt nach 0 Takten");
+}
+
+TEST_F(Extras, PropagiereSynchronFindsTheTwoCycleOfANegativeWeight) {
+    Create(2, 1);
+    net()->SetWeight(0, 1, -1);
+    net()->SetNeuron(0, 0, 1);
+    net()->SetNeuron(1, 0, 1);
+    window->AktMuster();
+    Trigger("Analyseanzeigen1");
+    Run("Propagieresynchron1");
+    ExpectGridShowsState();
+    EXPECT_EQ(net()->GetNeuron(0, 0), 1);
+    EXPECT_EQ(net()->GetNeuron(1, 0), 1);
+    EXPECT_EQ(Lines().back(), "Letzter Lauf (Propagiere synchron): 4 Umschaltungen, Zyklus der "
+                              "Länge 2 nach 2 Takten");
+}
+
+TEST_F(Extras, PropagiereSynchronWithoutANetworkShowsTheErrorReport) {
+    Run("Propagieresynchron1", {ExpectMessage(ErrorReport)});
+    EXPECT_EQ(net(), nullptr);
+}
+
+TEST_F(Extras, MischzustandSetsTheSignOfTheSumAndTheAnalysisTellsItsStability) {
+    KnownNetwork();
+    QString prompt;
+    // p0 + p1 = (2, 0, 2, -2, 0, -2): the zero sums give -1.
+    Run("SetzeMischzustand1", {Type(" 0  1 ", &prompt)});
+    EXPECT_EQ(prompt, "Welche Fundamentalmuster sollen gemischt werden? (Nummern durch "
+                      "Leerzeichen getrennt, z. B. 0 1 2)");
+    const int mixture[] = {1, -1, 1, -1, -1, -1};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(net()->GetNeuron(i % 3, i / 3), mixture[i]) << i;
+    ExpectGridShowsState();
+    ASSERT_TRUE(Analysis()->isVisible());
+    // m0 = m1 = 4: neurons 1 and 4 have the field (4 - 4 + 2) / 6 > 0 against their -1.
+    EXPECT_EQ(Lines()[2], "stabil: nein, 2 Neuronen würden umschalten");
+
+    Run("SetzeMischzustand1", {Type("1")});
+    EXPECT_EQ(Lines()[2], "stabil: ja");
+    EXPECT_EQ(Lines()[4], "Muster 1: m/N 1, Abstand 0, Abstand zur Inversen 6, am nächsten: ja");
+}
+
+class BadMixture : public Extras, public testing::WithParamInterface<const char*> {};
+
+TEST_P(BadMixture, ShowsTheErrorReportAndChangesNothing) {
+    KnownNetwork();
+    const Snapshot before = Take();
+    Run("SetzeMischzustand1", {Type(GetParam()), ExpectMessage(ErrorReport)});
+    EXPECT_EQ(Take(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, BadMixture,
+                         testing::Values("", "   ", "2", "-1", "0 2", "0 x", "0,1", "zehn", "1.0",
+                                         "99999999999"));
+
+TEST_F(Extras, MischzustandWithoutPatternsOrNetworkShowsTheErrorReport) {
+    Run("SetzeMischzustand1", {Type("0"), ExpectMessage(ErrorReport)});
+    EXPECT_EQ(net(), nullptr);
+    Create(3, 2);
+    const Snapshot before = Take();
+    Run("SetzeMischzustand1", {Type("0"), ExpectMessage(ErrorReport)});
+    EXPECT_EQ(Take(), before);
+}
+
 TEST_F(Extras, LeaveTheApplicationsGeneratorAlone) {
     Create(10, 10, 10);
     Run("InitialisereFundamentalmuster1", {Type("1")});

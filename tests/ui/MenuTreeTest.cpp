@@ -78,7 +78,10 @@ const BarEntry Bar[] = {
       {"", ""},
       {"BuchstabenalsMuster1", "Buchstaben als Muster ..."},
       {"Zufallsmuster1", "Zufallsmuster ..."},
-      {"LerneGewichtenachRegel1", "Lerne Gewichte nach Regel ..."}}},
+      {"LerneGewichtenachRegel1", "Lerne Gewichte nach Regel ..."},
+      {"", ""},
+      {"Propagieresynchron1", "Propagiere synchron"},
+      {"SetzeMischzustand1", "Setze Mischzustand ..."}}},
 };
 
 using MenuBar = WindowTest;

@@ -52,7 +52,28 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"BisStabilAbgebrochen",
                 {Kind::UntilStable, 5000, 40, 4000, false, true, {}},
                 "Letzter Lauf (Propagiere bis stabil): 5000 Schritte, 40 Umschaltungen, "
-                "abgebrochen nach 5000 Schritten"}),
+                "abgebrochen nach 5000 Schritten"},
+        RunCase{"SynchronFixpunkt",
+                {Kind::Synchronous, 300, 40, 0, true, false, {}, 3, SweepEnd::FixedPoint},
+                "Letzter Lauf (Propagiere synchron): 40 Umschaltungen, Fixpunkt nach 3 Takten"},
+        RunCase{"SynchronFixpunktSofort",
+                {Kind::Synchronous, 0, 0, 0, true, false, {}, 0, SweepEnd::FixedPoint},
+                "Letzter Lauf (Propagiere synchron): 0 Umschaltungen, Fixpunkt nach 0 Takten"},
+        RunCase{"SynchronEinTakt",
+                {Kind::Synchronous, 100, 1, 0, true, false, {}, 1, SweepEnd::FixedPoint},
+                "Letzter Lauf (Propagiere synchron): 1 Umschaltung, Fixpunkt nach 1 Takt"},
+        RunCase{"SynchronZyklus",
+                {Kind::Synchronous, 4, 4, 0, false, false, {}, 2, SweepEnd::TwoCycle},
+                "Letzter Lauf (Propagiere synchron): 4 Umschaltungen, Zyklus der Länge 2 nach 2 "
+                "Takten"},
+        RunCase{"SynchronWeder",
+                {Kind::Synchronous, 2000, 2000, 0, false, false, {}, 1000, SweepEnd::Neither},
+                "Letzter Lauf (Propagiere synchron): 2000 Umschaltungen, nach 1000 Takten weder "
+                "Fixpunkt noch Zyklus"},
+        RunCase{"SynchronAbgebrochen",
+                {Kind::Synchronous, 70, 9, 0, false, true, {}, 7, SweepEnd::Neither},
+                "Letzter Lauf (Propagiere synchron): 9 Umschaltungen, abgebrochen nach 7 "
+                "Takten"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
