@@ -4,6 +4,7 @@
 #include "model/Coupling.h"
 #include "model/Propagation.h"
 #include "model/RunControl.h"
+#include "platform/Random.h"
 
 #include <atomic>
 #include <cstddef>
@@ -122,6 +123,11 @@ public:
     /* `steps` such updates (none when steps <= 0). A draw outside 0..N-1 throws
        std::out_of_range, the updates before it made. */
     RunReport Run(std::int64_t steps, const RunControl& control);
+    /* `steps` updates of Glauber dynamics at temperature t (Updates::AtTemperature), neurons and
+       coins drawn from `random` alone; control.Draw is not asked. t = 0 is exactly Run with the
+       same draws. Throws std::invalid_argument, nothing changed, for t < 0, infinite or NaN. */
+    RunReport RunAtTemperature(double t, std::int64_t steps, const RunControl& control,
+                               SeededRandom& random);
     /* StepFactor * N, counted in 64 bits so that it never wraps around. */
     std::int64_t StepCount() const { return static_cast<std::int64_t>(StepFactor) * N; }
     int GetStepFactor() const { return StepFactor; }

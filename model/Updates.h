@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/Coupling.h"
+#include "model/Glauber.h"
 #include "model/Propagation.h"
 #include "model/RunControl.h"
 #include "model/WeightMatrix.h"
@@ -96,6 +97,34 @@ public:
         }
         if (last < steps)
             throw std::out_of_range("Net: a neuron drawn outside the network");
+    }
+
+    /* Glauber dynamics at temperature t >= 0: each update draws its neuron from `random`, and at
+       t > 0 a coin after it, which turns the neuron +1 with UpProbability(d, t), else -1 (a NaN
+       d keeps it). At t = 0 no coin is drawn and each update is exactly Step's decision, so that
+       a run equals the deterministic run on the same draws. */
+    void AtTemperature(Coupling& coupling, std::int64_t steps, double t, SeededRandom& random) {
+        // The kinds held as patterns decide from the overlaps, explicit weights by a row's sum.
+        const bool literal = coupling.Kind() == CouplingKind::Rows;
+        const std::int64_t cost = literal ? N : coupling.PatternCount() + DrawWork;
+        while (Made.Updates < steps) {
+            const int i = random.Below(N);
+            if (t == 0) {
+                if (!Step(coupling, i, cost))
+                    return;
+                continue;
+            }
+            const int before = Cells.State[i];
+            const double d = coupling.Value(i, Read);
+            const double u = Coin(random.Bits());
+            const int now = std::isnan(d) ? before : u < UpProbability(d, t) ? 1 : -1;
+            if (now != before) {
+                Cells.State[i] = now;
+                Cells.Values[i] = now;
+            }
+            if (!After(coupling, i, before, literal, cost))
+                return;
+        }
     }
 
     /* The threaded run of the rows (RunUpdates): every update is a sum over a row. */
