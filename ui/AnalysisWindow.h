@@ -24,6 +24,7 @@ struct RunSummary {
     enum class Kind {
         Propagate,   // "Propagiere": StepFactor * N updates
         UntilStable, // "Propagiere bis stabil": until the exact check calls the state stable
+        AtTemperature, // "Propagiere bei Temperatur": StepFactor * N updates at Temperature
     };
     Kind Command = Kind::Propagate;
     std::int64_t Updates = 0;
@@ -32,6 +33,7 @@ struct RunSummary {
     bool Stable = false;           // by the exact check at the end
     bool Cancelled = false;
     Trace Points;
+    double Temperature = 0; // of AtTemperature
 };
 
 /* The analysis of the current network in a tool window of its own beside the main window: the

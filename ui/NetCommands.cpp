@@ -7,7 +7,9 @@
 #include "ui/BackgroundWork.h"
 #include "ui/Session.h"
 
+#include <cmath>
 #include <memory>
+#include <stdexcept>
 
 namespace ormasto {
 
@@ -49,6 +51,26 @@ void RunInBackground(BackgroundWork& work, Session& session, const QString& labe
                                                        : RunSummary::Kind::Propagate;
     session.KeepRun({kind, run.Updates, run.Flips, run.SettledAfter, run.Stable, run.Cancelled,
                      std::move(run.Points)});
+}
+
+void RunAtTemperatureInBackground(BackgroundWork& work, Session& session, double t,
+                                  SeededRandom& random) {
+    Net& net = session.Network();
+    if (!(t >= 0) || std::isinf(t))
+        throw std::invalid_argument("a temperature must be finite and >= 0");
+    TracedRun run;
+    work.Run(QStringLiteral("Propagiere bei Temperatur ..."), net.StepCount(),
+             [&](WorkControl& control) {
+                 RunControl watch;
+                 watch.Cancel = &control.Cancel;
+                 watch.Progress = [&control](std::int64_t done) { control.Done = done; };
+                 run = RunTracedAtTemperature(net, t, watch, random);
+                 control.Done = run.Updates;
+             });
+    RunSummary summary{RunSummary::Kind::AtTemperature, run.Updates, run.Flips, 0, false,
+                       run.Cancelled, std::move(run.Points)};
+    summary.Temperature = t;
+    session.KeepRun(std::move(summary));
 }
 
 } // namespace ormasto

@@ -117,13 +117,14 @@ declare -A MENU_KEYS=(
     ["Zeige Matrix von Fundamentalmuster ..."]="3 Down"
     ["Zeige Gewichtsmatrix w"]="3 Down Down"
     ["Netz speichern unter ..."]="0 Left"
-    ["Analyse anzeigen"]="0 Left Up Up Up Up Up Up Up"
-    ["Zustand stören ..."]="0 Left Up Up Up Up Up Up"
-    ["Propagiere bis stabil"]="0 Left Up Up Up Up Up"
-    ["Kapazitätsexperiment ..."]="0 Left Up Up Up Up"
-    ["Buchstaben als Muster ..."]="0 Left Up Up Up"
-    ["Zufallsmuster ..."]="0 Left Up Up"
-    ["Lerne Gewichte nach Regel ..."]="0 Left Up"
+    ["Analyse anzeigen"]="0 Left Up Up Up Up Up Up Up Up"
+    ["Zustand stören ..."]="0 Left Up Up Up Up Up Up Up"
+    ["Propagiere bis stabil"]="0 Left Up Up Up Up Up Up"
+    ["Kapazitätsexperiment ..."]="0 Left Up Up Up Up Up"
+    ["Buchstaben als Muster ..."]="0 Left Up Up Up Up"
+    ["Zufallsmuster ..."]="0 Left Up Up Up"
+    ["Lerne Gewichte nach Regel ..."]="0 Left Up Up"
+    ["Propagiere bei Temperatur ..."]="0 Left Up"
 )
 
 # Chooses the menu item of the caption given.

@@ -78,7 +78,9 @@ const BarEntry Bar[] = {
       {"", ""},
       {"BuchstabenalsMuster1", "Buchstaben als Muster ..."},
       {"Zufallsmuster1", "Zufallsmuster ..."},
-      {"LerneGewichtenachRegel1", "Lerne Gewichte nach Regel ..."}}},
+      {"LerneGewichtenachRegel1", "Lerne Gewichte nach Regel ..."},
+      {"", ""},
+      {"PropagierebeiTemperatur1", "Propagiere bei Temperatur ..."}}},
 };
 
 using MenuBar = WindowTest;
