@@ -22,8 +22,8 @@ namespace ormasto {
    and its trace. */
 struct RunSummary {
     enum class Kind {
-        Propagate,   // "Propagiere": StepFactor * N updates
-        UntilStable, // "Propagiere bis stabil": until the exact check calls the state stable
+        Propagate,     // "Propagiere": StepFactor * N updates
+        UntilStable,   // "Propagiere bis stabil": until the exact check calls the state stable
         AtTemperature, // "Propagiere bei Temperatur": StepFactor * N updates at Temperature
     };
     Kind Command = Kind::Propagate;

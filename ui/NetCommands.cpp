@@ -67,8 +67,13 @@ void RunAtTemperatureInBackground(BackgroundWork& work, Session& session, double
                  run = RunTracedAtTemperature(net, t, watch, random);
                  control.Done = run.Updates;
              });
-    RunSummary summary{RunSummary::Kind::AtTemperature, run.Updates, run.Flips, 0, false,
-                       run.Cancelled, std::move(run.Points)};
+    RunSummary summary{RunSummary::Kind::AtTemperature,
+                       run.Updates,
+                       run.Flips,
+                       0,
+                       false,
+                       run.Cancelled,
+                       std::move(run.Points)};
     summary.Temperature = t;
     session.KeepRun(std::move(summary));
 }
