@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace ormasto {
 
@@ -67,13 +68,12 @@ void RunAtTemperatureInBackground(BackgroundWork& work, Session& session, double
                  run = RunTracedAtTemperature(net, t, watch, random);
                  control.Done = run.Updates;
              });
-    RunSummary summary{RunSummary::Kind::AtTemperature,
-                       run.Updates,
-                       run.Flips,
-                       0,
-                       false,
-                       run.Cancelled,
-                       std::move(run.Points)};
+    RunSummary summary;
+    summary.Command = RunSummary::Kind::AtTemperature;
+    summary.Updates = run.Updates;
+    summary.Flips = run.Flips;
+    summary.Cancelled = run.Cancelled;
+    summary.Points = std::move(run.Points);
     summary.Temperature = t;
     session.KeepRun(std::move(summary));
 }
