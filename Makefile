@@ -52,6 +52,7 @@ bench: build
 	@$(BUILD_DIR)/bench/ormasto-bench
 	@$(BUILD_DIR)/bench/ormasto-file-bench
 	@$(BUILD_DIR)/bench/ormasto-lab-bench
+	@$(BUILD_DIR)/bench/ormasto-glauber-bench
 	@$(BUILD_DIR)/bench/ormasto-dense-bench
 	@$(BUILD_DIR)/bench/ormasto-rule-bench
 	@$(BUILD_DIR)/bench/ormasto-sync-bench

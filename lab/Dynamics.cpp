@@ -230,4 +230,24 @@ TracedRun RunTraced(Net& net, RunLength length, const RunControl& control) {
     return run;
 }
 
+TracedRun RunTracedAtTemperature(Net& net, double t, const RunControl& control,
+                                 SeededRandom& random) {
+    if (!(t >= 0) || std::isinf(t))
+        throw std::invalid_argument("a temperature must be finite and >= 0");
+    TraceRecorder trace(net);
+    RunControl traced = control;
+    traced.Flip = [&trace, &control](int i, int s) {
+        trace.Flip(i, s);
+        if (control.Flip)
+            control.Flip(i, s);
+    };
+    const RunReport report = net.RunAtTemperature(t, net.StepCount(), traced, random);
+    TracedRun run;
+    run.Updates = report.Updates;
+    run.Flips = report.Flips;
+    run.Cancelled = report.Cancelled;
+    run.Points = trace.Finish();
+    return run;
+}
+
 } // namespace ormasto

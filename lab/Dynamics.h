@@ -113,4 +113,10 @@ struct TracedRun {
    draws give the same updates as Net::Propagate or RunUntilStable. */
 TracedRun RunTraced(Net& net, RunLength length, const RunControl& control);
 
+/* StepCount() updates at temperature t (Net::RunAtTemperature, neurons and coins drawn from
+   `random`), traced as RunTraced traces; control.Draw is not asked. Throws as
+   Net::RunAtTemperature does, before anything changes. */
+TracedRun RunTracedAtTemperature(Net& net, double t, const RunControl& control,
+                                 SeededRandom& random);
+
 } // namespace ormasto

@@ -4,7 +4,9 @@
 #include "model/Propagation.h"
 #include "model/Rule.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -44,6 +46,20 @@ inline Decision ByField(int before, double h, double threshold) {
     return {d > 0 ? 1 : d < 0 ? -1 : before, true, h};
 }
 
+/* An approximate decision value d of a neuron in state `before`, its sign made that of the exact
+   decision `after`: where the decision changes the state, d has the sign of `after`; where it
+   keeps the state (a tie, or d of the sign of `before`), d has the sign of `before`. Off by the
+   least double at most where the approximation disagreed, which no temperature above the
+   doubles' least values tells apart. A NaN (a NaN threshold) stays NaN where the state is kept. */
+inline double SignedAs(double d, int before, int after) {
+    constexpr double least = std::numeric_limits<double>::denorm_min();
+    if (after != before)
+        return d * after > 0 ? d : after * least;
+    if (std::isnan(d))
+        return d;
+    return d * before > 0 ? d : before * least;
+}
+
 /* The text of the weights, item by item: " " and w(i, j), as the weight text writes them. */
 class WeightItems {
 public:
@@ -80,6 +96,12 @@ public:
     /* The update's decision for neuron i in the neurons' present state, in O(its cost). Safe to
        call from several threads at once. */
     virtual Decision Decide(int i, const NeuronValues& cells) const = 0;
+    /* The decision value d of neuron i as a real, for updates at a temperature: h - theta for
+       pairwise weights, half the energy given up by turning +1 for a dense memory. Its sign is
+       that of Decide wherever Decide changes the state, and that of the state where Decide keeps
+       it (SignedAs); beyond the doubles it is +-infinity, NaN only for a NaN threshold. Safe to
+       call from several threads at once. */
+    virtual double Value(int i, const NeuronValues& cells) const = 0;
     /* Neuron i went from `before` to `after` (!= before), which the neurons hold already. */
     virtual void Follow(int i, int before, int after) = 0;
     /* `steps` > 0 updates through run (Updates::Sequential or Updates::ByRows). */

@@ -333,6 +333,24 @@ Decision DensePolynomialCoupling::Decide(int i, const NeuronValues& cells) const
     return {Kept(verdict, si), false, 0};
 }
 
+/* K / (2n N^(n-1)) - theta, K summed in long double: each D(a) / (2n N^(n-1)) is at most about
+   (1 + 2/N)^(n-1), so nothing overflows for any overlaps the whole numbers hold. */
+double DensePolynomialCoupling::Value(int i, const NeuronValues& cells) const {
+    const std::vector<std::int64_t>& m = Held.Overlaps();
+    const std::uint64_t* bits = Held.BitsOf(i);
+    const int si = cells.State[i];
+    const bool odd = Degree % 2 == 1;
+    long double k = 0;
+    for (int mu = 0; mu < Held.Count(); ++mu) {
+        const bool up = (bits[mu / 64] >> (mu % 64)) & 1;
+        const long double a = static_cast<long double>(m[mu]) + (up ? -si : si);
+        const long double d = Difference<long double>(Coefficients, odd, a);
+        k += up ? d : -d;
+    }
+    const double d = static_cast<double>(k / Scale - cells.Thresholds[i]);
+    return SignedAs(d, si, Decide(i, cells).State);
+}
+
 /* -sum of m^n / (n N^(n-1)): the sum exact in 128 bits where it fits, so that a lower energy in
    whole numbers never rounds to a higher one. */
 double DensePolynomialCoupling::PairEnergy(const std::vector<int>&) const {
@@ -541,6 +559,37 @@ Decision DenseExponentialCoupling::Decide(int i, const NeuronValues& cells) cons
             return {Kept(verdict, si), false, 0};
     }
     return {Kept(DecidePrecisely(i, si, theta), si), false, 0};
+}
+
+/* Scaled by the largest exponent as DecidePrecisely is, in long double: the sum is at most P times
+   a factor near 1, so d overflows nowhere; where it underflows, SignedAs keeps its sign. */
+double DenseExponentialCoupling::Value(int i, const NeuronValues& cells) const {
+    const std::vector<std::int64_t>& m = Held.Overlaps();
+    const std::uint64_t* bits = Held.BitsOf(i);
+    const int si = cells.State[i];
+    const double theta = cells.Thresholds[i];
+    const int p = Held.Count();
+    const long double n = Held.Neurons();
+    const auto ofNeuron = [&](int mu) {
+        const bool up = (bits[mu / 64] >> (mu % 64)) & 1;
+        return std::pair<std::int64_t, bool>{up ? m[mu] - si : m[mu] + si, up};
+    };
+    std::int64_t highest = std::numeric_limits<std::int64_t>::min();
+    for (int mu = 0; mu < p; ++mu)
+        highest = std::max(highest, ofNeuron(mu).first);
+    long double sum = 0;
+    for (int mu = 0; mu < p; ++mu) {
+        const auto [a, up] = ofNeuron(mu);
+        const long double term = std::exp(Beta * static_cast<long double>(a - highest) / n);
+        sum += up ? term : -term;
+    }
+    long double d = -static_cast<long double>(theta);
+    if (sum != 0 && std::isfinite(theta)) {
+        const long double logScaled =
+            LogFactor + Beta * static_cast<long double>(highest - Held.Neurons()) / n;
+        d += std::exp(logScaled) * sum;
+    }
+    return SignedAs(static_cast<double>(d), si, Decide(i, cells).State);
 }
 
 /* -(N/beta) sum of exp(beta (m - N) / N), scaled by the largest term so that the sum is the

@@ -90,6 +90,7 @@ public:
     std::uint64_t Bytes() const override;
 
     Decision Decide(int i, const NeuronValues& cells) const override;
+    double Value(int i, const NeuronValues& cells) const override;
     void Follow(int i, int before, int after) override;
     void Run(Updates& run, std::int64_t steps) override;
 
@@ -149,6 +150,7 @@ public:
     std::uint64_t Bytes() const override;
 
     Decision Decide(int i, const NeuronValues& cells) const override;
+    double Value(int i, const NeuronValues& cells) const override;
     void Follow(int i, int before, int after) override;
     void Run(Updates& run, std::int64_t steps) override;
 

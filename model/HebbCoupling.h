@@ -44,6 +44,15 @@ public:
             Beside ? FieldOf(*Beside, cells.Values, i) : Hebb.Field(i, cells.Values.data());
         return ByField(cells.State[i], h, cells.Thresholds[i]);
     }
+    double Value(int i, const NeuronValues& cells) const override {
+        const int s = cells.State[i];
+        const double d = !Beside && OddStates == 0 && Hebb.Binary()
+                             ? Hebb.OverlapValue(i, s, cells.Thresholds[i], OverlapValues.data())
+                             : (Beside ? FieldOf(*Beside, cells.Values, i)
+                                       : Hebb.Field(i, cells.Values.data())) -
+                                   cells.Thresholds[i];
+        return SignedAs(d, s, Decide(i, cells).State);
+    }
     void Follow(int i, int before, int after) override;
     void Run(Updates& run, std::int64_t steps) override;
     void Prefetch(int i) const { Hebb.Prefetch(i); }

@@ -85,6 +85,11 @@ public:
        NaN threshold, Literal where only the rules' own sum can tell. O(P). */
     Verdict Decide(int i, int si, double threshold, const std::int64_t* m) const;
 
+    /* I(i) / N - threshold, binary only, from the overlaps in O(P): the exact I rounded once. */
+    double OverlapValue(int i, int si, double threshold, const std::int64_t* m) const {
+        return static_cast<double>(Local(i, si, m)) / N - threshold;
+    }
+
     /* Asks the caches for what Decide reads of neuron i. */
     void Prefetch(int i) const { __builtin_prefetch(BitsOf(i)); }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -261,6 +262,24 @@ RunReport Net::Run(std::int64_t steps, const RunControl& control) {
     } else if (steps > 0) {
         Updates run(Cells(), control, Decided, Counts, Threads());
         Coupled->Run(run, steps);
+        report = run.Report();
+        report.Cancelled = report.Updates < steps;
+    }
+    if (control.Progress)
+        control.Progress(report.Updates);
+    return report;
+}
+
+RunReport Net::RunAtTemperature(double t, std::int64_t steps, const RunControl& control,
+                                SeededRandom& random) {
+    if (!(t >= 0) || std::isinf(t))
+        throw std::invalid_argument("Net: a temperature must be finite and >= 0");
+    RunReport report;
+    if (steps > 0 && control.Cancel != nullptr && control.Cancel->load()) {
+        report.Cancelled = true;
+    } else if (steps > 0) {
+        Updates run(Cells(), control, Decided, Counts, Threads());
+        run.AtTemperature(*Coupled, steps, t, random);
         report = run.Report();
         report.Cancelled = report.Updates < steps;
     }

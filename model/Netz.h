@@ -5,6 +5,7 @@
 #include "model/Propagation.h"
 #include "model/RunControl.h"
 #include "model/Synchronous.h"
+#include "platform/Random.h"
 
 #include <atomic>
 #include <cstddef>
@@ -123,6 +124,11 @@ public:
     /* `steps` such updates (none when steps <= 0). A draw outside 0..N-1 throws
        std::out_of_range, the updates before it made. */
     RunReport Run(std::int64_t steps, const RunControl& control);
+    /* `steps` updates of Glauber dynamics at temperature t (Updates::AtTemperature), neurons and
+       coins drawn from `random` alone; control.Draw is not asked. t = 0 is exactly Run with the
+       same draws. Throws std::invalid_argument, nothing changed, for t < 0, infinite or NaN. */
+    RunReport RunAtTemperature(double t, std::int64_t steps, const RunControl& control,
+                               SeededRandom& random);
     /* Synchronous sweeps: every neuron decided at once from the same state, by its coupling's
        decision (a tie keeps), then every change applied; until a fixed point, a 2-cycle or
        `mostSweeps` sweeps (>= 0, else std::invalid_argument). Draws nothing. control's Cancel

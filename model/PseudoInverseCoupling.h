@@ -59,6 +59,10 @@ public:
             return ByField(s, h, cells.Thresholds[i]);
         return {s, true, h};
     }
+    double Value(int i, const NeuronValues& cells) const override {
+        const Decision decision = Decide(i, cells);
+        return SignedAs(decision.Field - cells.Thresholds[i], cells.State[i], decision.State);
+    }
     /* The bound on |computed d - d of the same u, q in exact arithmetic|: the sum of P + 1
        products, in any order, and its division by N round within gamma_{P+2} (sum |u_k m_k| + |q_i
        s_i|) / N, gamma_n = n eps / (1 - n eps), eps = 2^-53; subtracting theta_i is correctly

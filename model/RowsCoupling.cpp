@@ -24,6 +24,11 @@ Decision RowsCoupling::Decide(int i, const NeuronValues& cells) const {
     return ByField(cells.State[i], FieldOf(Weights, cells.Values, i), cells.Thresholds[i]);
 }
 
+double RowsCoupling::Value(int i, const NeuronValues& cells) const {
+    const double d = FieldOf(Weights, cells.Values, i) - cells.Thresholds[i];
+    return SignedAs(d, cells.State[i], ByField(cells.State[i], d, 0).State);
+}
+
 void RowsCoupling::Run(Updates& run, std::int64_t steps) {
     run.ByRows(*this, Weights, steps);
 }

@@ -23,6 +23,8 @@ public:
     std::uint64_t Bytes() const override { return Weights.Bytes(); }
 
     Decision Decide(int i, const NeuronValues& cells) const override;
+    /* h - theta: the very difference whose sign Decide takes, 0 made the state's sign. */
+    double Value(int i, const NeuronValues& cells) const override;
     void Follow(int, int, int) override {}
     void Run(Updates& run, std::int64_t steps) override;
 

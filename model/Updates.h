@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/Coupling.h"
+#include "model/Glauber.h"
 #include "model/Propagation.h"
 #include "model/RunControl.h"
 #include "model/WeightMatrix.h"
@@ -96,6 +97,51 @@ public:
         }
         if (last < steps)
             throw std::out_of_range("Net: a neuron drawn outside the network");
+    }
+
+    /* Glauber dynamics at temperature t >= 0: each update draws its neuron from `random`, and at
+       t > 0 a coin after it, which turns the neuron +1 with UpProbability(d, t), else -1 (a NaN
+       d keeps it). At t = 0 no coin is drawn and each update is exactly Step's decision, so that
+       a run equals the deterministic run on the same draws. The draws are made some updates
+       ahead, in the same order, so that the neuron's values are in the caches when it comes; a
+       cancelled run leaves those unused. */
+    void AtTemperature(Coupling& coupling, std::int64_t steps, double t, SeededRandom& random) {
+        constexpr int Ahead = 16; // a power of two
+        std::array<int, Ahead> drawn{};
+        std::array<double, Ahead> coins{};
+        const auto draw = [&](std::int64_t update) {
+            if (update >= steps)
+                return;
+            const int i = random.Below(N);
+            drawn[update % Ahead] = i;
+            coins[update % Ahead] = t > 0 ? Coin(random.Bits()) : 0;
+            __builtin_prefetch(&Cells.State[i]);
+            __builtin_prefetch(&Cells.Thresholds[i]);
+        };
+        for (std::int64_t update = 0; update < Ahead; ++update)
+            draw(update);
+        // The kinds held as patterns decide from the overlaps, explicit weights by a row's sum.
+        const bool literal = coupling.Kind() == CouplingKind::Rows;
+        const std::int64_t cost = literal ? N : coupling.PatternCount() + DrawWork;
+        while (Made.Updates < steps) {
+            const int i = drawn[Made.Updates % Ahead];
+            if (t == 0) {
+                if (!Step(coupling, i, cost))
+                    return;
+            } else {
+                const int before = Cells.State[i];
+                const double d = coupling.Value(i, Read);
+                const double u = coins[Made.Updates % Ahead];
+                const int now = std::isnan(d) ? before : u < UpProbability(d, t) ? 1 : -1;
+                if (now != before) {
+                    Cells.State[i] = now;
+                    Cells.Values[i] = now;
+                }
+                if (!After(coupling, i, before, literal, cost))
+                    return;
+            }
+            draw(Made.Updates + Ahead - 1);
+        }
     }
 
     /* The threaded run of the rows (RunUpdates): every update is a sum over a row. */

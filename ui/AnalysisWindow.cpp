@@ -194,10 +194,14 @@ QString AnalysisWindow::RunText(const RunSummary* run) {
     const auto after = [](std::int64_t n) {
         return Counted(n, QStringLiteral("Schritt"), QStringLiteral("Schritten"));
     };
+    const QString command =
+        untilStable ? QStringLiteral("Propagiere bis stabil")
+        : run->Command == RunSummary::Kind::AtTemperature
+            ? QStringLiteral("Propagiere bei Temperatur ") + Real(run->Temperature)
+            : QStringLiteral("Propagiere");
     QString text =
         QStringLiteral("Letzter Lauf (%1): %2, %3")
-            .arg(untilStable ? QStringLiteral("Propagiere bis stabil")
-                             : QStringLiteral("Propagiere"))
+            .arg(command)
             .arg(Counted(run->Updates, QStringLiteral("Schritt"), QStringLiteral("Schritte")))
             .arg(Counted(run->Flips, QStringLiteral("Umschaltung"),
                          QStringLiteral("Umschaltungen")));

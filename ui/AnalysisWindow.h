@@ -23,9 +23,10 @@ namespace ormasto {
    and its trace. */
 struct RunSummary {
     enum class Kind {
-        Propagate,   // "Propagiere": StepFactor * N updates
-        UntilStable, // "Propagiere bis stabil": until the exact check calls the state stable
-        Synchronous, // "Propagiere synchron": sweeps until a fixed point or a 2-cycle
+        Propagate,     // "Propagiere": StepFactor * N updates
+        UntilStable,   // "Propagiere bis stabil": until the exact check calls the state stable
+        AtTemperature, // "Propagiere bei Temperatur": StepFactor * N updates at Temperature
+        Synchronous,   // "Propagiere synchron": sweeps until a fixed point or a 2-cycle
     };
     Kind Command = Kind::Propagate;
     std::int64_t Updates = 0;
@@ -36,6 +37,7 @@ struct RunSummary {
     Trace Points;
     int Sweeps = 0; // synchronous: as SweepReport
     SweepEnd End = SweepEnd::Neither;
+    double Temperature = 0; // of AtTemperature
 };
 
 /* The analysis of the current network in a tool window of its own beside the main window: the

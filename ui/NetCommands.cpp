@@ -9,8 +9,10 @@
 #include "ui/Session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -55,6 +57,30 @@ void RunInBackground(BackgroundWork& work, Session& session, const QString& labe
                                                        : RunSummary::Kind::Propagate;
     session.KeepRun({kind, run.Updates, run.Flips, run.SettledAfter, run.Stable, run.Cancelled,
                      std::move(run.Points)});
+}
+
+void RunAtTemperatureInBackground(BackgroundWork& work, Session& session, double t,
+                                  SeededRandom& random) {
+    Net& net = session.Network();
+    if (!(t >= 0) || std::isinf(t))
+        throw std::invalid_argument("a temperature must be finite and >= 0");
+    TracedRun run;
+    work.Run(QStringLiteral("Propagiere bei Temperatur ..."), net.StepCount(),
+             [&](WorkControl& control) {
+                 RunControl watch;
+                 watch.Cancel = &control.Cancel;
+                 watch.Progress = [&control](std::int64_t done) { control.Done = done; };
+                 run = RunTracedAtTemperature(net, t, watch, random);
+                 control.Done = run.Updates;
+             });
+    RunSummary summary;
+    summary.Command = RunSummary::Kind::AtTemperature;
+    summary.Updates = run.Updates;
+    summary.Flips = run.Flips;
+    summary.Cancelled = run.Cancelled;
+    summary.Points = std::move(run.Points);
+    summary.Temperature = t;
+    session.KeepRun(std::move(summary));
 }
 
 void SweepInBackground(BackgroundWork& work, Session& session) {

@@ -3,6 +3,7 @@
 
 #include "lab/Dynamics.h"
 #include "model/Rule.h"
+#include "platform/Random.h"
 
 #include <QString>
 
@@ -26,6 +27,12 @@ void LearnInBackground(BackgroundWork& work, Session& session, const LearningRul
    Cancelled, the run has stopped after an update and is kept as far as it went. */
 void RunInBackground(BackgroundWork& work, Session& session, const QString& label, RunLength length,
                      NeuronDraw draw);
+
+/* StepFactor * N updates at temperature t, neurons and coins drawn from `random`, traced and kept
+   as the session's last run as RunInBackground keeps it. Throws std::invalid_argument, before
+   anything runs, for t < 0, infinite or NaN. */
+void RunAtTemperatureInBackground(BackgroundWork& work, Session& session, double t,
+                                  SeededRandom& random);
 
 /* Synchronous sweeps of the session's network (Net::RunSynchronous, at most MostSweeps), traced
    and kept as the session's last run. Cancelled, it has stopped after a sweep, kept so far. */

@@ -242,6 +242,8 @@ void TZOLTEGUI::CreateExtrasMenu() {
     AddItem(Extras1, "LerneGewichtenachRegel1", QStringLiteral("Lerne Gewichte nach Regel ..."),
             &TZOLTEGUI::LerneGewichtenachRegel1Click);
     Extras1->addSeparator();
+    AddItem(Extras1, "PropagierebeiTemperatur1", QStringLiteral("Propagiere bei Temperatur ..."),
+            &TZOLTEGUI::PropagierebeiTemperatur1Click);
     AddItem(Extras1, "Propagieresynchron1", QStringLiteral("Propagiere synchron"),
             &TZOLTEGUI::Propagieresynchron1Click);
     AddItem(Extras1, "SetzeMischzustand1", QStringLiteral("Setze Mischzustand ..."),
@@ -657,6 +659,18 @@ void TZOLTEGUI::Zufallsmuster1Click() {
         Current->Changed();
         ShowPanels({Panel::Patterns});
     }
+}
+
+void TZOLTEGUI::PropagierebeiTemperatur1Click() {
+    const auto answer =
+        Ask(QStringLiteral("Bei welcher Temperatur T soll propagiert werden? (T ab 0)"),
+            Text(FloatToStr(0.5)));
+    if (!answer)
+        return;
+    const double t = StrToFloat(*answer);
+    Network(); // without a network the lab's generator is not yet seeded
+    RunAtTemperatureInBackground(*Worker, *Current, t, LabRandom());
+    AktMuster();
 }
 
 void TZOLTEGUI::LerneGewichtenachRegel1Click() {

@@ -125,6 +125,8 @@ public:
     /* Learns the weights by the rule chosen in the dialog "Lernregel", which opens on the choice
        made last in this run of the program. */
     void LerneGewichtenachRegel1Click();
+    /* StepFactor * N updates at the temperature asked for, drawn from the lab's generator. */
+    void PropagierebeiTemperatur1Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

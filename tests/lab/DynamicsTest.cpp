@@ -366,5 +366,49 @@ TEST(Traced, MakesNoUpdateWhenCancelledAtTheStartOrWithoutSteps) {
         0);
 }
 
+/* At a temperature the trace is that of a recorder over the same run; at 0 the run is the plain
+   one on the same draws, trace and all. */
+TEST(TracedAtTemperature, IsTheRunWithTheTraceOfARecorder) {
+    for (const double t : {0.0, 0.7}) {
+        for (const bool learned : {true, false}) {
+            Net net = learned ? RandomLearned(4) : RandomExplicit(4);
+            net.SetStepFactor(3);
+            Net plain = net;
+            SeededRandom random(4);
+            const TracedRun run = RunTracedAtTemperature(net, t, RunControl{}, random);
+
+            SeededRandom again(4);
+            TraceRecorder recorder(plain);
+            RunControl same;
+            same.Flip = [&](int i, int s) { recorder.Flip(i, s); };
+            RunReport report;
+            if (t == 0) {
+                same.Draw = DrawFrom(again);
+                report = plain.Propagate(same);
+            } else {
+                report = plain.RunAtTemperature(t, plain.StepCount(), same, again);
+            }
+            const Trace trace = recorder.Finish();
+            EXPECT_EQ(StateOf(net), StateOf(plain));
+            EXPECT_EQ(run.Updates, 3 * net.NeuronCount());
+            EXPECT_EQ(run.Flips, report.Flips);
+            EXPECT_FALSE(run.Cancelled);
+            EXPECT_EQ(run.Points.Flips, trace.Flips);
+            EXPECT_EQ(run.Points.Energy, trace.Energy);
+            EXPECT_EQ(run.Points.Overlaps, trace.Overlaps);
+        }
+    }
+}
+
+TEST(TracedAtTemperature, RefusesABadTemperatureBeforeAnything) {
+    Net net = RandomLearned(5);
+    const auto before = StateOf(net);
+    SeededRandom random(5);
+    for (const double t :
+         {-1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_THROW(RunTracedAtTemperature(net, t, RunControl{}, random), std::invalid_argument);
+    EXPECT_EQ(StateOf(net), before);
+}
+
 } // namespace
 } // namespace ormasto

@@ -222,6 +222,52 @@ TEST_F(Extras, PropagiereBisStabilEndsStableSaysSoAndLeavesThePanels) {
         << Lines().back().toStdString();
 }
 
+TEST_F(Extras, PropagiereBeiTemperaturNullIsTheDeterministicRule) {
+    KnownNetwork();
+    net()->SetStepFactor(100); // 600 updates: neuron 0 is drawn but for a chance of 1e-47
+    Trigger("Analyseanzeigen1");
+    QString prompt, defaultText;
+    Run("PropagierebeiTemperatur1", {Type("0", &prompt, &defaultText)});
+    EXPECT_EQ(prompt, "Bei welcher Temperatur T soll propagiert werden? (T ab 0)");
+    EXPECT_EQ(defaultText, "0.5");
+    // Neuron 0 follows its field to pattern 0, which is stable: the one flip of the whole run.
+    EXPECT_EQ(net()->StateText(), " 1 1 1\r\n -1 -1 -1\r\n");
+    ExpectGridShowsState();
+    EXPECT_EQ(Lines().back(),
+              "Letzter Lauf (Propagiere bei Temperatur 0): 600 Schritte, 1 Umschaltung");
+}
+
+TEST_F(Extras, PropagiereBeiTemperaturRunsAndShowsItsChart) {
+    KnownNetwork();
+    Trigger("Analyseanzeigen1");
+    Run("PropagierebeiTemperatur1", {Type("2.5")});
+    const QString last = Lines().back();
+    EXPECT_TRUE(last.startsWith("Letzter Lauf (Propagiere bei Temperatur 2.5): 60 Schritte, "))
+        << last.toStdString();
+    EXPECT_FALSE(Analysis()->findChild<QChartView*>()->chart()->series().isEmpty());
+    ExpectGridShowsState();
+}
+
+class BadTemperature : public Extras, public testing::WithParamInterface<const char*> {};
+
+TEST_P(BadTemperature, ShowsTheErrorReportAndChangesNothing) {
+    KnownNetwork();
+    const Snapshot before = Take();
+    const std::string state = net()->StateText();
+    Run("PropagierebeiTemperatur1", {Type(GetParam()), ExpectMessage(ErrorReport)});
+    EXPECT_EQ(Take(), before);
+    EXPECT_EQ(net()->StateText(), state);
+}
+
+INSTANTIATE_TEST_SUITE_P(Temperatures, BadTemperature,
+                         testing::Values("-0.5", "-1e-300", "1e400", "warm", "", "0,5", "NAN",
+                                         "INF"));
+
+TEST_F(Extras, PropagiereBeiTemperaturWithoutANetworkShowsTheErrorReport) {
+    Run("PropagierebeiTemperatur1", {Type("0.5"), ExpectMessage(ErrorReport)});
+    EXPECT_EQ(net(), nullptr);
+}
+
 TEST_F(Extras, PropagiereSynchronReachesTheFixedPointAndSaysAfterHowManySweeps) {
     KnownNetwork();
     Trigger("Analyseanzeigen1");
@@ -318,6 +364,7 @@ TEST_F(Extras, LeaveTheApplicationsGeneratorAlone) {
     Trigger("Analyseanzeigen1");
     Run("Zustandstren1", {Type("30")});
     Run("Propagierebisstabil1");
+    Run("PropagierebeiTemperatur1", {Type("0.5")});
     Run("Kapazittsexperiment1", {[](QWidget* dialog) {
             dialog->findChild<QSpinBox*>("ToBox")->setValue(3);
             dialog->findChild<QSpinBox*>("TrialsBox")->setValue(2);

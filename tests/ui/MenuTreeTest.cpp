@@ -80,6 +80,7 @@ const BarEntry Bar[] = {
       {"Zufallsmuster1", "Zufallsmuster ..."},
       {"LerneGewichtenachRegel1", "Lerne Gewichte nach Regel ..."},
       {"", ""},
+      {"PropagierebeiTemperatur1", "Propagiere bei Temperatur ..."},
       {"Propagieresynchron1", "Propagiere synchron"},
       {"SetzeMischzustand1", "Setze Mischzustand ..."}}},
 };
