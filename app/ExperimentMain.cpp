@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ormasto-experiment: the capacity experiment without a window, its table as CSV on standard
-// output.
+// ormasto-experiment: the experiments without a window, each table as CSV on standard output.
 #include "lab/Capacity.h"
+#include "lab/Phase.h"
 #include "lab/RuleCodes.h"
 #include "platform/Random.h"
 
@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <limits>
@@ -99,6 +100,54 @@ void ReadPatterns(const std::string& text, ormasto::CapacitySetup& setup) {
     setup.PatternsStep = values.size() > 2 ? values[2] : 1;
 }
 
+/* The sub-commands, the first argument where it is one of them; without, capacity. */
+enum class Command { Capacity, Phase };
+
+std::optional<Command> ReadCommand(const QString& argument) {
+    if (argument == u"capacity")
+        return Command::Capacity;
+    if (argument == u"phase")
+        return Command::Phase;
+    return std::nullopt;
+}
+
+ormasto::UpdateMode ReadUpdate(const QCommandLineParser& parser) {
+    const QString mode = parser.value("update");
+    if (mode == u"async")
+        return ormasto::UpdateMode::Async;
+    if (mode == u"sync")
+        return ormasto::UpdateMode::Sync;
+    throw BadArgument("--update: \"" + mode.toStdString() + "\" ist weder async noch sync.");
+}
+
+double ReadTemperature(const std::string& text) {
+    const auto value = Number<double>(text);
+    if (!value)
+        throw BadArgument("--temperature: " + NotANumber<double>(text));
+    if (!(std::isfinite(*value) && *value >= 0))
+        throw BadArgument("--temperature: die Temperatur muss eine Zahl von mindestens 0 sein.");
+    return *value;
+}
+
+/* VON[:BIS[:SCHRITT]] of temperatures; FROM:TO takes the step 0.1, and a single T stands for
+   T:T. */
+void ReadTemperatures(const std::string& text, ormasto::PhaseSetup& setup) {
+    std::vector<std::string> parts{""};
+    for (const char c : text)
+        if (c == ':')
+            parts.emplace_back();
+        else
+            parts.back().push_back(c);
+    if (parts.size() > 3)
+        throw BadArgument("--temperature: \"" + text + "\" hat nicht die Form VON:BIS:SCHRITT.");
+    std::vector<double> values;
+    for (const std::string& part : parts)
+        values.push_back(ReadTemperature(part));
+    setup.TemperatureFrom = values[0];
+    setup.TemperatureTo = values.size() > 1 ? values[1] : values[0];
+    setup.TemperatureStep = values.size() > 2 ? values[2] : 0.1;
+}
+
 ormasto::CapacitySetup ReadSetup(const QCommandLineParser& parser) {
     if (!parser.positionalArguments().isEmpty())
         throw BadArgument("unerwartetes Argument \"" +
@@ -134,11 +183,34 @@ ormasto::CapacitySetup ReadSetup(const QCommandLineParser& parser) {
             throw BadArgument(std::string("--rule: ") + error.what());
         }
     }
+    if (parser.isSet("update"))
+        setup.Update = ReadUpdate(parser);
+    return setup;
+}
+
+template <class Setup> void Check(const Setup& setup) {
     try {
         ormasto::CheckSetup(setup);
     } catch (const std::invalid_argument& error) {
         throw BadArgument(error.what());
     }
+}
+
+ormasto::CapacitySetup ReadCapacity(const QCommandLineParser& parser) {
+    ormasto::CapacitySetup setup = ReadSetup(parser);
+    if (parser.isSet("temperature"))
+        setup.Temperature = ReadTemperature(parser.value("temperature").toStdString());
+    Check(setup);
+    return setup;
+}
+
+ormasto::PhaseSetup ReadPhase(const QCommandLineParser& parser) {
+    ormasto::PhaseSetup setup;
+    setup.Capacity = ReadSetup(parser);
+    setup.TemperatureFrom = setup.TemperatureTo = 0;
+    if (parser.isSet("temperature"))
+        ReadTemperatures(parser.value("temperature").toStdString(), setup);
+    Check(setup);
     return setup;
 }
 
@@ -171,7 +243,11 @@ void AddOptions(QCommandLineParser& parser) {
         "Muster 0, Anteil perfekter Erinnerungen, mittlere Zahl der Schritte. Mit --rule lernt "
         "jede Regel dieselben Versuche (dieselben Muster, Störungen und Schritte), je Regel ein "
         "Block von Zeilen, und die letzte Spalte rule nennt die Regel. Derselbe Startwert ergibt "
-        "dieselbe Tabelle, mit jeder Zahl von Threads und auf jedem Rechner.");
+        "dieselbe Tabelle, mit jeder Zahl von Threads und auf jedem Rechner.\n\n"
+        "Aufruf: ormasto-experiment [capacity|phase] [Optionen]. capacity (ohne Angabe): das "
+        "Kapazitätsexperiment. phase: das Phasendiagramm, für jede Temperatur T von "
+        "--temperature VON:BIS:SCHRITT dieselben Versuche, je T und P eine Zeile: P, P/N, T, "
+        "mittlere Überlappung mit Muster 0.");
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({
@@ -189,6 +265,13 @@ void AddOptions(QCommandLineParser& parser) {
          "Polynom vom Grad N = 2 bis 10) oder exp[:BETA] (exponentiell, Schärfe BETA > 0, "
          "sonst die Zahl der Neuronen). Ohne: Hebb, ohne Spalte rule.",
          "REGEL"},
+        {"temperature",
+         "Temperatur T >= 0 der Glauber-Dynamik, bei T > 0 genau Schrittfaktor mal N Schritte "
+         "(0); bei phase VON[:BIS[:SCHRITT]] (0, Schritt 0.1).",
+         "T"},
+        {"update",
+         "async: ein Neuron nach dem anderen; sync: alle zugleich, nur bei T = 0 (async).",
+         "MODUS"},
     });
 }
 
@@ -227,11 +310,18 @@ int main(int argc, char** argv) {
     QTranslator translator;
     if (translator.load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&translator);
+    QStringList arguments = QCoreApplication::arguments();
+    Command command = Command::Capacity;
+    if (arguments.size() > 1)
+        if (const auto named = ReadCommand(arguments[1])) {
+            command = *named;
+            arguments.removeAt(1);
+        }
     QCommandLineParser parser;
     AddOptions(parser);
-    if (!parser.parse(QCoreApplication::arguments())) {
+    if (!parser.parse(arguments)) {
         std::fprintf(stderr, "ormasto-experiment: %s\nHilfe: ormasto-experiment --help\n",
-                     ParseError(parser, QCoreApplication::arguments()).c_str());
+                     ParseError(parser, arguments).c_str());
         return BadArguments;
     }
     if (parser.isSet("help"))
@@ -240,8 +330,14 @@ int main(int argc, char** argv) {
         parser.showVersion();
 
     ormasto::CapacitySetup setup;
+    ormasto::PhaseSetup phase;
     try {
-        setup = ReadSetup(parser);
+        if (command == Command::Phase) {
+            phase = ReadPhase(parser);
+            setup = phase.Capacity;
+        } else {
+            setup = ReadCapacity(parser);
+        }
     } catch (const BadArgument& error) {
         std::fprintf(stderr, "ormasto-experiment: %s\nHilfe: ormasto-experiment --help\n",
                      error.what());
@@ -265,24 +361,37 @@ int main(int argc, char** argv) {
             stop = true;
         }
     };
-    const std::string header = ormasto::CapacityCsv({}, setup);
-    write(header);
-
-    ormasto::CapacityControl control;
-    control.Cancel = &stop;
-    control.RowDone = [&](const ormasto::CapacityRow& row) {
-        write(ormasto::CapacityCsv({row}, setup).substr(header.size()));
-    };
     const bool terminal = isatty(STDERR_FILENO) == 1;
-    if (terminal)
-        control.Progress = [](std::int64_t done, std::int64_t total) {
-            std::fprintf(stderr, "\rVersuche: %lld von %lld", static_cast<long long>(done),
-                         static_cast<long long>(total));
-            std::fflush(stderr);
-        };
+    const auto progress = [](std::int64_t done, std::int64_t total) {
+        std::fprintf(stderr, "\rVersuche: %lld von %lld", static_cast<long long>(done),
+                     static_cast<long long>(total));
+        std::fflush(stderr);
+    };
     try {
         const ReaderWatch watch(stop);
-        ormasto::RunCapacity(setup, control);
+        if (command == Command::Phase) {
+            const std::string header = ormasto::PhaseCsv({}, phase);
+            write(header);
+            ormasto::PhaseControl control;
+            control.Cancel = &stop;
+            control.RowDone = [&](const ormasto::PhaseRow& row) {
+                write(ormasto::PhaseCsv({row}, phase).substr(header.size()));
+            };
+            if (terminal)
+                control.Progress = progress;
+            ormasto::RunPhase(phase, control);
+        } else {
+            const std::string header = ormasto::CapacityCsv({}, setup);
+            write(header);
+            ormasto::CapacityControl control;
+            control.Cancel = &stop;
+            control.RowDone = [&](const ormasto::CapacityRow& row) {
+                write(ormasto::CapacityCsv({row}, setup).substr(header.size()));
+            };
+            if (terminal)
+                control.Progress = progress;
+            ormasto::RunCapacity(setup, control);
+        }
         readerGone = readerGone || watch.ReaderGone();
     } catch (const std::bad_alloc&) {
         if (terminal)

@@ -5,6 +5,7 @@
 #include "lab/Analysis.h"
 #include "lab/Capacity.h"
 #include "lab/Dynamics.h"
+#include "lab/Phase.h"
 #include "model/Netz.h"
 #include "model/Rule.h"
 #include "platform/Cores.h"
@@ -158,5 +159,24 @@ int main() {
     Sweep("Comparison sweep 20 x 20 of Hebb, Storkey, pseudo-inverse and dense n = 3, P = "
           "4..400 step 4, 20 trials, all cores",
           compared, 20, 300);
+
+    PhaseSetup phase;
+    phase.Capacity = {.Columns = 20,
+                      .Rows = 20,
+                      .PatternsFrom = 1,
+                      .PatternsTo = 80,
+                      .PatternsStep = 4,
+                      .NoisePercent = 10,
+                      .Trials = 20,
+                      .StepFactor = 20};
+    phase.TemperatureFrom = 0;
+    phase.TemperatureTo = 1.5;
+    phase.TemperatureStep = 0.1;
+    const auto start = Clock::now();
+    const PhaseResult cells = RunPhase(phase);
+    std::printf("Phase diagram 20 x 20, P = 1..77 step 4 (20 values) x T = 0..1.5 step 0.1 (16 "
+                "values), 20 trials, step factor 20, all cores: %.2f s for %zu cells (target "
+                "under 30 s)\n",
+                Seconds(Clock::now() - start), cells.Rows.size());
     return 0;
 }

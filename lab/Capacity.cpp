@@ -5,6 +5,7 @@
 #include "lab/Dynamics.h"
 #include "lab/RuleCodes.h"
 #include "model/Netz.h"
+#include "model/Synchronous.h"
 #include "platform/Cores.h"
 #include "platform/Memory.h"
 #include "platform/Random.h"
@@ -64,6 +65,10 @@ void CheckSetup(const CapacitySetup& setup) {
             "Für so viele Regeln hat der Bereich der Musterzahlen zu viele Werte.");
     for (const LearningRule& rule : setup.Rules)
         CheckRule(rule);
+    Require(std::isfinite(setup.Temperature) && setup.Temperature >= 0,
+            "Die Temperatur muss eine Zahl von mindestens 0 sein.");
+    Require(setup.Update == UpdateMode::Async || setup.Temperature == 0,
+            "Synchrone Schritte gibt es nur bei der Temperatur 0.");
 }
 
 std::vector<int> PatternCounts(const CapacitySetup& setup) {
@@ -178,6 +183,16 @@ TrialOutcome RunTrial(const CapacitySetup& setup, const LearningRule& rule, int 
     Distort(net, setup.NoisePercent, random);
     RunControl control;
     control.Cancel = cancel;
+    if (setup.Temperature > 0) {
+        const RunReport run = net.RunAtTemperature(
+            setup.Temperature, static_cast<std::int64_t>(setup.StepFactor) * net.NeuronCount(),
+            control, random);
+        return {PatternOverlap(net, 0, StateOf(net)), run.Updates, run.Cancelled};
+    }
+    if (setup.Update == UpdateMode::Sync) {
+        const SweepReport run = net.RunSynchronous(MostSweeps, control);
+        return {PatternOverlap(net, 0, StateOf(net)), run.Sweeps, run.Cancelled};
+    }
     control.Draw = DrawFrom(random);
     const StableRunReport run = RunUntilStable(
         net, control, static_cast<std::int64_t>(setup.StepFactor) * net.NeuronCount());

@@ -11,9 +11,15 @@
 
 namespace ormasto {
 
+/* How a trial runs from its noisy start: random updates one neuron at a time, or synchronous
+   sweeps of every neuron at once. */
+enum class UpdateMode { Async, Sync };
+
 /* The capacity experiment: for every pattern count P of a range, `Trials` networks of their
    own, each with P random patterns learned, started from pattern 0 with NoisePercent percent
-   of its neurons flipped and run until stable, at most StepFactor * N random updates. */
+   of its neurons flipped and run until stable, at most StepFactor * N random updates. At a
+   Temperature above 0 a trial makes exactly StepFactor * N Glauber updates, as there is no
+   stable state to wait for; synchronous, at most MostSweeps sweeps (only at temperature 0). */
 struct CapacitySetup {
     int Columns = 20;
     int Rows = 20;
@@ -28,12 +34,15 @@ struct CapacitySetup {
     /* The rules compared, each over the whole range with the same trials (patterns, noise and
        draws); none: Hebb alone, and the table as it always was. */
     std::vector<LearningRule> Rules = {};
+    double Temperature = 0;
+    UpdateMode Update = UpdateMode::Async;
 };
 
 /* Throws std::invalid_argument, with a German text naming the value, for a setup that cannot
    run: a size below 1 or N beyond the signed 32-bit range, a pattern range with From < 1,
    To < From, Step < 1 or more than a million values (rows of all rules together), a share
-   outside 0..100, fewer than 1 trial, a negative thread count, a rule that CheckRule refuses. */
+   outside 0..100, fewer than 1 trial, a negative thread count, a rule that CheckRule refuses,
+   a temperature below 0 or not finite, synchronous sweeps at a temperature above 0. */
 void CheckSetup(const CapacitySetup& setup);
 
 /* The pattern counts of the range, in order. */
@@ -45,8 +54,10 @@ struct CapacityRow {
     double Load = 0;         // P / N
     double MeanOverlap = 0;  // of the final state with pattern 0, m_0 / N over the trials
     double PerfectShare = 0; // of the trials that ended exactly in pattern 0
-    double MeanUpdates = 0;  // of each trial's run up to its last flip, when its state settled
-    int Rule = 0;            // index into CapacitySetup::Rules, 0 where there are none
+    /* Of each trial's run up to its last flip, when its state settled; at a temperature above 0
+       the updates made, synchronous the sweeps made. */
+    double MeanUpdates = 0;
+    int Rule = 0; // index into CapacitySetup::Rules, 0 where there are none
 };
 
 struct CapacityControl {

@@ -31,6 +31,30 @@ cp "$work/out" "$work/first"
 run "${small[@]}" --seed 7 --threads 1
 cmp -s "$work/out" "$work/first" || fail "another table with one thread"
 
+# capacity is the default sub-command; T = 0 asynchronous is the table without them.
+run capacity "${small[@]}" --seed 7 --temperature 0 --update async
+[ "$code" = 0 ] || fail "capacity ended with $code: $(cat "$work/err")"
+cmp -s "$work/out" "$work/first" || fail "capacity at T = 0: $(cat "$work/out")"
+run capacity "${small[@]}" --seed 7 --temperature 0.5
+[ "$(cut -d, -f5 "$work/out" | tail -n +2 | sort -u)" = 60 ] ||
+    fail "at T > 0 a trial makes step factor * N updates: $(cat "$work/out")"
+run "${small[@]}" --seed 7 --update sync
+[ "$code" = 0 ] && [ "$(wc -l <"$work/out")" = 4 ] || fail "sync: $(cat "$work/out" "$work/err")"
+
+# The phase diagram: one row per T and P, T outer; its T = 0 block has the capacity table's
+# mean overlaps.
+run phase "${small[@]}" --seed 7 --temperature 0:1.5:0.5 --threads 3
+[ "$code" = 0 ] || fail "phase ended with $code: $(cat "$work/err")"
+[ "$(head -n 1 "$work/out")" = 'P,P/N,T,mean_overlap' ] || fail "phase header: $(head -n 1 "$work/out")"
+[ "$(wc -l <"$work/out")" = 13 ] || fail "phase rows: $(cat "$work/out")"
+[ "$(cut -d, -f1,3 "$work/out" | tail -n +2 | tr '\n' ' ')" = \
+    "1,0 3,0 5,0 1,0.5 3,0.5 5,0.5 1,1 3,1 5,1 1,1.5 3,1.5 5,1.5 " ] || fail "phase grid: $(cat "$work/out")"
+[ "$(sed -n 2,4p "$work/out" | cut -d, -f4)" = "$(tail -n +2 "$work/first" | cut -d, -f3)" ] ||
+    fail "phase at T = 0 is not the capacity table: $(cat "$work/out")"
+cp "$work/out" "$work/phase"
+run phase "${small[@]}" --seed 7 --temperature 0:1.5:0.5 --threads 1
+cmp -s "$work/out" "$work/phase" || fail "another phase diagram with one thread"
+
 # Without a seed the one drawn is told, so that the table can be made again.
 run "${small[@]}"
 [ "$code" = 0 ] || fail "a run without seed ended with $code"
@@ -125,6 +149,30 @@ expect_message '--patterns: "3000000000" liegt außerhalb des Bereichs von -2147
     --patterns 1:3000000000
 expect_message '--columns: "x" ist keine Zahl.' --columns x
 expect_message '--rule: es fehlt der Wert.' --rule
+
+# Bad temperatures and update modes, for each sub-command.
+while IFS='|' read -r command arguments message; do
+    # shellcheck disable=SC2086
+    expect_message "$message" $command "${small[@]}" --seed 7 $arguments
+    [ ! -s "$work/out" ] || fail "$arguments: wrote to standard output"
+done <<'TEMPERATURES'
+|--temperature -1|--temperature: die Temperatur muss eine Zahl von mindestens 0 sein.
+|--temperature nan|--temperature: die Temperatur muss eine Zahl von mindestens 0 sein.
+|--temperature inf|--temperature: die Temperatur muss eine Zahl von mindestens 0 sein.
+|--temperature x|--temperature: "x" ist keine Zahl.
+|--temperature 0:1|--temperature: "0:1" ist keine Zahl.
+|--update foo|--update: "foo" ist weder async noch sync.
+|--update sync --temperature 0.5|Synchrone Schritte gibt es nur bei der Temperatur 0.
+phase|--temperature 1:0|Die höchste Temperatur darf nicht kleiner als die niedrigste sein.
+phase|--temperature 0:1:0|Die Schrittweite der Temperatur muss größer als 0 sein.
+phase|--temperature 0:1:1e-300|Das Phasendiagramm hat zu viele Punkte.
+phase|--temperature 0:1:2:3|--temperature: "0:1:2:3" hat nicht die Form VON:BIS:SCHRITT.
+phase|--temperature 0::1|--temperature: "" ist keine Zahl.
+phase|--temperature -1:1|--temperature: die Temperatur muss eine Zahl von mindestens 0 sein.
+phase|--update sync --temperature 0:1|Synchrone Schritte gibt es nur bei der Temperatur 0.
+phase|--trials 0|Es muss mindestens einen Versuch je Musterzahl geben.
+phase|surplus|unerwartetes Argument "surplus".
+TEMPERATURES
 
 # Bad rules and parameters, each with its reason.
 while IFS='|' read -r rule message; do

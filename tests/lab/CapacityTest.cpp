@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/Capacity.h"
 #include "model/Rule.h"
+#include "model/Synchronous.h"
 #include "tests/support/Sanitizers.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,17 @@ INSTANTIATE_TEST_SUITE_P(
                      s.PatternsTo = 500'000;
                      s.PatternsStep = 1;
                      s.Rules = {{}, {}, {}};
+                 }},
+        BadSetup{"NegativeTemperature", [](CapacitySetup& s) { s.Temperature = -0.1; }},
+        BadSetup{
+            "NaNTemperature",
+            [](CapacitySetup& s) { s.Temperature = std::numeric_limits<double>::quiet_NaN(); }},
+        BadSetup{"InfiniteTemperature",
+                 [](CapacitySetup& s) { s.Temperature = std::numeric_limits<double>::infinity(); }},
+        BadSetup{"SynchronousAtATemperature",
+                 [](CapacitySetup& s) {
+                     s.Update = UpdateMode::Sync;
+                     s.Temperature = 0.5;
                  }}),
     [](const testing::TestParamInfo<BadSetup>& info) { return info.param.Name; });
 
@@ -504,6 +516,72 @@ TEST(CapacityCsv, HeaderThenOneLinePerRowInShortestDigits) {
               "P,P/N,mean_overlap,perfect_share,mean_updates\n"
               "3,0.0075,0.5,1,1234.5\n"
               "2000,0.2,-0.125,0,1e+06\n");
+}
+
+// At T = 0 a trial's run is the one at no temperature, draw for draw.
+TEST(CapacityTemperature, ZeroIsTheTableWithoutATemperature) {
+    CapacitySetup hot = Small(0);
+    hot.Temperature = 0;
+    EXPECT_EQ(CapacityCsv(RunCapacity(hot).Rows), CapacityCsv(RunCapacity(Small(2)).Rows));
+}
+
+TEST(CapacityTemperature, ATrialMakesExactlyStepFactorTimesNUpdates) {
+    CapacitySetup setup = Small(0);
+    setup.Temperature = 0.3;
+    setup.StepFactor = 4;
+    for (const CapacityRow& row : RunCapacity(setup).Rows)
+        EXPECT_EQ(row.MeanUpdates, 4 * 30) << row.Patterns;
+    setup.Threads = 1;
+    const std::string one = CapacityCsv(RunCapacity(setup).Rows);
+    setup.Threads = 5;
+    EXPECT_EQ(CapacityCsv(RunCapacity(setup).Rows), one);
+}
+
+// One pattern of 400 neurons, from the pattern: the mean-field overlap m = tanh(m / T) holds
+// well below T_c = 1 and is lost above it. The tolerances leave room for the finite size, which
+// widens the law near T_c, and for the spread of a mean over 40 trials (near 0.01).
+TEST(CapacityTemperature, OnePatternFollowsTheMeanField) {
+    CapacitySetup setup{.Columns = 20,
+                        .Rows = 20,
+                        .PatternsFrom = 1,
+                        .PatternsTo = 1,
+                        .NoisePercent = 0,
+                        .Trials = 40,
+                        .StepFactor = 50,
+                        .Seed = 3};
+    const auto overlap = [&](double t) {
+        setup.Temperature = t;
+        return RunCapacity(setup).Rows.at(0).MeanOverlap;
+    };
+    EXPECT_NEAR(overlap(0.5), 0.9575, 0.02);
+    EXPECT_NEAR(overlap(0.8), 0.7104, 0.06);
+    EXPECT_LT(overlap(1.5), 0.2);
+}
+
+// Synchronous sweeps from a stored pattern without noise: a fixed point after no sweep.
+TEST(CapacitySynchronous, APatternWithoutNoiseStaysAfterNoSweep) {
+    CapacitySetup setup = Small(0);
+    setup.Update = UpdateMode::Sync;
+    setup.PatternsTo = 1;
+    setup.NoisePercent = 0;
+    const CapacityResult result = RunCapacity(setup);
+    ASSERT_EQ(result.Rows.size(), 1u);
+    EXPECT_EQ(result.Rows[0].MeanOverlap, 1);
+    EXPECT_EQ(result.Rows[0].MeanUpdates, 0);
+}
+
+TEST(CapacitySynchronous, RecallsAtLowLoadTheSameWithAnyThreadCount) {
+    CapacitySetup setup = Small(1);
+    setup.Update = UpdateMode::Sync;
+    setup.Columns = setup.Rows = 10;
+    setup.PatternsFrom = setup.PatternsTo = 2;
+    const CapacityResult one = RunCapacity(setup);
+    ASSERT_EQ(one.Rows.size(), 1u);
+    EXPECT_GT(one.Rows[0].MeanOverlap, 0.95);
+    EXPECT_GT(one.Rows[0].MeanUpdates, 0);
+    EXPECT_LE(one.Rows[0].MeanUpdates, MostSweeps);
+    setup.Threads = 4;
+    EXPECT_EQ(CapacityCsv(RunCapacity(setup).Rows), CapacityCsv(one.Rows));
 }
 
 } // namespace
