@@ -297,8 +297,6 @@ int BasinCommand(QStringList arguments) {
     ormasto::BasinResult result;
     try {
         setup = ReadBasinSetup(parser);
-        if (!parser.isSet("seed"))
-            std::fprintf(stderr, "Startwert: %llu\n", static_cast<unsigned long long>(setup.Seed));
         result = ormasto::RunBasin(setup);
     } catch (const BadArgument& error) {
         return refuse(error.what());
@@ -317,6 +315,8 @@ int BasinCommand(QStringList arguments) {
         std::fprintf(stderr, "ormasto-experiment: die Tabelle ließ sich nicht schreiben.\n");
         return Failure;
     }
+    if (!parser.isSet("seed"))
+        std::fprintf(stderr, "Startwert: %llu\n", static_cast<unsigned long long>(setup.Seed));
     std::fprintf(stderr, "Einzugsradius: %d\n", result.Radius);
     return 0;
 }

@@ -161,6 +161,16 @@ run "${basin[@]}"
 cp "$work/out" "$work/basin"
 run "${basin[@]}" --threads 1
 cmp -s "$work/out" "$work/basin" || fail "another basin table with one thread"
+run "${basin[@]::${#basin[@]}-2}"
+[ "$code" = 0 ] || fail "a basin run without seed ended with $code"
+seed=$(sed -n 's/^Startwert: \([0-9]*\)$/\1/p' "$work/err")
+[ -n "$seed" ] || fail "no basin seed told: $(cat "$work/err")"
+cp "$work/out" "$work/clock"
+run "${basin[@]}" --seed "$seed"
+cmp -s "$work/out" "$work/clock" || fail "the told seed $seed gives another basin table"
+run basin --help
+[ "$code" = 0 ] || fail "basin --help ended with $code"
+grep -q -- '--distances' "$work/out" || fail "basin --help: $(cat "$work/out")"
 run "${basin[@]}" --rule pseudoinverse
 [ "$code" = 0 ] || fail "a basin run by a rule ended with $code: $(cat "$work/err")"
 

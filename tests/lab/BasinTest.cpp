@@ -125,6 +125,19 @@ TEST(Basin, TheRadiusOfARange) {
     EXPECT_EQ(BasinRadius({}), -1);
 }
 
+TEST(Basin, OnAGivenNetworkRefusesAPatternItDoesNotHold) {
+    const Net net = Learned();
+    EXPECT_THROW(RunBasin(net, {.Pattern = 3}), std::invalid_argument);
+    EXPECT_THROW(RunBasin(net, {.Pattern = -1}), std::invalid_argument);
+    EXPECT_THROW(RunBasin(net, {.DistanceTo = 49}), std::invalid_argument);
+    try {
+        RunBasin(Net(3, 3), {});
+        FAIL() << "no exception";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()), "Das Netz hat keine Muster.");
+    }
+}
+
 struct Refused {
     BasinSetup Setup;
     std::string Message;
