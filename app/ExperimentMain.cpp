@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ormasto-experiment: the experiments without a window, each table as CSV on standard output.
+// ormasto-experiment: the experiments without a window, each table as CSV on standard output
+// (`capacity`, the default; `phase`; `basin`).
+#include "lab/Basin.h"
 #include "lab/Capacity.h"
 #include "lab/Phase.h"
 #include "lab/RuleCodes.h"
@@ -214,6 +216,66 @@ ormasto::PhaseSetup ReadPhase(const QCommandLineParser& parser) {
     return setup;
 }
 
+/* FROM:TO:STEP of the basin's distances; FROM:TO takes the step 1, and a single r stands for
+   r:r. */
+void ReadDistances(const std::string& text, ormasto::BasinSetup& setup) {
+    std::vector<std::string> parts{""};
+    for (const char c : text)
+        if (c == ':')
+            parts.emplace_back();
+        else
+            parts.back().push_back(c);
+    std::vector<int> values;
+    for (const std::string& part : parts) {
+        if (const auto value = Number<int>(part))
+            values.push_back(*value);
+        else if (!part.empty() && part.find_first_not_of("-0123456789") == std::string::npos)
+            throw BadArgument("--distances: " + NotANumber<int>(part));
+    }
+    if (values.size() != parts.size() || values.size() > 3)
+        throw BadArgument("--distances: \"" + text + "\" hat nicht die Form VON:BIS:SCHRITT.");
+    setup.DistanceFrom = values[0];
+    setup.DistanceTo = values.size() > 1 ? values[1] : values[0];
+    setup.DistanceStep = values.size() > 2 ? values[2] : 1;
+}
+
+ormasto::BasinSetup ReadBasinSetup(const QCommandLineParser& parser) {
+    if (!parser.positionalArguments().isEmpty())
+        throw BadArgument("unerwartetes Argument \"" +
+                          parser.positionalArguments().first().toStdString() + "\".");
+    ormasto::BasinSetup setup;
+    if (parser.isSet("columns"))
+        setup.Columns = Read<int>(parser, "columns");
+    if (parser.isSet("rows"))
+        setup.Rows = Read<int>(parser, "rows");
+    if (parser.isSet("patterns"))
+        setup.Patterns = Read<int>(parser, "patterns");
+    if (parser.isSet("distances"))
+        ReadDistances(parser.value("distances").toStdString(), setup);
+    if (parser.isSet("trials"))
+        setup.Trials = Read<int>(parser, "trials");
+    if (parser.isSet("step-factor")) {
+        setup.StepFactor = Read<int>(parser, "step-factor");
+        if (setup.StepFactor < 0)
+            throw BadArgument("--step-factor: der Faktor darf nicht negativ sein.");
+    }
+    setup.Seed = parser.isSet("seed") ? Read<std::uint64_t>(parser, "seed")
+                                      : ormasto::SeededRandom::FromClock().Seed();
+    if (parser.isSet("threads"))
+        setup.Threads = Read<int>(parser, "threads");
+    const QStringList rules = parser.values("rule");
+    if (rules.size() > 1)
+        throw BadArgument("--rule: basin nimmt nur eine Regel.");
+    if (!rules.isEmpty()) {
+        try {
+            setup.Rule = ormasto::ReadRuleCode(rules.first().toStdString());
+        } catch (const std::invalid_argument& error) {
+            throw BadArgument(std::string("--rule: ") + error.what());
+        }
+    }
+    return setup;
+}
+
 /* Why the parser refused the arguments, in German whether or not Qt's translations are
    installed. Without an unknown option it is a value given to an option that takes none, or a
    value missing after the last argument. */
@@ -275,6 +337,74 @@ void AddOptions(QCommandLineParser& parser) {
     });
 }
 
+void AddBasinOptions(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        "Einzugsbereich eines Musters: jeder Versuch lernt P Zufallsmuster, schaltet in Muster 0 "
+        "genau r verschiedene Neuronen um und lässt das Netz laufen, bis es stabil ist "
+        "(höchstens Schrittfaktor mal N Schritte). Ausgabe als CSV je Abstand r: r, r/N, Anteil "
+        "der Versuche, die genau zu Muster 0 zurückkehren, mittlere Überlappung mit Muster 0. "
+        "Auf stderr der Einzugsradius: das größte r, bis zu dem der Anteil mindestens 0,9 "
+        "bleibt, -1 schon beim kleinsten Abstand darunter. Derselbe Startwert ergibt dieselbe "
+        "Tabelle, mit jeder Zahl von Threads und auf jedem Rechner.");
+    parser.addHelpOption();
+    parser.addOptions({
+        {"columns", "Spalten des Gitters (20).", "X"},
+        {"rows", "Zeilen des Gitters (20).", "Y"},
+        {"patterns", "Zahl der Muster P (1).", "P"},
+        {"distances", "Abstände von VON bis BIS in Schritten von SCHRITT (0:0:1).",
+         "VON[:BIS[:SCHRITT]]"},
+        {"trials", "Versuche je Abstand (50).", "N"},
+        {"step-factor", "höchstens so viele Schritte je Neuron (10).", "F"},
+        {"seed", "Startwert der Zufallszahlen (sonst aus der Uhr, auf stderr gemeldet).", "S"},
+        {"threads", "Threads, 0 für alle Kerne (0).", "N"},
+        {"rule", "Lernregel: hebb, pseudoinverse, storkey, dense:N oder exp[:BETA] (hebb).",
+         "REGEL"},
+    });
+}
+
+/* `ormasto-experiment basin ...`: the arguments without the word "basin". */
+int BasinCommand(QStringList arguments) {
+    arguments.removeAt(1);
+    QCommandLineParser parser;
+    AddBasinOptions(parser);
+    const auto refuse = [](const std::string& why) {
+        std::fprintf(stderr,
+                     "ormasto-experiment basin: %s\nHilfe: ormasto-experiment basin --help\n",
+                     why.c_str());
+        return BadArguments;
+    };
+    if (!parser.parse(arguments))
+        return refuse(ParseError(parser, arguments));
+    if (parser.isSet("help"))
+        parser.showHelp(0);
+    ormasto::BasinSetup setup;
+    ormasto::BasinResult result;
+    try {
+        setup = ReadBasinSetup(parser);
+        result = ormasto::RunBasin(setup);
+    } catch (const BadArgument& error) {
+        return refuse(error.what());
+    } catch (const std::invalid_argument& error) {
+        return refuse(error.what());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ormasto-experiment: nicht genug Speicher für die Netze.\n");
+        return Failure;
+    }
+    // A reader that went away makes the write fail with EPIPE instead of ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string table = ormasto::BasinCsv(result.Rows);
+    if ((std::fwrite(table.data(), 1, table.size(), stdout) != table.size() ||
+         std::fflush(stdout) != 0) &&
+        errno != EPIPE) {
+        std::fprintf(stderr, "ormasto-experiment: die Tabelle ließ sich nicht schreiben.\n");
+        return Failure;
+    }
+    if (!parser.isSet("seed"))
+        std::fprintf(stderr, "Startwert: %llu\n", static_cast<unsigned long long>(setup.Seed));
+    std::fprintf(stderr, "Einzugsradius: %d\n", result.Radius);
+    return 0;
+}
+
 /* Tells `stop` when the reader of standard output has gone, as `head` does after its lines,
    so that the run ends without waiting for its next row. */
 class ReaderWatch {
@@ -310,6 +440,8 @@ int main(int argc, char** argv) {
     QTranslator translator;
     if (translator.load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&translator);
+    if (QCoreApplication::arguments().size() > 1 && QCoreApplication::arguments()[1] == "basin")
+        return BasinCommand(QCoreApplication::arguments());
     QStringList arguments = QCoreApplication::arguments();
     Command command = Command::Capacity;
     if (arguments.size() > 1)

@@ -193,6 +193,57 @@ exp:-1|"exp:-1": die Schärfe β muss eine Zahl größer als 0 sein.
 exp:abc|"exp:abc": die Schärfe β muss eine Zahl größer als 0 sein.
 RULES
 
+# The basin experiment: one row per distance, the radius on standard error, the same table with
+# any thread count; at P = 1 every distance below N/2 returns to the pattern, N/2 only half of
+# the trials, and the pattern's inverse at N.
+basin=(basin --columns 4 --rows 3 --patterns 1 --distances 0:12:2 --trials 6 --seed 7)
+run "${basin[@]}"
+[ "$code" = 0 ] || fail "a basin run ended with $code: $(cat "$work/err")"
+[ "$(head -n 1 "$work/out")" = 'r,r/N,return_share,mean_overlap' ] ||
+    fail "basin header: $(head -n 1 "$work/out")"
+[ "$(cut -d, -f1 "$work/out" | tail -n +2 | tr '\n' ' ')" = "0 2 4 6 8 10 12 " ] ||
+    fail "basin distances: $(cat "$work/out")"
+[ "$(sed -n 2p "$work/out")" = 0,0,1,1 ] || fail "basin at r = 0: $(sed -n 2p "$work/out")"
+[ "$(sed -n 8p "$work/out")" = 12,1,0,-1 ] || fail "basin at r = N: $(sed -n 8p "$work/out")"
+[ "$(cat "$work/err")" = 'Einzugsradius: 4' ] || fail "basin radius: $(cat "$work/err")"
+cp "$work/out" "$work/basin"
+run "${basin[@]}" --threads 1
+cmp -s "$work/out" "$work/basin" || fail "another basin table with one thread"
+run "${basin[@]::${#basin[@]}-2}"
+[ "$code" = 0 ] || fail "a basin run without seed ended with $code"
+seed=$(sed -n 's/^Startwert: \([0-9]*\)$/\1/p' "$work/err")
+[ -n "$seed" ] || fail "no basin seed told: $(cat "$work/err")"
+cp "$work/out" "$work/clock"
+run "${basin[@]}" --seed "$seed"
+cmp -s "$work/out" "$work/clock" || fail "the told seed $seed gives another basin table"
+run basin --help
+[ "$code" = 0 ] || fail "basin --help ended with $code"
+grep -q -- '--distances' "$work/out" || fail "basin --help: $(cat "$work/out")"
+run "${basin[@]}" --rule pseudoinverse
+[ "$code" = 0 ] || fail "a basin run by a rule ended with $code: $(cat "$work/err")"
+
+# Bad basin arguments: exit code 2, a message, nothing on standard output.
+expect_basin() {
+    local message=$1
+    shift
+    run basin "$@"
+    [ "$code" = 2 ] || fail "basin $*: exit code $code, not 2"
+    [ ! -s "$work/out" ] || fail "basin $*: wrote to standard output"
+    [ "$(head -n 1 "$work/err")" = "ormasto-experiment basin: $message" ] ||
+        fail "basin $*: $(cat "$work/err")"
+}
+expect_basin 'Der größte Abstand darf nicht kleiner als der kleinste sein.' --distances 5:3 --seed 1
+expect_basin 'Der kleinste Abstand darf nicht negativ sein.' --distances -1:3 --seed 1
+expect_basin 'Der größte Abstand darf nicht größer als die Zahl der Neuronen sein.' \
+    --columns 4 --rows 3 --distances 0:13 --seed 1
+expect_basin 'Die Schrittweite des Abstands muss mindestens 1 sein.' --distances 0:4:0 --seed 1
+expect_basin '--distances: "1:x" hat nicht die Form VON:BIS:SCHRITT.' --distances 1:x --seed 1
+expect_basin 'Die Musterzahl muss mindestens 1 sein.' --patterns 0 --seed 1
+expect_basin '--patterns: "1:3" ist keine Zahl.' --patterns 1:3 --seed 1
+expect_basin 'Es muss mindestens einen Versuch je Abstand geben.' --trials 0 --seed 1
+expect_basin '--rule: basin nimmt nur eine Regel.' --rule hebb --rule storkey --seed 1
+expect_basin 'unbekannte Option "--noise".' --noise 0.1
+
 for arguments in "${bad[@]}"; do
     # shellcheck disable=SC2086
     run $arguments
