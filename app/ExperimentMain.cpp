@@ -80,8 +80,15 @@ template <class T> T Read(const QCommandLineParser& parser, const QString& name)
     return *value;
 }
 
-/* FROM:TO:STEP; FROM:TO takes the step 1, and a single P stands for P:P. */
-void ReadPatterns(const std::string& text, ormasto::CapacitySetup& setup) {
+/* FROM:TO:STEP of whole numbers, for the option named; FROM:TO takes the step 1, and a single
+   value v stands for v:v. */
+struct WholeRange {
+    int From = 0;
+    int To = 0;
+    int Step = 1;
+};
+
+WholeRange ReadWholeRange(const std::string& option, const std::string& text) {
     std::vector<std::string> parts{""};
     for (const char c : text)
         if (c == ':')
@@ -93,13 +100,19 @@ void ReadPatterns(const std::string& text, ormasto::CapacitySetup& setup) {
         if (const auto value = Number<int>(part))
             values.push_back(*value);
         else if (!part.empty() && part.find_first_not_of("-0123456789") == std::string::npos)
-            throw BadArgument("--patterns: " + NotANumber<int>(part));
+            throw BadArgument("--" + option + ": " + NotANumber<int>(part));
     }
     if (values.size() != parts.size() || values.size() > 3)
-        throw BadArgument("--patterns: \"" + text + "\" hat nicht die Form VON:BIS:SCHRITT.");
-    setup.PatternsFrom = values[0];
-    setup.PatternsTo = values.size() > 1 ? values[1] : values[0];
-    setup.PatternsStep = values.size() > 2 ? values[2] : 1;
+        throw BadArgument("--" + option + ": \"" + text + "\" hat nicht die Form VON:BIS:SCHRITT.");
+    return {values[0], values.size() > 1 ? values[1] : values[0],
+            values.size() > 2 ? values[2] : 1};
+}
+
+void ReadPatterns(const std::string& text, ormasto::CapacitySetup& setup) {
+    const WholeRange range = ReadWholeRange("patterns", text);
+    setup.PatternsFrom = range.From;
+    setup.PatternsTo = range.To;
+    setup.PatternsStep = range.Step;
 }
 
 /* The sub-commands, the first argument where it is one of them; without, capacity. */
@@ -216,27 +229,12 @@ ormasto::PhaseSetup ReadPhase(const QCommandLineParser& parser) {
     return setup;
 }
 
-/* FROM:TO:STEP of the basin's distances; FROM:TO takes the step 1, and a single r stands for
-   r:r. */
+/* The basin's distances, as ReadWholeRange reads them. */
 void ReadDistances(const std::string& text, ormasto::BasinSetup& setup) {
-    std::vector<std::string> parts{""};
-    for (const char c : text)
-        if (c == ':')
-            parts.emplace_back();
-        else
-            parts.back().push_back(c);
-    std::vector<int> values;
-    for (const std::string& part : parts) {
-        if (const auto value = Number<int>(part))
-            values.push_back(*value);
-        else if (!part.empty() && part.find_first_not_of("-0123456789") == std::string::npos)
-            throw BadArgument("--distances: " + NotANumber<int>(part));
-    }
-    if (values.size() != parts.size() || values.size() > 3)
-        throw BadArgument("--distances: \"" + text + "\" hat nicht die Form VON:BIS:SCHRITT.");
-    setup.DistanceFrom = values[0];
-    setup.DistanceTo = values.size() > 1 ? values[1] : values[0];
-    setup.DistanceStep = values.size() > 2 ? values[2] : 1;
+    const WholeRange range = ReadWholeRange("distances", text);
+    setup.DistanceFrom = range.From;
+    setup.DistanceTo = range.To;
+    setup.DistanceStep = range.Step;
 }
 
 ormasto::BasinSetup ReadBasinSetup(const QCommandLineParser& parser) {
