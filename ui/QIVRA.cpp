@@ -11,6 +11,7 @@
 #include "ui/AnalysisFeed.h"
 #include "ui/AnalysisWindow.h"
 #include "ui/BackgroundWork.h"
+#include "ui/BasinDialog.h"
 #include "ui/CapacityDialog.h"
 #include "ui/ErstelleHopfieldNetz.h"
 #include "ui/GridArea.h"
@@ -40,6 +41,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace ormasto {
 
@@ -248,6 +250,8 @@ void TZOLTEGUI::CreateExtrasMenu() {
             &TZOLTEGUI::Propagieresynchron1Click);
     AddItem(Extras1, "SetzeMischzustand1", QStringLiteral("Setze Mischzustand ..."),
             &TZOLTEGUI::SetzeMischzustand1Click);
+    AddItem(Extras1, "Einzugsbereich1", QStringLiteral("Einzugsbereich ..."),
+            &TZOLTEGUI::Einzugsbereich1Click);
 }
 
 void TZOLTEGUI::ShowPanels(std::initializer_list<Panel> panels, bool asOpened) {
@@ -634,6 +638,21 @@ void TZOLTEGUI::SetzeMischzustand1Click() {
     SetMixture(*Current, *answer);
     AktMuster();
     Analysis->Open();
+}
+
+void TZOLTEGUI::Einzugsbereich1Click() {
+    const Net& net = Network();
+    if (net.PatternHigh() < 0)
+        throw std::out_of_range("no patterns to return to");
+    if (!Basin) {
+        Basin = new BasinDialog(
+            this, net, [this] { return std::as_const(*Current).Find(); },
+            [this](const std::exception_ptr& error) { ApplicationEvents1Exception(Basin, error); });
+        Basin->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    Basin->show();
+    Basin->raise();
+    Basin->activateWindow();
 }
 
 void TZOLTEGUI::BuchstabenalsMuster1Click() {
