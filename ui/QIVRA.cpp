@@ -42,6 +42,7 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace ormasto {
 
@@ -619,9 +620,18 @@ void TZOLTEGUI::Propagierebisstabil1Click() {
 }
 
 void TZOLTEGUI::Kapazittsexperiment1Click() {
-    // The user's network only lends its size.
+    // The user's network only lends its size and its patterns, copied.
     const Net* net = Current->Find();
-    CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20);
+    std::vector<std::vector<int>> stored;
+    for (int k = 0; net && k <= net->PatternHigh(); ++k) {
+        std::vector<int>& pattern = stored.emplace_back();
+        pattern.reserve(net->NeuronCount());
+        for (int y = 0; y <= net->HighY(); ++y)
+            for (int x = 0; x <= net->HighX(); ++x)
+                pattern.push_back(net->PatternValue(k, x, y));
+    }
+    CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20,
+                          std::move(stored));
     dialog.exec();
 }
 
