@@ -126,8 +126,9 @@ BasinDialog::BasinDialog(QWidget* owner, const Net& offered, std::function<const
     RadiusLabel = new QLabel(this);
     RadiusLabel->setObjectName(QStringLiteral("RadiusLabel"));
 
-    QChart* chart = MakeChart(QStringLiteral("BasinChart"),
-                              QStringLiteral("Rückkehr zu Muster k nach r/N umgeschalteten"));
+    QChart* chart =
+        MakeChart(QStringLiteral("BasinChart"),
+                  QStringLiteral("Rückkehr zu Muster k nach r umgeschalteten Neuronen"));
     ShareAxis =
         AddAxis(*chart, Qt::AlignBottom, QStringLiteral("ShareAxis"), QStringLiteral("r/N"));
     TickFromZero(*ShareAxis, QStringLiteral("%.3g"));

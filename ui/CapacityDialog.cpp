@@ -117,13 +117,13 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows,
     const int to = static_cast<int>(std::clamp<long long>(std::llround(neurons * 0.25), 1, 100000));
     const int step = std::max(1, to / 50);
 
+    ColumnsBox = MakeBox(this, QStringLiteral("ColumnsBox"), 1, 10000, columns);
+    RowsBox = MakeBox(this, QStringLiteral("RowsBox"), 1, 10000, rows);
     PatternsBox = new QComboBox(this);
     PatternsBox->setObjectName(QStringLiteral("PatternsBox"));
     PatternsBox->addItem(QStringLiteral("zufällig"));
     if (!Stored.empty())
         PatternsBox->addItem(QStringLiteral("die gespeicherten"));
-    ColumnsBox = MakeBox(this, QStringLiteral("ColumnsBox"), 1, 10000, columns);
-    RowsBox = MakeBox(this, QStringLiteral("RowsBox"), 1, 10000, rows);
     FromBox = MakeBox(this, QStringLiteral("FromBox"), 1, 1000000, 1);
     ToBox = MakeBox(this, QStringLiteral("ToBox"), 1, 1000000, to);
     StepBox = MakeBox(this, QStringLiteral("StepBox"), 1, 1000000, step);
