@@ -69,15 +69,19 @@ void CheckSetup(const CapacitySetup& setup) {
             "Die Temperatur muss eine Zahl von mindestens 0 sein.");
     Require(setup.Update == UpdateMode::Async || setup.Temperature == 0,
             "Synchrone Schritte gibt es nur bei der Temperatur 0.");
-    if (setup.Stored.empty())
+    if (!UsesStored(setup))
         return;
-    Require(static_cast<std::uint64_t>(setup.PatternsTo) <= setup.Stored.size(),
+    Require(static_cast<std::uint64_t>(setup.PatternsTo) <= setup.Stored->size(),
             "Die größte Musterzahl darf nicht größer als die Zahl der gespeicherten Muster sein.");
     const auto n = static_cast<std::size_t>(setup.Columns) * static_cast<std::size_t>(setup.Rows);
-    for (const std::vector<int>& pattern : setup.Stored)
+    for (const std::vector<int>& pattern : *setup.Stored)
         Require(pattern.size() == n &&
                     std::ranges::all_of(pattern, [](int v) { return v == 1 || v == -1; }),
                 "Ein gespeichertes Muster passt nicht zum Netz.");
+}
+
+bool UsesStored(const CapacitySetup& setup) {
+    return setup.Stored && !setup.Stored->empty();
 }
 
 std::vector<int> PatternCounts(const CapacitySetup& setup) {
@@ -194,8 +198,8 @@ TrialOutcome RunTrial(const CapacitySetup& setup, const LearningRule& rule, int 
                                              static_cast<std::uint64_t>(trial)));
     Net net(setup.Columns, setup.Rows);
     net.SetThreadLimit(1);
-    if (!setup.Stored.empty()) {
-        net.ReplacePatterns({setup.Stored.begin(), setup.Stored.begin() + patterns});
+    if (UsesStored(setup)) {
+        net.ReplacePatterns({setup.Stored->begin(), setup.Stored->begin() + patterns});
         if (!net.LearnWeights(rule, cancel) || cancelled())
             return {0, 0, true};
         TrialOutcome sum{0, 0, false, 0, 0};
@@ -307,7 +311,7 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
                            static_cast<double>(sums[r].Perfect) / tried,
                            static_cast<double>(sums[r].Updates) / tried,
                            static_cast<int>(r / counts.size()),
-                           !setup.Stored.empty()};
+                           UsesStored(setup)};
     };
     std::size_t rowsTold = 0;
     // Under the lock; unlocks it while the rows are told.
@@ -369,7 +373,7 @@ std::string CapacityCsv(const std::vector<CapacityRow>& rows) {
 
 std::string CapacityCsv(const std::vector<CapacityRow>& rows, const CapacitySetup& setup) {
     const bool rules = !setup.Rules.empty();
-    const bool stored = !setup.Stored.empty();
+    const bool stored = UsesStored(setup);
     if (rules || stored)
         CheckSetup(setup);
     std::string text = "P,P/N,mean_overlap,perfect_share,mean_updates";

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ namespace ormasto {
 /* How a trial runs from its noisy start: random updates one neuron at a time, or synchronous
    sweeps of every neuron at once. */
 enum class UpdateMode { Async, Sync };
+
+/* Patterns of the user's own, by pattern then neuron index, shared by every copy of a setup and
+   never changed. */
+using StoredPatterns = std::shared_ptr<const std::vector<std::vector<int>>>;
 
 /* The capacity experiment: for every pattern count P of a range, `Trials` networks of their
    own, each with P random patterns learned, started from pattern 0 with NoisePercent percent
@@ -36,11 +41,14 @@ struct CapacitySetup {
     std::vector<LearningRule> Rules = {};
     double Temperature = 0;
     UpdateMode Update = UpdateMode::Async;
-    /* Patterns of the user's own, by pattern then neuron index x + y * Columns; none: random
-       ones. Where there are some, a trial of P learns the first P of them and tries each of
-       them in turn from NoisePercent of its neurons flipped; no patterns are drawn. */
-    std::vector<std::vector<int>> Stored = {};
+    /* Patterns of the user's own, neuron index x + y * Columns; none (or null): random ones.
+       Where there are some, a trial of P learns the first P of them and tries each of them in
+       turn from NoisePercent of its neurons flipped; no patterns are drawn. */
+    StoredPatterns Stored = nullptr;
 };
+
+/* The setup holds patterns of the user's own. */
+bool UsesStored(const CapacitySetup& setup);
 
 /* Throws std::invalid_argument, with a German text naming the value, for a setup that cannot
    run: a size below 1 or N beyond the signed 32-bit range, a pattern range with From < 1,

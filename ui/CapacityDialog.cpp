@@ -105,8 +105,7 @@ QPen CurvePen(RuleKind kind, bool dashed) {
 
 } // namespace
 
-CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows,
-                               std::vector<std::vector<int>> stored)
+CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows, StoredPatterns stored)
     : QDialog(owner), Stored(std::move(stored)), StoredColumns(columns), StoredRows(rows) {
     setObjectName(QStringLiteral("CapacityDialog"));
     setWindowTitle(QStringLiteral("Kapazitätsexperiment"));
@@ -122,7 +121,7 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows,
     PatternsBox = new QComboBox(this);
     PatternsBox->setObjectName(QStringLiteral("PatternsBox"));
     PatternsBox->addItem(QStringLiteral("zufällig"));
-    if (!Stored.empty())
+    if (Stored && !Stored->empty())
         PatternsBox->addItem(QStringLiteral("die gespeicherten"));
     FromBox = MakeBox(this, QStringLiteral("FromBox"), 1, 1000000, 1);
     ToBox = MakeBox(this, QStringLiteral("ToBox"), 1, 1000000, to);
@@ -317,7 +316,7 @@ void CapacityDialog::Start() {
     const std::int64_t rules = std::max<std::int64_t>(1, std::ssize(setup.Rules));
     const std::int64_t counts = std::ssize(PatternCounts(setup));
     // The user's patterns are run beside random ones of the same setup.
-    const std::int64_t runs = setup.Stored.empty() ? 1 : 2;
+    const std::int64_t runs = UsesStored(setup) ? 2 : 1;
     const std::int64_t total = counts * rules * setup.Trials * runs;
     CapacityResult result;
     try {
@@ -334,7 +333,7 @@ void CapacityDialog::Start() {
                           return;
                       before = control.Done;
                       CapacitySetup random = setup;
-                      random.Stored.clear();
+                      random.Stored = nullptr;
                       CapacityResult more = RunCapacity(random, watch);
                       result.Rows.insert(result.Rows.end(), more.Rows.begin(), more.Rows.end());
                       result.Cancelled = more.Cancelled;
@@ -433,7 +432,7 @@ void CapacityDialog::Plot() {
     const std::int64_t neurons = static_cast<std::int64_t>(TableSetup.Columns) * TableSetup.Rows;
     // With the user's patterns every rule has a second pair, for the random ones, after all
     // the rules' first.
-    const bool stored = !TableSetup.Stored.empty();
+    const bool stored = UsesStored(TableSetup);
     const std::size_t pairs = rules.size() * (stored ? 2 : 1);
     FitCurves(pairs);
     const bool hebb = std::ranges::any_of(
@@ -527,7 +526,7 @@ void CapacityDialog::UsePatterns() {
         ColumnsBox->setValue(StoredColumns);
         RowsBox->setValue(StoredRows);
         FromBox->setValue(1);
-        ToBox->setValue(static_cast<int>(std::ssize(Stored)));
+        ToBox->setValue(static_cast<int>(std::ssize(*Stored)));
         StepBox->setValue(1);
     }
     ColumnsBox->setEnabled(!stored);

@@ -48,8 +48,7 @@ public:
     /* columns, rows: the grid size offered first; stored: the patterns of the user's network on
        that grid (by pattern, then neuron index x + y * columns), none to offer random ones
        alone. */
-    CapacityDialog(QWidget* owner, int columns, int rows,
-                   std::vector<std::vector<int>> stored = {});
+    CapacityDialog(QWidget* owner, int columns, int rows, StoredPatterns stored = nullptr);
     ~CapacityDialog() override;
 
     /* The setup as the fields give it; throws ConvertError for a share or a seed that cannot
@@ -122,7 +121,7 @@ private:
     ChartMarks* MarkLayer = nullptr;
     BackgroundWork* Work = nullptr;
 
-    std::vector<std::vector<int>> Stored;
+    StoredPatterns Stored;
     int StoredColumns = 1; // the grid of the stored patterns
     int StoredRows = 1;
     std::vector<CapacityRow> Table;

@@ -631,7 +631,7 @@ void TZOLTEGUI::Kapazittsexperiment1Click() {
                 pattern.push_back(net->PatternValue(k, x, y));
     }
     CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20,
-                          std::move(stored));
+                          std::make_shared<const std::vector<std::vector<int>>>(std::move(stored)));
     dialog.exec();
 }
 

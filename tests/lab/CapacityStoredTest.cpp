@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -34,7 +35,7 @@ CapacitySetup StoredSetup(std::vector<std::vector<int>> stored, int to) {
     setup.NoisePercent = 25;
     setup.Trials = 6;
     setup.Seed = 11;
-    setup.Stored = std::move(stored);
+    setup.Stored = std::make_shared<const std::vector<std::vector<int>>>(std::move(stored));
     return setup;
 }
 

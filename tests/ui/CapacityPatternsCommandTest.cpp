@@ -28,7 +28,9 @@ TEST_F(CapacityPatterns, AreTheNetworksOwnByNeuronIndexAndOfferedOnlyWhereItHasS
             auto* box = dialog->findChild<QComboBox*>("PatternsBox");
             ASSERT_EQ(box->count(), 2);
             box->setCurrentIndex(1);
-            stored = static_cast<CapacityDialog*>(dialog)->Setup().Stored;
+            const StoredPatterns given = static_cast<CapacityDialog*>(dialog)->Setup().Stored;
+            ASSERT_NE(given, nullptr);
+            stored = *given;
             QTest::mouseClick(dialog->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
         }});
     const std::vector<int> none(6, -1);

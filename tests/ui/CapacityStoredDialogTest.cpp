@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ protected:
     QComboBox* Patterns() const { return Dialog.findChild<QComboBox*>("PatternsBox"); }
     QSpinBox* Box(const char* name) const { return Dialog.findChild<QSpinBox*>(name); }
 
-    CapacityDialog Dialog{nullptr, 4, 4, Letters()};
+    CapacityDialog Dialog{nullptr, 4, 4,
+                          std::make_shared<const std::vector<std::vector<int>>>(Letters())};
 };
 
 TEST_F(CapacityStored, AreOfferedOnlyWhereTheNetworkHasPatterns) {
@@ -59,7 +61,7 @@ TEST_F(CapacityStored, AreOfferedOnlyWhereTheNetworkHasPatterns) {
     EXPECT_EQ(Patterns()->itemText(0), "zufällig");
     EXPECT_EQ(Patterns()->itemText(1), "die gespeicherten");
     EXPECT_EQ(Patterns()->currentIndex(), 0);
-    EXPECT_TRUE(Dialog.Setup().Stored.empty());
+    EXPECT_EQ(Dialog.Setup().Stored, nullptr);
 }
 
 TEST_F(CapacityStored, FixTheGridToTheNetworksAndRangeOverThem) {
@@ -73,12 +75,13 @@ TEST_F(CapacityStored, FixTheGridToTheNetworksAndRangeOverThem) {
     EXPECT_EQ(Box("FromBox")->value(), 1);
     EXPECT_EQ(Box("ToBox")->value(), 5);
     EXPECT_EQ(Box("StepBox")->value(), 1);
-    EXPECT_EQ(Dialog.Setup().Stored, Letters());
+    ASSERT_NE(Dialog.Setup().Stored, nullptr);
+    EXPECT_EQ(*Dialog.Setup().Stored, Letters());
 
     Patterns()->setCurrentIndex(0);
     EXPECT_TRUE(Box("ColumnsBox")->isEnabled());
     EXPECT_TRUE(Box("RowsBox")->isEnabled());
-    EXPECT_TRUE(Dialog.Setup().Stored.empty());
+    EXPECT_EQ(Dialog.Setup().Stored, nullptr);
 }
 
 TEST_F(CapacityStored, RunBesideRandomOnesAndSayHowManyAreHeld) {
@@ -94,7 +97,7 @@ TEST_F(CapacityStored, RunBesideRandomOnesAndSayHowManyAreHeld) {
                         .StepFactor = 10,
                         .Seed = 9};
     const std::vector<CapacityRow> random = RunCapacity(setup).Rows;
-    setup.Stored = Letters();
+    setup.Stored = std::make_shared<const std::vector<std::vector<int>>>(Letters());
     std::vector<CapacityRow> expected = RunCapacity(setup).Rows;
     const CapacityRow last = expected.back();
     expected.insert(expected.end(), random.begin(), random.end());
