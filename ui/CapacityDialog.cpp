@@ -72,6 +72,9 @@ QLineSeries* Line(QChart* chart, const QString& name) {
 constexpr int RuleKinds = 5;
 
 const QString PlainTitle = QStringLiteral("Wiedererkennung von Muster 0 nach P/N");
+// With stored patterns every one learnt is tried, not pattern 0 alone.
+const QString StoredTitle =
+    QStringLiteral("Wiedererkennung der gespeicherten Muster und von Zufallsmustern nach P/N");
 const QString ComparedTitle = QStringLiteral("<br><small>durchgezogen: mittlere Überlappung m/N, "
                                              "gestrichelt: Anteil fehlerfrei erinnert</small>");
 
@@ -468,7 +471,8 @@ void CapacityDialog::Plot() {
     // Compared rules are told apart by colour, the pair by line style: the legend names each
     // rule once and the title the styles.
     QChart* chart = Chart->chart();
-    chart->setTitle(compared.empty() ? PlainTitle : PlainTitle + ComparedTitle);
+    const QString& title = stored ? StoredTitle : PlainTitle;
+    chart->setTitle(compared.empty() ? title : title + ComparedTitle);
     for (std::size_t r = 0; r < pairs; ++r) {
         const LearningRule& rule = rules[r % rules.size()];
         const bool random = stored && r >= rules.size();

@@ -113,6 +113,8 @@ TEST_F(CapacityStored, RunBesideRandomOnesAndSayHowManyAreHeld) {
         << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral(" der gespeicherten Muster, ")));
 
+    EXPECT_EQ(Dialog.findChild<QChartView*>("Chart")->chart()->title(),
+              "Wiedererkennung der gespeicherten Muster und von Zufallsmustern nach P/N");
     // The user's pair first, then the limit line, then the random pair.
     QList<QLineSeries*> lines;
     for (QAbstractSeries* series : Dialog.findChild<QChartView*>("Chart")->chart()->series())
