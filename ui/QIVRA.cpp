@@ -11,6 +11,7 @@
 #include "ui/AnalysisFeed.h"
 #include "ui/AnalysisWindow.h"
 #include "ui/BackgroundWork.h"
+#include "ui/BasinDialog.h"
 #include "ui/CapacityDialog.h"
 #include "ui/ErstelleHopfieldNetz.h"
 #include "ui/GridArea.h"
@@ -40,6 +41,8 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace ormasto {
 
@@ -248,6 +251,8 @@ void TZOLTEGUI::CreateExtrasMenu() {
             &TZOLTEGUI::Propagieresynchron1Click);
     AddItem(Extras1, "SetzeMischzustand1", QStringLiteral("Setze Mischzustand ..."),
             &TZOLTEGUI::SetzeMischzustand1Click);
+    AddItem(Extras1, "Einzugsbereich1", QStringLiteral("Einzugsbereich ..."),
+            &TZOLTEGUI::Einzugsbereich1Click);
 }
 
 void TZOLTEGUI::ShowPanels(std::initializer_list<Panel> panels, bool asOpened) {
@@ -615,9 +620,18 @@ void TZOLTEGUI::Propagierebisstabil1Click() {
 }
 
 void TZOLTEGUI::Kapazittsexperiment1Click() {
-    // The user's network only lends its size.
+    // The user's network only lends its size and its patterns, copied.
     const Net* net = Current->Find();
-    CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20);
+    std::vector<std::vector<int>> stored;
+    for (int k = 0; net && k <= net->PatternHigh(); ++k) {
+        std::vector<int>& pattern = stored.emplace_back();
+        pattern.reserve(net->NeuronCount());
+        for (int y = 0; y <= net->HighY(); ++y)
+            for (int x = 0; x <= net->HighX(); ++x)
+                pattern.push_back(net->PatternValue(k, x, y));
+    }
+    CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20,
+                          std::make_shared<const std::vector<std::vector<int>>>(std::move(stored)));
     dialog.exec();
 }
 
@@ -634,6 +648,21 @@ void TZOLTEGUI::SetzeMischzustand1Click() {
     SetMixture(*Current, *answer);
     AktMuster();
     Analysis->Open();
+}
+
+void TZOLTEGUI::Einzugsbereich1Click() {
+    const Net& net = Network();
+    if (net.PatternHigh() < 0)
+        throw std::out_of_range("no patterns to return to");
+    if (!Basin) {
+        Basin = new BasinDialog(
+            this, net, [this] { return std::as_const(*Current).Find(); },
+            [this](const std::exception_ptr& error) { ApplicationEvents1Exception(Basin, error); });
+        Basin->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    Basin->show();
+    Basin->raise();
+    Basin->activateWindow();
 }
 
 void TZOLTEGUI::BuchstabenalsMuster1Click() {
