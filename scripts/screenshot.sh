@@ -99,7 +99,8 @@ menu "Kapazitätsexperiment ..."
 wait_for 60 has_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not open"
 dialog=$(window_named '^Kapazitätsexperiment$')
 focus "$dialog"
-# The fields in their order: columns, rows, P from, to, step, share, trials, step factor, seed.
+# The fields in their order: columns, rows, P from, to, step, share, trials, step factor, seed;
+# the temperature and the update mode keep their 0 and "asynchron".
 for value in 20 20 1 100 3 10 30 10 1; do
     xdotool key ctrl+a
     xdotool type --delay 30 "$value"
@@ -131,9 +132,10 @@ for value in 20 20 4 400 8 10 20 10 1; do
     xdotool type --delay 30 "$value"
     xdotool key Tab
 done
-# From "Hebb", checked already: "Pseudoinverse", "Storkey", "Dichtes Gedächtnis (Polynom)" with
-# its "Grad n:" of 3, past "Dichtes Gedächtnis (exponentiell)" to the logarithmic axis.
-xdotool key Tab space Tab space Tab space Tab Tab Tab space
+# Past the temperature and the update mode to "Hebb", checked already: "Pseudoinverse",
+# "Storkey", "Dichtes Gedächtnis (Polynom)" with its "Grad n:" of 3, past "Dichtes Gedächtnis
+# (exponentiell)" to the logarithmic axis.
+xdotool key Tab Tab Tab space Tab space Tab space Tab Tab Tab space
 xdotool key Return # "Starten"
 sleep 1
 wait_for 300 no_window '^Ormasto$' || fail "the comparison of the rules did not end"

@@ -15,6 +15,8 @@
 
 class QChartView;
 class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QLineSeries;
@@ -48,8 +50,9 @@ public:
     /* The setup as the fields give it; throws ConvertError for a share or a seed that cannot
        be read (the share by StrToFloat, the seed a whole number from 0 to 2^64 - 1), with the
        seed drawn from the clock when its field is empty, and, for a checked rule, a degree n
-       that is no whole number from 2 to 10 or a sharpness β that is no real above 0 (StrToFloat);
-       std::invalid_argument when no rule is checked. Hebb alone gives no rules, the setup of a
+       that is no whole number from 2 to 10 or a sharpness β that is no real above 0 (StrToFloat),
+       or a temperature that StrToFloat cannot read; std::invalid_argument when no rule is
+       checked. Hebb alone gives no rules, the setup of a
        Hebb network as it always was. */
     CapacitySetup Setup() const;
 
@@ -82,6 +85,9 @@ private:
     void FitCurves(std::size_t count);
     void UseLoadAxis();
     void FollowGrid();
+    /* The row of the temperature and the update mode, and what the setup takes from it. */
+    QHBoxLayout* MakeDynamicsRow();
+    void ReadDynamics(CapacitySetup& setup) const;
 
     QSpinBox* ColumnsBox = nullptr;
     QSpinBox* RowsBox = nullptr;
@@ -92,6 +98,8 @@ private:
     QSpinBox* TrialsBox = nullptr;
     QSpinBox* StepFactorBox = nullptr;
     QLineEdit* SeedEdit = nullptr;
+    QLineEdit* TemperatureEdit = nullptr;
+    QComboBox* UpdateBox = nullptr;    // in the order of UpdateMode
     std::vector<QCheckBox*> RuleBoxes; // in the order of RuleKind
     QLineEdit* DegreeEdit = nullptr;
     QLineEdit* SharpnessEdit = nullptr;
