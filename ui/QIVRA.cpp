@@ -22,6 +22,7 @@
 #include "ui/OpenPictureDialog.h"
 #include "ui/OrmastoApplication.h"
 #include "ui/PatternCommands.h"
+#include "ui/PhaseDialog.h"
 #include "ui/RuleDialog.h"
 #include "ui/SchwellwertSetzenGUI.h"
 #include "ui/Session.h"
@@ -248,6 +249,8 @@ void TZOLTEGUI::CreateExtrasMenu() {
             &TZOLTEGUI::Propagieresynchron1Click);
     AddItem(Extras1, "SetzeMischzustand1", QStringLiteral("Setze Mischzustand ..."),
             &TZOLTEGUI::SetzeMischzustand1Click);
+    AddItem(Extras1, "Phasendiagramm1", QStringLiteral("Phasendiagramm ..."),
+            &TZOLTEGUI::Phasendiagramm1Click);
 }
 
 void TZOLTEGUI::ShowPanels(std::initializer_list<Panel> panels, bool asOpened) {
@@ -619,6 +622,18 @@ void TZOLTEGUI::Kapazittsexperiment1Click() {
     const Net* net = Current->Find();
     CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20);
     dialog.exec();
+}
+
+void TZOLTEGUI::Phasendiagramm1Click() {
+    if (!PhaseForm) {
+        // The user's network only lends its size.
+        const Net* net = Current->Find();
+        PhaseForm = new PhaseDialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20);
+        PhaseForm->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    PhaseForm->show();
+    PhaseForm->raise();
+    PhaseForm->activateWindow();
 }
 
 void TZOLTEGUI::Propagieresynchron1Click() {

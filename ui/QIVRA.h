@@ -25,6 +25,7 @@ class AnalysisFeed;
 class BackgroundWork;
 class GridImage;
 class OpenPictureDialog;
+class PhaseDialog;
 class SeededRandom;
 class Session;
 class TErstelleHopfieldNetzGUI;
@@ -118,6 +119,8 @@ public:
     void Propagieresynchron1Click();
     /* The state set to the mixture of the patterns typed, and the analysis opened on it. */
     void SetzeMischzustand1Click();
+    /* Opens the phase diagram beside the window, or brings forward the one open. */
+    void Phasendiagramm1Click();
     /* Replace every pattern, as "Initialisere Fundamentalmuster ..." does: by one pattern for
        each character of the text typed, or by as many random patterns as typed. */
     void BuchstabenalsMuster1Click();
@@ -172,6 +175,7 @@ private:
     std::unique_ptr<TImageForm1> PictureForm;
     OpenPictureDialog* OPD = nullptr;                // created on first use, kept for the whole run
     QPointer<TErstelleHopfieldNetzGUI> CreateDialog; // empty again once the dialog is gone
+    QPointer<PhaseDialog> PhaseForm;                 // empty again once the dialog is gone
 
     GridImage* Image = nullptr;
     BackgroundWork* Worker = nullptr;

@@ -82,7 +82,8 @@ const BarEntry Bar[] = {
       {"", ""},
       {"PropagierebeiTemperatur1", "Propagiere bei Temperatur ..."},
       {"Propagieresynchron1", "Propagiere synchron"},
-      {"SetzeMischzustand1", "Setze Mischzustand ..."}}},
+      {"SetzeMischzustand1", "Setze Mischzustand ..."},
+      {"Phasendiagramm1", "Phasendiagramm ..."}}},
 };
 
 using MenuBar = WindowTest;
