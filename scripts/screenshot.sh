@@ -10,7 +10,9 @@
 # in steps of 3, 30 trials each, seed 1), then compares Hebb, the pseudo-inverse, Storkey and the
 # dense memory of degree 3 on the same grid (P = 4 to 400 in steps of 8, 20 trials each,
 # seed 1, the load axis logarithmic), each photographed too: by default analysis.png,
-# capacity.png and capacity-rules.png beside OUTPUT.png.
+# capacity.png and capacity-rules.png beside OUTPUT.png. Last, in the German regional form,
+# "Phasendiagramm ..." of a 20 x 20 grid (P = 1 to 80 in steps of 4, T = 0 to 1,5 in steps of
+# 0,1, 20 trials each, step factor 10, seed 1) as phase.png beside CAPACITY.png.
 # Usage: screenshot.sh PROGRAM OUTPUT.png [ANALYSIS.png CAPACITY.png CAPACITY-RULES.png]
 set -euo pipefail
 
@@ -33,6 +35,7 @@ out=$3
 analysis_out=$4
 capacity_out=$5
 rules_out=$6
+phase_out=$(dirname "$capacity_out")/phase.png
 FAILURE_SHOT=${SCREENSHOT_FAILURE_SHOT:-/tmp/ormasto-screenshot-failure.png}
 . "$(dirname "$0")/../tests/lib/x11-user.sh"
 
@@ -150,4 +153,33 @@ echo "wrote $rules_out"
 focus "$dialog"
 xdotool key Escape
 wait_for 30 no_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not close"
+end_by_ende
+
+# The phase diagram in the German regional form, decimal commas typed and shown, from a program
+# started anew for it.
+LC_ALL=de_DE.UTF-8 "$program" >>"$work/program.log" 2>&1 &
+pid=$!
+wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA for the phase diagram"
+main=$(window_named '^QIVRA$')
+menu "Phasendiagramm ..."
+wait_for 60 has_window '^Phasendiagramm$' || fail "the phase diagram did not open"
+dialog=$(window_named '^Phasendiagramm$')
+xdotool windowsize "$dialog" 900 940
+focus "$dialog"
+# The fields in their order: columns, rows, P from, to, step, T from, to, step, share, trials,
+# step factor, seed.
+for value in 20 20 1 80 4 0 1,5 0,1 10 20 10 1; do
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$value"
+    xdotool key Tab
+done
+xdotool key Return # "Starten", the default button
+sleep 1
+wait_for 600 no_window '^Ormasto$' || fail "the phase diagram did not end"
+sleep 1
+import -window "$dialog" -strip "$phase_out"
+echo "wrote $phase_out"
+focus "$dialog"
+xdotool key Escape
+wait_for 30 no_window '^Phasendiagramm$' || fail "the phase diagram did not close"
 end_by_ende

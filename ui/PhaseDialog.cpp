@@ -78,8 +78,9 @@ double ReadReal(const QLineEdit* edit) {
 constexpr std::array<QRgb, 9> ScaleStops = {0x440154, 0x46327e, 0x3b528b, 0x2c728e, 0x21918c,
                                             0x28ae80, 0x5ec962, 0xaddc30, 0xfde725};
 
-const QColor TheoryColour(255, 255, 255);
-const QColor LoadMarkColour(230, 40, 40);
+// Apart from every colour of the scale, and seen in the legend on white.
+const QColor TheoryColour(255, 90, 50);
+const QColor MarkBorderColour(255, 255, 255);
 
 } // namespace
 
@@ -180,7 +181,7 @@ PhaseDialog::PhaseDialog(QWidget* owner, int columns, int rows) : QDialog(owner)
         edit->setMaximumWidth(80);
     NoiseEdit = MakeEdit(this, QStringLiteral("NoiseEdit"), Real(10));
     TrialsBox = MakeBox(this, QStringLiteral("TrialsBox"), 1, 100000, 20);
-    StepFactorBox = MakeBox(this, QStringLiteral("StepFactorBox"), 0, 100000, 20);
+    StepFactorBox = MakeBox(this, QStringLiteral("StepFactorBox"), 0, 100000, 10);
     SeedEdit = MakeEdit(this, QStringLiteral("SeedEdit"), QString());
     SeedEdit->setPlaceholderText(QStringLiteral("leer: aus der Uhr"));
     RuleBox = new QComboBox(this);
@@ -250,7 +251,7 @@ PhaseDialog::PhaseDialog(QWidget* owner, int columns, int rows) : QDialog(owner)
         axis->setGridLineVisible(false);
     CriticalLine = new QLineSeries(chart);
     CriticalLine->setName(QStringLiteral("T_c = 1 bei α → 0: darüber hat m = tanh(m/T) nur m = 0"));
-    QPen theory(TheoryColour, 2.5);
+    QPen theory(TheoryColour, 3);
     theory.setDashPattern({3, 2});
     CriticalLine->setPen(theory);
     chart->addSeries(CriticalLine);
@@ -259,16 +260,16 @@ PhaseDialog::PhaseDialog(QWidget* owner, int columns, int rows) : QDialog(owner)
                               QStringLiteral(" bei T = 0 (Hebb)"));
     CriticalLoadMark->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
     CriticalLoadMark->setMarkerSize(14);
-    CriticalLoadMark->setColor(LoadMarkColour);
-    CriticalLoadMark->setBorderColor(TheoryColour);
+    CriticalLoadMark->setColor(TheoryColour);
+    CriticalLoadMark->setBorderColor(MarkBorderColour);
     chart->addSeries(CriticalLoadMark);
     for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(CriticalLine),
                                     static_cast<QAbstractSeries*>(CriticalLoadMark)}) {
         series->attachAxis(LoadAxis);
         series->attachAxis(TemperatureAxis);
     }
-    // The dashes show on a ground as dark as the map's.
     chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+    // Where no cell is, a ground unlike every colour of the scale.
     chart->setPlotAreaBackgroundBrush(QColor(224, 224, 224));
     chart->setPlotAreaBackgroundVisible(true);
     Layer = new HeatMapLayer(chart, CriticalLine);

@@ -57,7 +57,7 @@ PhaseSetup Small() {
                       .PatternsStep = 1,
                       .NoisePercent = 10,
                       .Trials = 3,
-                      .StepFactor = 20,
+                      .StepFactor = 10,
                       .Seed = 5};
     setup.TemperatureFrom = 0;
     setup.TemperatureTo = 0.4;
@@ -210,7 +210,7 @@ TEST(PhaseDefaults, OfferTheGridAndTheDiagramOfTheTextbooks) {
     EXPECT_EQ(Edit(dialog, "TemperatureStepEdit")->text(), "0.1");
     EXPECT_EQ(Edit(dialog, "NoiseEdit")->text(), "10");
     EXPECT_EQ(Box(dialog, "TrialsBox")->value(), 20);
-    EXPECT_EQ(Box(dialog, "StepFactorBox")->value(), 20);
+    EXPECT_EQ(Box(dialog, "StepFactorBox")->value(), 10);
     EXPECT_TRUE(Edit(dialog, "SeedEdit")->text().isEmpty());
     EXPECT_EQ(dialog.findChild<QComboBox*>("RuleBox")->currentText(), "Hebb");
     EXPECT_FALSE(Edit(dialog, "DegreeEdit")->isEnabled());
