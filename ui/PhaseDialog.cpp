@@ -70,6 +70,16 @@ QHBoxLayout* Range(QWidget* owner, QWidget* from, QWidget* to, QWidget* step) {
     return range;
 }
 
+/* The range with about six ticks. The axis makes an item per tick at every change: the range
+   never meets a tick interval far finer than its own, which would make millions of them. */
+void FitAxis(QValueAxis& axis, double low, double high) {
+    const double interval = RoundStep((high - low) / 6);
+    if (interval > axis.tickInterval())
+        axis.setTickInterval(interval);
+    axis.setRange(low, high);
+    axis.setTickInterval(interval);
+}
+
 double ReadReal(const QLineEdit* edit) {
     return StrToFloat(edit->text().toStdString());
 }
@@ -462,10 +472,8 @@ void PhaseDialog::Frame(const PhaseSetup& setup) {
     const double right = std::max(spans.right(), CriticalLoad * 1.1);
     const double bottom = std::min(0.0, spans.bottom());
     const double top = std::max(spans.top(), CriticalTemperature * 1.1);
-    LoadAxis->setRange(left, right);
-    LoadAxis->setTickInterval(RoundStep((right - left) / 6));
-    TemperatureAxis->setRange(bottom, top);
-    TemperatureAxis->setTickInterval(RoundStep((top - bottom) / 6));
+    FitAxis(*LoadAxis, left, right);
+    FitAxis(*TemperatureAxis, bottom, top);
     // The mean-field law holds at small loads: the line ends at a quarter of α_c.
     CriticalLine->replace(
         {QPointF(left, CriticalTemperature), QPointF(CriticalLoad / 4, CriticalTemperature)});

@@ -430,5 +430,31 @@ TEST(PhaseScale, GrowsLighterWithTheOverlap) {
         EXPECT_LT(Luminance(PhaseColour(i / 100.0)), Luminance(PhaseColour((i + 1) / 100.0))) << i;
 }
 
+// Before the axes fitted their ticks to the range, a wide grid after a narrow one made an item
+// for each of millions of ticks and froze the window.
+TEST(PhaseAxes, KeepAFewTicksFromNarrowToWideGridsAndBack) {
+    PhaseDialog dialog(nullptr, 20, 20);
+    dialog.show();
+    QChart* chart = dialog.findChild<QChartView*>("Chart")->chart();
+    const auto ticks = [&](Qt::Orientation orientation) {
+        const auto* axis = static_cast<const QValueAxis*>(chart->axes(orientation).constFirst());
+        return (axis->max() - axis->min()) / axis->tickInterval();
+    };
+    PhaseSetup wide;
+    wide.Capacity.PatternsTo = 1000000;
+    wide.TemperatureTo = 0;
+    PhaseSetup hot;
+    hot.Capacity.PatternsTo = 1000;
+    hot.TemperatureTo = 999;
+    hot.TemperatureStep = 1;
+    for (const PhaseSetup& setup : {wide, Small(), hot, Small()}) {
+        dialog.ShowTable(setup, RunPhase(Small()).Rows);
+        dialog.grab();
+        EXPECT_LE(ticks(Qt::Horizontal), 12);
+        EXPECT_LE(ticks(Qt::Vertical), 12);
+    }
+    EXPECT_EQ(dialog.HeatMap().size(), QSize(3, 3));
+}
+
 } // namespace
 } // namespace ormasto
