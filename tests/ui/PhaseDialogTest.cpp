@@ -224,6 +224,19 @@ TEST(PhaseDefaults, OfferTheGridAndTheDiagramOfTheTextbooks) {
     EXPECT_EQ(dialog.HeatMap().pixelColor(0, 0).alpha(), 0);
 }
 
+TEST_F(Phase, TheSharpnessFollowsTheGridUntilOneIsTyped) {
+    auto* sharpness = Edit(Dialog, "SharpnessEdit");
+    EXPECT_EQ(sharpness->text(), "16");
+    Box(Dialog, "ColumnsBox")->setValue(10);
+    EXPECT_EQ(sharpness->text(), "40");
+    Dialog.findChild<QComboBox*>("RuleBox")->setCurrentIndex(
+        static_cast<int>(RuleKind::DenseExponential));
+    sharpness->selectAll();
+    QTest::keyClicks(sharpness, "7");
+    Box(Dialog, "RowsBox")->setValue(10);
+    EXPECT_EQ(sharpness->text(), "7");
+}
+
 struct Choice {
     const char* name;
     RuleKind kind;
