@@ -12,7 +12,9 @@
 # seed 1, the load axis logarithmic), and on a 20 x 20 network of 20 random patterns, learnt,
 # "Einzugsbereich ..." measures pattern 0's basin (r = 0 to 200 in steps of 10, 50 trials each,
 # seed 1), each photographed too: by default analysis.png, capacity.png, capacity-rules.png and
-# basin.png beside OUTPUT.png.
+# basin.png beside OUTPUT.png. Last, in the German regional form, "Phasendiagramm ..." of a
+# 20 x 20 grid (P = 1 to 80 in steps of 4, T = 0 to 1,5 in steps of 0,1, 20 trials each, step
+# factor 10, seed 1) as phase.png beside CAPACITY.png.
 # Usage: screenshot.sh PROGRAM OUTPUT.png [ANALYSIS.png CAPACITY.png CAPACITY-RULES.png BASIN.png]
 set -euo pipefail
 
@@ -38,6 +40,7 @@ analysis_out=$4
 capacity_out=$5
 rules_out=$6
 basin_out=$7
+phase_out=$(dirname "$capacity_out")/phase.png
 FAILURE_SHOT=${SCREENSHOT_FAILURE_SHOT:-/tmp/ormasto-screenshot-failure.png}
 . "$(dirname "$0")/../tests/lib/x11-user.sh"
 
@@ -105,7 +108,8 @@ wait_for 60 has_window '^Kapazitätsexperiment$' || fail "the capacity dialog di
 dialog=$(window_named '^Kapazitätsexperiment$')
 focus "$dialog"
 # The fields in their order: columns, rows, the patterns (kept "zufällig"), P from, to, step,
-# share, trials, step factor, seed.
+# share, trials, step factor, seed; the temperature and the update mode keep their 0 and
+# "asynchron".
 fill_capacity() {
     local value
     for value in "$@"; do
@@ -141,9 +145,10 @@ dialog=$(window_named '^Kapazitätsexperiment$')
 xdotool windowsize "$dialog" 860 820 # room in the legend for every rule's name
 focus "$dialog"
 fill_capacity 20 20 - 4 400 8 10 20 10 1
-# From "Hebb", checked already: "Pseudoinverse", "Storkey", "Dichtes Gedächtnis (Polynom)" with
-# its "Grad n:" of 3, past "Dichtes Gedächtnis (exponentiell)" to the logarithmic axis.
-xdotool key Tab space Tab space Tab space Tab Tab Tab space
+# Past the temperature and the update mode to "Hebb", checked already: "Pseudoinverse",
+# "Storkey", "Dichtes Gedächtnis (Polynom)" with its "Grad n:" of 3, past "Dichtes Gedächtnis
+# (exponentiell)" to the logarithmic axis.
+xdotool key Tab Tab Tab space Tab space Tab space Tab Tab Tab space
 xdotool key Return # "Starten"
 sleep 1
 wait_for 300 no_window '^Ormasto$' || fail "the comparison of the rules did not end"
@@ -187,4 +192,33 @@ echo "wrote $basin_out"
 focus "$dialog"
 xdotool key Escape
 wait_for 30 no_window '^Einzugsbereich$' || fail "the basin dialog did not close"
+end_by_ende
+
+# The phase diagram in the German regional form, decimal commas typed and shown, from a program
+# started anew for it.
+LC_ALL=de_DE.UTF-8 "$program" >>"$work/program.log" 2>&1 &
+pid=$!
+wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA for the phase diagram"
+main=$(window_named '^QIVRA$')
+menu "Phasendiagramm ..."
+wait_for 60 has_window '^Phasendiagramm$' || fail "the phase diagram did not open"
+dialog=$(window_named '^Phasendiagramm$')
+xdotool windowsize "$dialog" 900 940
+focus "$dialog"
+# The fields in their order: columns, rows, P from, to, step, T from, to, step, share, trials,
+# step factor, seed.
+for value in 20 20 1 80 4 0 1,5 0,1 10 20 10 1; do
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$value"
+    xdotool key Tab
+done
+xdotool key Return # "Starten", the default button
+sleep 1
+wait_for 600 no_window '^Ormasto$' || fail "the phase diagram did not end"
+sleep 1
+import -window "$dialog" -strip "$phase_out"
+echo "wrote $phase_out"
+focus "$dialog"
+xdotool key Escape
+wait_for 30 no_window '^Phasendiagramm$' || fail "the phase diagram did not close"
 end_by_ende

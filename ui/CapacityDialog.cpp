@@ -183,6 +183,7 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows, StoredPatt
     form->addRow(QStringLiteral("Versuche je P:"), TrialsBox);
     form->addRow(QStringLiteral("Schrittfaktor (Schritte je Neuron):"), StepFactorBox);
     form->addRow(QStringLiteral("Startwert des Zufallsgenerators:"), SeedEdit);
+    form->addRow(QStringLiteral("Temperatur T:"), MakeDynamicsRow());
     auto* rules = new QGridLayout();
     auto* plain = new QHBoxLayout();
     for (int kind = 0; kind < 3; ++kind)
@@ -279,6 +280,7 @@ CapacitySetup CapacityDialog::Setup() const {
             throw ConvertError("no seed");
     }
     setup.Threads = 0;
+    ReadDynamics(setup);
     for (int kind = 0; kind < RuleKinds; ++kind) {
         if (!RuleBoxes[kind]->isChecked())
             continue;
@@ -386,6 +388,31 @@ void CapacityDialog::ShowTable(const CapacitySetup& setup, std::vector<CapacityR
 
 const QList<ChartMark>& CapacityDialog::Marks() const {
     return MarkLayer->Marks();
+}
+
+QHBoxLayout* CapacityDialog::MakeDynamicsRow() {
+    TemperatureEdit = MakeEdit(this, QStringLiteral("TemperatureEdit"), Real(0));
+    TemperatureEdit->setMaximumWidth(100);
+    UpdateBox = new QComboBox(this);
+    UpdateBox->setObjectName(QStringLiteral("UpdateBox"));
+    UpdateBox->addItems({QStringLiteral("asynchron"), QStringLiteral("synchron")});
+    auto* label = new QLabel(QStringLiteral("Aktualisierung:"), this);
+    label->setBuddy(UpdateBox);
+    auto* row = new QHBoxLayout();
+    row->addWidget(TemperatureEdit);
+    row->addWidget(label);
+    row->addWidget(UpdateBox);
+    row->addStretch();
+    // Typed after the seed, before the rules.
+    setTabOrder(SeedEdit, TemperatureEdit);
+    setTabOrder(TemperatureEdit, UpdateBox);
+    return row;
+}
+
+void CapacityDialog::ReadDynamics(CapacitySetup& setup) const {
+    // The range of T and the mode's condition are CheckSetup's, which names them.
+    setup.Temperature = StrToFloat(TemperatureEdit->text().toStdString());
+    setup.Update = UpdateBox->currentIndex() == 1 ? UpdateMode::Sync : UpdateMode::Async;
 }
 
 void CapacityDialog::FollowGrid() {

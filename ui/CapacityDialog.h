@@ -16,6 +16,7 @@
 class QChartView;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QLineSeries;
@@ -54,9 +55,10 @@ public:
     /* The setup as the fields give it; throws ConvertError for a share or a seed that cannot
        be read (the share by StrToFloat, the seed a whole number from 0 to 2^64 - 1), with the
        seed drawn from the clock when its field is empty, and, for a checked rule, a degree n
-       that is no whole number from 2 to 10 or a sharpness β that is no real above 0 (StrToFloat);
-       std::invalid_argument when no rule is checked. Hebb alone gives no rules, the setup of a
-       Hebb network as it always was. With "die gespeicherten" chosen, the stored patterns. */
+       that is no whole number from 2 to 10 or a sharpness β that is no real above 0 (StrToFloat),
+       or a temperature that StrToFloat cannot read; std::invalid_argument when no rule is
+       checked. Hebb alone gives no rules, the setup of a Hebb network as it always was. With
+       "die gespeicherten" chosen, the stored patterns. */
     CapacitySetup Setup() const;
 
     /* Runs the experiment of the fields, as "Starten" does. A setup that cannot run gets a
@@ -93,6 +95,9 @@ private:
     /* The status after a run of the stored patterns beside random ones: how many of each the
        largest P holds. */
     QString StoredText(const CapacitySetup& setup, const QString& seed) const;
+    /* The row of the temperature and the update mode, and what the setup takes from it. */
+    QHBoxLayout* MakeDynamicsRow();
+    void ReadDynamics(CapacitySetup& setup) const;
 
     QComboBox* PatternsBox = nullptr;
     QSpinBox* ColumnsBox = nullptr;
@@ -104,6 +109,8 @@ private:
     QSpinBox* TrialsBox = nullptr;
     QSpinBox* StepFactorBox = nullptr;
     QLineEdit* SeedEdit = nullptr;
+    QLineEdit* TemperatureEdit = nullptr;
+    QComboBox* UpdateBox = nullptr;    // in the order of UpdateMode
     std::vector<QCheckBox*> RuleBoxes; // in the order of RuleKind
     QLineEdit* DegreeEdit = nullptr;
     QLineEdit* SharpnessEdit = nullptr;

@@ -23,6 +23,7 @@
 #include "ui/OpenPictureDialog.h"
 #include "ui/OrmastoApplication.h"
 #include "ui/PatternCommands.h"
+#include "ui/PhaseDialog.h"
 #include "ui/RuleDialog.h"
 #include "ui/SchwellwertSetzenGUI.h"
 #include "ui/Session.h"
@@ -253,6 +254,8 @@ void TZOLTEGUI::CreateExtrasMenu() {
             &TZOLTEGUI::SetzeMischzustand1Click);
     AddItem(Extras1, "Einzugsbereich1", QStringLiteral("Einzugsbereich ..."),
             &TZOLTEGUI::Einzugsbereich1Click);
+    AddItem(Extras1, "Phasendiagramm1", QStringLiteral("Phasendiagramm ..."),
+            &TZOLTEGUI::Phasendiagramm1Click);
 }
 
 void TZOLTEGUI::ShowPanels(std::initializer_list<Panel> panels, bool asOpened) {
@@ -633,6 +636,18 @@ void TZOLTEGUI::Kapazittsexperiment1Click() {
     CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20,
                           std::make_shared<const std::vector<std::vector<int>>>(std::move(stored)));
     dialog.exec();
+}
+
+void TZOLTEGUI::Phasendiagramm1Click() {
+    if (!PhaseForm) {
+        // The user's network only lends its size.
+        const Net* net = Current->Find();
+        PhaseForm = new PhaseDialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20);
+        PhaseForm->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    PhaseForm->show();
+    PhaseForm->raise();
+    PhaseForm->activateWindow();
 }
 
 void TZOLTEGUI::Propagieresynchron1Click() {

@@ -26,6 +26,7 @@ class BackgroundWork;
 class BasinDialog;
 class GridImage;
 class OpenPictureDialog;
+class PhaseDialog;
 class SeededRandom;
 class Session;
 class TErstelleHopfieldNetzGUI;
@@ -122,6 +123,8 @@ public:
     /* Opens the basin dialog beside the window, or brings it up where it is open already;
        without a network or patterns the error report. */
     void Einzugsbereich1Click();
+    /* Opens the phase diagram beside the window, or brings forward the one open. */
+    void Phasendiagramm1Click();
     /* Replace every pattern, as "Initialisere Fundamentalmuster ..." does: by one pattern for
        each character of the text typed, or by as many random patterns as typed. */
     void BuchstabenalsMuster1Click();
@@ -177,6 +180,7 @@ private:
     OpenPictureDialog* OPD = nullptr;                // created on first use, kept for the whole run
     QPointer<TErstelleHopfieldNetzGUI> CreateDialog; // empty again once the dialog is gone
     QPointer<BasinDialog> Basin;                     // empty again once it is closed
+    QPointer<PhaseDialog> PhaseForm;                 // empty again once the dialog is gone
 
     GridImage* Image = nullptr;
     BackgroundWork* Worker = nullptr;

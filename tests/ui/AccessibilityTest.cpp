@@ -4,6 +4,7 @@
 #include "ui/BasinDialog.h"
 #include "ui/CapacityDialog.h"
 #include "ui/ErstelleHopfieldNetz.h"
+#include "ui/PhaseDialog.h"
 #include "ui/SchwellwertSetzenGUI.h"
 
 #include <QAccessible>
@@ -55,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Kapazitätsexperiment")},
         WindowCase{"Erstelle", [] { return std::make_unique<TErstelleHopfieldNetzGUI>(nullptr); },
                    QStringLiteral("Erstelle Hopfield Netz")},
+        WindowCase{"Phase", [] { return std::make_unique<PhaseDialog>(nullptr, 3, 2); },
+                   QStringLiteral("Phasendiagramm")},
         WindowCase{"Schwellwert", [] { return std::make_unique<TSchwellwertsetzen>(nullptr); },
                    QStringLiteral("Setze Schwellwert für ein Neuron")}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLegend>
@@ -532,6 +533,115 @@ TEST_F(Capacity, TheLogarithmicAxisTakesTheCurvesAndGivesThemBack) {
     EXPECT_TRUE(everyLineOn(linear));
     EXPECT_DOUBLE_EQ(linear->max(), 11 * 1.05);
 }
+
+struct Dynamics {
+    const char* name;
+    const char* temperature;
+    int update; // the choice's index: 0 asynchronous, 1 synchronous
+    double t;
+    UpdateMode mode;
+    friend void PrintTo(const Dynamics& d, std::ostream* os) { *os << d.name; }
+};
+
+class CapacityDynamics : public Capacity, public testing::WithParamInterface<Dynamics> {};
+
+// The trials run at the temperature and in the mode chosen, as the lab runs them.
+TEST_P(CapacityDynamics, ReachTheLabsTrials) {
+    const RegionalSeparator regional;
+    Dialog.findChild<QLineEdit*>("TemperatureEdit")->setText(GetParam().temperature);
+    Dialog.findChild<QComboBox*>("UpdateBox")->setCurrentIndex(GetParam().update);
+    EXPECT_EQ(Dialog.Setup().Temperature, GetParam().t);
+    EXPECT_EQ(Dialog.Setup().Update, GetParam().mode);
+    Dialog.Start();
+    const CapacitySetup setup{.Columns = 4,
+                              .Rows = 4,
+                              .PatternsFrom = 2,
+                              .PatternsTo = 6,
+                              .PatternsStep = 2,
+                              .NoisePercent = 10,
+                              .Trials = 4,
+                              .StepFactor = 10,
+                              .Seed = 5,
+                              .Temperature = GetParam().t,
+                              .Update = GetParam().mode};
+    EXPECT_EQ(CapacityCsv(Dialog.Rows()), CapacityCsv(RunCapacity(setup).Rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, CapacityDynamics,
+                         testing::Values(Dynamics{"Hot", "0.5", 0, 0.5, UpdateMode::Async},
+                                         Dynamics{"Synchronous", "0", 1, 0, UpdateMode::Sync},
+                                         Dynamics{"BlankAroundZero", " 0 ", 1, 0,
+                                                  UpdateMode::Sync}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// CTest runs these under LC_ALL=de_DE.UTF-8, where T is written with a comma.
+INSTANTIATE_TEST_SUITE_P(German, CapacityDynamics,
+                         testing::Values(Dynamics{"CommaTemperature", "0,25", 0, 0.25,
+                                                  UpdateMode::Async}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Capacity, StartsAtTemperatureZeroAsynchronousAndSoGivesTheTableOfOld) {
+    EXPECT_EQ(Dialog.findChild<QLineEdit*>("TemperatureEdit")->text(), "0");
+    const auto* update = Dialog.findChild<QComboBox*>("UpdateBox");
+    ASSERT_EQ(update->count(), 2);
+    EXPECT_EQ(update->itemText(0), "asynchron");
+    EXPECT_EQ(update->itemText(1), "synchron");
+    EXPECT_EQ(update->currentIndex(), 0);
+    const CapacitySetup setup = Dialog.Setup();
+    EXPECT_EQ(setup.Temperature, 0);
+    EXPECT_EQ(setup.Update, UpdateMode::Async);
+}
+
+// The next widget that Tab reaches from `from`.
+QWidget* NextByTab(QWidget* from) {
+    QWidget* next = from->nextInFocusChain();
+    while (next != from && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+// The README's screenshots type the fields in this order.
+TEST_F(Capacity, TabGoesFromTheSeedToTheTemperatureAndTheUpdateModeAndOnToTheRules) {
+    QWidget* seed = Dialog.findChild<QLineEdit*>("SeedEdit");
+    QWidget* temperature = NextByTab(seed);
+    EXPECT_EQ(temperature, Dialog.findChild<QLineEdit*>("TemperatureEdit"));
+    QWidget* update = NextByTab(temperature);
+    EXPECT_EQ(update, Dialog.findChild<QComboBox*>("UpdateBox"));
+    EXPECT_EQ(NextByTab(update), RuleBox(Dialog, RuleKind::Hebb));
+}
+
+struct BadDynamics {
+    const char* name;
+    const char* temperature;
+    int update;
+    QString message;
+    friend void PrintTo(const BadDynamics& b, std::ostream* os) { *os << b.name; }
+};
+
+class CapacityBadDynamics : public Capacity, public testing::WithParamInterface<BadDynamics> {};
+
+TEST_P(CapacityBadDynamics, GetAMessageAndKeepTheTable) {
+    Dialog.Start();
+    const std::string table = CapacityCsv(Dialog.Rows());
+    Dialog.findChild<QLineEdit*>("TemperatureEdit")->setText(GetParam().temperature);
+    Dialog.findChild<QComboBox*>("UpdateBox")->setCurrentIndex(GetParam().update);
+    ModalDriver driver(ExpectMessage(GetParam().message));
+    Dialog.Start();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(CapacityCsv(Dialog.Rows()), table);
+}
+
+const QString OnlyCold = "Synchrone Schritte gibt es nur bei der Temperatur 0.";
+const QString NotATemperature = "Die Temperatur muss eine Zahl von mindestens 0 sein.";
+
+INSTANTIATE_TEST_SUITE_P(Fields, CapacityBadDynamics,
+                         testing::Values(BadDynamics{"SynchronousWhenHot", "0.5", 1, OnlyCold},
+                                         BadDynamics{"SynchronousBarelyHot", "1E-300", 1, OnlyCold},
+                                         BadDynamics{"Negative", "-0.1", 0, NotATemperature},
+                                         BadDynamics{"Text", "heiß", 0, InvalidValues},
+                                         BadDynamics{"Empty", "", 0, InvalidValues},
+                                         BadDynamics{"Huge", "1E999", 0, InvalidValues}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ormasto

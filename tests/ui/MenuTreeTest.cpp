@@ -83,7 +83,8 @@ const BarEntry Bar[] = {
       {"PropagierebeiTemperatur1", "Propagiere bei Temperatur ..."},
       {"Propagieresynchron1", "Propagiere synchron"},
       {"SetzeMischzustand1", "Setze Mischzustand ..."},
-      {"Einzugsbereich1", "Einzugsbereich ..."}}},
+      {"Einzugsbereich1", "Einzugsbereich ..."},
+      {"Phasendiagramm1", "Phasendiagramm ..."}}},
 };
 
 using MenuBar = WindowTest;
