@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -109,6 +110,37 @@ template <class Work> auto Interruptible(Work work) {
         std::rethrow_exception(failure);
     if constexpr (!std::is_void_v<Result>)
         return std::move(*result);
+}
+
+/* For a run, whose progress is told every few milliseconds on the running thread: the run
+   stays on the calling thread, without the GIL, sparing a short call a worker's start, and its
+   progress lets the signal handlers run about every SignalSlice, as Interruptible does.
+   work(cancel, progress) returns the run's report. */
+template <class Work> auto RunInterruptible(Work work) {
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> cancel{false};
+    bool interrupted = false;
+    Clock::time_point next = Clock::now() + SignalSlice;
+    const std::function<void(std::int64_t)> progress = [&](std::int64_t) {
+        if (interrupted || Clock::now() < next)
+            return;
+        next = Clock::now() + SignalSlice;
+        py::gil_scoped_acquire acquire;
+        if (PyErr_CheckSignals() != 0) {
+            interrupted = true;
+            cancel = true;
+        }
+    };
+    std::optional<std::invoke_result_t<Work&, const std::atomic<bool>*,
+                                       const std::function<void(std::int64_t)>&>>
+        result;
+    {
+        py::gil_scoped_release release;
+        result.emplace(work(&cancel, progress));
+    }
+    if (interrupted)
+        throw py::error_already_set();
+    return std::move(*result);
 }
 
 /* A network as Python holds it: the network, the field size that a file records for the
@@ -438,24 +470,28 @@ py::dict Propagate(PyNet& self, std::optional<std::uint64_t> seed,
         const std::int64_t sweeps = steps.value_or(ormasto::MostSweeps);
         if (sweeps < 0 || sweeps > std::numeric_limits<int>::max())
             throw std::invalid_argument("propagate: the sweeps must lie in 0..2147483647");
-        const ormasto::SweepReport report = Interruptible([&](const std::atomic<bool>* cancel) {
-            ormasto::RunControl control;
-            control.Cancel = cancel;
-            return net.RunSynchronous(static_cast<int>(sweeps), control);
-        });
+        const ormasto::SweepReport report =
+            RunInterruptible([&](const std::atomic<bool>* cancel, const auto& progress) {
+                ormasto::RunControl control;
+                control.Cancel = cancel;
+                control.Progress = progress;
+                return net.RunSynchronous(static_cast<int>(sweeps), control);
+            });
         return py::dict("sweeps"_a = report.Sweeps, "flips"_a = report.Flips,
                         "end"_a = EndName(report.End));
     }
     ormasto::SeededRandom random = self.Generator(seed);
     const std::int64_t count = steps.value_or(net.StepCount());
-    const ormasto::RunReport report = Interruptible([&](const std::atomic<bool>* cancel) {
-        ormasto::RunControl control;
-        control.Cancel = cancel;
-        if (temperature != 0)
-            return net.RunAtTemperature(temperature, count, control, random);
-        control.Draw = ormasto::DrawFrom(random);
-        return net.Run(count, control);
-    });
+    const ormasto::RunReport report =
+        RunInterruptible([&](const std::atomic<bool>* cancel, const auto& progress) {
+            ormasto::RunControl control;
+            control.Cancel = cancel;
+            control.Progress = progress;
+            if (temperature != 0)
+                return net.RunAtTemperature(temperature, count, control, random);
+            control.Draw = ormasto::DrawFrom(random);
+            return net.Run(count, control);
+        });
     return py::dict("updates"_a = report.Updates, "flips"_a = report.Flips);
 }
 
@@ -677,9 +713,10 @@ PYBIND11_MODULE(ormasto, m) {
                 ormasto::SeededRandom random = self.Generator(seed);
                 const std::int64_t most = cap.value_or(ormasto::DefaultUpdateCap(net));
                 const ormasto::StableRunReport report =
-                    Interruptible([&](const std::atomic<bool>* cancel) {
+                    RunInterruptible([&](const std::atomic<bool>* cancel, const auto& progress) {
                         ormasto::RunControl control;
                         control.Cancel = cancel;
+                        control.Progress = progress;
                         control.Draw = ormasto::DrawFrom(random);
                         return ormasto::RunUntilStable(net, control, most);
                     });
@@ -896,6 +933,23 @@ PYBIND11_MODULE(ormasto, m) {
         "returned where they end in it; on random networks of patterns patterns learned by the "
         "rule, or on a copy of net (its own size and patterns). Returns a dict of numpy arrays "
         "keyed \"r\", \"r/N\", \"return_share\", \"mean_overlap\", and \"radius\" and \"seed\".");
+
+    m.def(
+        "draws",
+        [](std::uint64_t seed, int n, std::int64_t count) {
+            if (n < 1 || count < 0)
+                throw std::invalid_argument("draws: n must be at least 1 and count not negative");
+            ormasto::RequireMemory(static_cast<std::uint64_t>(count) * sizeof(std::int32_t));
+            py::array_t<std::int32_t> array(static_cast<py::ssize_t>(count));
+            ormasto::SeededRandom random(seed);
+            std::int32_t* out = array.mutable_data();
+            for (std::int64_t t = 0; t < count; ++t)
+                out[t] = random.Below(n);
+            return array;
+        },
+        "seed"_a, "n"_a, "count"_a,
+        "The neurons that propagate(seed) at temperature 0 updates on a network of n neurons, "
+        "in order: the first count draws of the seed's generator, for checking a run elsewhere.");
 
     m.def(
         "csv",

@@ -151,3 +151,6 @@ def basin(
 
 def csv(table: Table) -> str:
     """The table as CSV, exactly as ormasto-experiment writes it."""
+
+def draws(seed: int, n: int, count: int) -> npt.NDArray[np.int32]:
+    """The neurons that propagate(seed) at temperature 0 updates on n neurons, in order."""

@@ -357,3 +357,22 @@ def test_every_function_has_a_docstring():
     members += [getattr(ormasto.Net, name) for name in dir(ormasto.Net) if not name.startswith("_")]
     for member in members:
         assert (member.__doc__ or "").strip(), member
+
+
+def test_a_run_updates_the_neurons_that_draws_names_in_order():
+    net = ormasto.Net(12, 10)
+    patterns = random_patterns(3, 12, 10, seed=4)
+    net.set_patterns(patterns)
+    net.learn()
+    net.recall_pattern(0)
+    net.distort(25, seed=7)
+    s = net.state.ravel().astype(np.int64)
+    flat = patterns.reshape(3, -1).astype(np.int64)
+    w = flat.T @ flat
+    np.fill_diagonal(w, 0)
+    for i in ormasto.draws(21, net.neurons, 5 * net.neurons):
+        h = w[i] @ s
+        if h != 0:
+            s[i] = 1 if h > 0 else -1
+    net.propagate(seed=21, steps=5 * net.neurons)
+    assert (net.state.ravel() == s).all()
