@@ -149,6 +149,16 @@ struct PyNet {
     std::unique_ptr<Net> Network;
     int FieldSize = ormasto::NetFile{}.FieldSize;
     std::optional<std::uint64_t> LastSeed;
+    /* True while a call works on the network without the GIL, which another Python thread
+       could take meanwhile. */
+    mutable bool Busy = false;
+
+    /* The network for a call that holds the GIL; RuntimeError while another call works on it. */
+    Net& Get() const {
+        if (Busy)
+            throw std::runtime_error("ormasto: the network is busy with a call on another thread");
+        return *Network;
+    }
 
     int Columns() const { return Network->HighX() + 1; }
     int Rows() const { return Network->HighY() + 1; }
@@ -163,6 +173,21 @@ struct PyNet {
         LastSeed = random.Seed();
         return random;
     }
+};
+
+/* Marks the network busy for a call that lets the GIL go, from the start to the end. */
+class Working {
+public:
+    explicit Working(const PyNet& net) : Held(net) {
+        net.Get();
+        net.Busy = true;
+    }
+    ~Working() { Held.Busy = false; }
+    Working(const Working&) = delete;
+    Working& operator=(const Working&) = delete;
+
+private:
+    const PyNet& Held;
 };
 
 std::string Shape(const std::vector<py::ssize_t>& shape) {
@@ -436,8 +461,11 @@ std::string BasinCsvOf(const py::dict& table) {
 /* The letters need Qt's font machinery, which a QGuiApplication sets up; a Python process
    has none unless it brought its own, so one without a screen is made on first use. */
 void RequireGuiApplication() {
-    if (QCoreApplication::instance())
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
+    if (QCoreApplication::instance())
+        throw std::invalid_argument(
+            "letters: this process has a Qt application without fonts (no QGuiApplication)");
     static int argc = 3;
     static char name[] = "ormasto", option[] = "-platform", platform[] = "offscreen";
     static char* argv[] = {name, option, platform, nullptr};
@@ -463,7 +491,8 @@ const char* EndName(ormasto::SweepEnd end) {
 py::dict Propagate(PyNet& self, std::optional<std::uint64_t> seed,
                    std::optional<std::int64_t> steps, double temperature,
                    const std::string& update) {
-    Net& net = *self.Network;
+    Net& net = self.Get();
+    const Working working(self);
     if (UpdateOf(update) == ormasto::UpdateMode::Sync) {
         if (temperature != 0)
             throw std::invalid_argument("propagate: synchronous sweeps only run at temperature 0");
@@ -504,7 +533,7 @@ void SetThresholds(PyNet& self,
                                     Shape(array));
     const double* data = array.data();
     for (int i = 0; i < self.N(); ++i)
-        self.Network->SetThreshold(i, data[i]);
+        self.Get().SetThreshold(i, data[i]);
 }
 
 void SetPatterns(PyNet& self,
@@ -514,11 +543,12 @@ void SetPatterns(PyNet& self,
     std::vector<std::vector<int>> patterns;
     for (py::ssize_t k = 0; k < p; ++k)
         patterns.emplace_back(values.begin() + k * self.N(), values.begin() + (k + 1) * self.N());
-    self.Network->ReplacePatterns(std::move(patterns));
+    self.Get().ReplacePatterns(std::move(patterns));
 }
 
 py::array_t<double> Weights(const PyNet& self) {
-    const Net& net = *self.Network;
+    const Net& net = self.Get();
+    const Working working(self);
     if (!net.GetCoupling().Pairwise())
         throw std::invalid_argument("weights: a dense associative memory has no pairwise weights");
     const auto n = static_cast<std::uint64_t>(net.NeuronCount());
@@ -605,13 +635,13 @@ PYBIND11_MODULE(ormasto, m) {
             "The seed of the last run, distortion or step that drew, given or taken from the "
             "clock; None before the first.")
         .def_property(
-            "state", [](const PyNet& self) { return StateArray(*self.Network); },
+            "state", [](const PyNet& self) { return StateArray(self.Get()); },
             [](PyNet& self,
                const py::array_t<double, py::array::c_style | py::array::forcecast>& array) {
                 const std::vector<int> values =
                     Spins(array, {self.Rows(), self.Columns()}, "state");
                 for (int i = 0; i < self.N(); ++i)
-                    self.Network->SetNeuron(i % self.Columns(), i / self.Columns(), values[i]);
+                    self.Get().SetNeuron(i % self.Columns(), i / self.Columns(), values[i]);
             },
             "The neurons as an int8 array of shape (rows, columns), a copy. Assigning an array "
             "of that shape sets every neuron; a value other than +1 and -1 raises ValueError "
@@ -623,20 +653,20 @@ PYBIND11_MODULE(ormasto, m) {
                 for (int k = 0; k < self.Patterns(); ++k)
                     for (int i = 0; i < self.N(); ++i)
                         patterns[k].push_back(
-                            self.Network->PatternValue(k, i % self.Columns(), i / self.Columns()));
+                            self.Get().PatternValue(k, i % self.Columns(), i / self.Columns()));
                 return PatternArray(patterns, self.Columns(), self.Rows());
             },
             &SetPatterns,
             "The patterns held now as an int8 array of shape (P, rows, columns), a copy; "
             "assigning is set_patterns.")
         .def(
-            "init_patterns", [](PyNet& self, int p) { self.Network->InitPatterns(p); }, "p"_a,
+            "init_patterns", [](PyNet& self, int p) { self.Get().InitPatterns(p); }, "p"_a,
             "Discards every pattern and holds p new ones, every value -1.")
         .def(
-            "store_pattern", [](PyNet& self, int k) { self.Network->StorePattern(k); }, "k"_a,
+            "store_pattern", [](PyNet& self, int k) { self.Get().StorePattern(k); }, "k"_a,
             "Stores the state as pattern k (0 <= k < P, else IndexError).")
         .def(
-            "recall_pattern", [](PyNet& self, int k) { self.Network->RecallPattern(k); }, "k"_a,
+            "recall_pattern", [](PyNet& self, int k) { self.Get().RecallPattern(k); }, "k"_a,
             "Sets the state to pattern k (0 <= k < P, else IndexError).")
         .def("set_patterns", &SetPatterns, "patterns"_a,
              "Replaces every pattern by those of an array of shape (P, rows, columns), each value "
@@ -647,24 +677,25 @@ PYBIND11_MODULE(ormasto, m) {
                 py::array_t<double> array({self.Rows(), self.Columns()});
                 double* out = array.mutable_data();
                 for (int i = 0; i < self.N(); ++i)
-                    out[i] = self.Network->Threshold(i);
+                    out[i] = self.Get().Threshold(i);
                 return array;
             },
             &SetThresholds,
             "Every neuron's threshold as a float64 array of shape (rows, columns), a copy; "
             "assigning an array of that shape sets them.")
         .def(
-            "set_all_thresholds", [](PyNet& self, double t) { self.Network->SetAllThresholds(t); },
+            "set_all_thresholds", [](PyNet& self, double t) { self.Get().SetAllThresholds(t); },
             "t"_a, "Sets every neuron's threshold to t.")
         .def_property(
-            "step_factor", [](const PyNet& self) { return self.Network->GetStepFactor(); },
-            [](PyNet& self, int n) { self.Network->SetStepFactor(n); },
+            "step_factor", [](const PyNet& self) { return self.Get().GetStepFactor(); },
+            [](PyNet& self, int n) { self.Get().SetStepFactor(n); },
             "A run makes step_factor * N random updates (none at 0 or below).")
         .def(
             "learn",
             [](PyNet& self, const std::string& rule, int degree, std::optional<double> beta) {
                 const ormasto::LearningRule learning = RuleOf(rule, degree, beta);
-                Net& net = *self.Network;
+                Net& net = self.Get();
+                const Working working(self);
                 // Cancelled only by Ctrl+C, whose exception Interruptible raises.
                 Interruptible(
                     [&](const std::atomic<bool>* cancel) { net.LearnWeights(learning, cancel); });
@@ -677,7 +708,7 @@ PYBIND11_MODULE(ormasto, m) {
         .def_property_readonly(
             "rule",
             [](const PyNet& self) -> std::optional<std::string> {
-                if (const auto rule = self.Network->LearnedRule())
+                if (const auto rule = self.Get().LearnedRule())
                     return ormasto::RuleCode(*rule, self.N());
                 return std::nullopt;
             },
@@ -698,7 +729,7 @@ PYBIND11_MODULE(ormasto, m) {
                 int drawn = -1;
                 ormasto::RunControl control;
                 control.Draw = [&](int n) { return drawn = random.Below(n); };
-                const ormasto::RunReport report = self.Network->Run(1, control);
+                const ormasto::RunReport report = self.Get().Run(1, control);
                 return py::dict("row"_a = drawn / self.Columns(),
                                 "column"_a = drawn % self.Columns(),
                                 "changed"_a = report.Flips == 1);
@@ -709,7 +740,8 @@ PYBIND11_MODULE(ormasto, m) {
         .def(
             "run_until_stable",
             [](PyNet& self, std::optional<std::uint64_t> seed, std::optional<std::int64_t> cap) {
-                Net& net = *self.Network;
+                Net& net = self.Get();
+                const Working working(self);
                 ormasto::SeededRandom random = self.Generator(seed);
                 const std::int64_t most = cap.value_or(ormasto::DefaultUpdateCap(net));
                 const ormasto::StableRunReport report =
@@ -730,24 +762,24 @@ PYBIND11_MODULE(ormasto, m) {
         .def(
             "overlaps",
             [](const PyNet& self) {
-                const std::vector<int> state = ormasto::StateOf(*self.Network);
+                const std::vector<int> state = ormasto::StateOf(self.Get());
                 std::vector<std::int64_t> overlaps;
                 for (int k = 0; k < self.Patterns(); ++k)
-                    overlaps.push_back(ormasto::PatternOverlap(*self.Network, k, state));
+                    overlaps.push_back(ormasto::PatternOverlap(self.Get(), k, state));
                 return Column(overlaps);
             },
             "m_k = sum over i of p_k(i) * s(i) for every pattern held now, an int64 array.")
         .def(
-            "energy", [](const PyNet& self) { return self.Network->Energy(); },
+            "energy", [](const PyNet& self) { return self.Get().Energy(); },
             "E = -1/2 sum over i != j of w(i, j) s(i) s(j) + sum over i of theta(i) s(i).")
         .def(
-            "unstable_count", [](const PyNet& self) { return self.Network->UnstableCount(); },
+            "unstable_count", [](const PyNet& self) { return self.Get().UnstableCount(); },
             "The neurons that an update would change now.")
         .def(
-            "stable", [](const PyNet& self) { return self.Network->Stable(); },
+            "stable", [](const PyNet& self) { return self.Get().Stable(); },
             "True where no update would change the state.")
         .def(
-            "analysis", [](const PyNet& self) { return AnalysisOf(*self.Network); },
+            "analysis", [](const PyNet& self) { return AnalysisOf(self.Get()); },
             "The analysis window's figures: {\"energy\", \"overlaps\", \"shares\", "
             "\"distances\", \"inverse_distances\", \"nearest\", \"nearest_inverse\", "
             "\"unstable\", \"stable\"}, by pattern held now.")
@@ -755,7 +787,7 @@ PYBIND11_MODULE(ormasto, m) {
             "distort",
             [](PyNet& self, double percent, std::optional<std::uint64_t> seed) {
                 ormasto::SeededRandom random = self.Generator(seed);
-                return Column(ormasto::Distort(*self.Network, percent, random));
+                return Column(ormasto::Distort(self.Get(), percent, random));
             },
             "percent"_a, "seed"_a = py::none(),
             "Flips round(percent * N / 100) distinct neurons drawn by the seed's generator "
@@ -768,8 +800,10 @@ PYBIND11_MODULE(ormasto, m) {
             "save",
             [](const PyNet& self, const std::filesystem::path& path) {
                 const QString name = PathText(path);
+                const Net& net = self.Get();
+                const Working working(self);
                 py::gil_scoped_release release;
-                ormasto::SaveNet(name, *self.Network, self.FieldSize);
+                ormasto::SaveNet(name, net, self.FieldSize);
             },
             "path"_a,
             "Saves the network as an .ormasto file, atomically; OSError with the window's "
@@ -909,9 +943,13 @@ PYBIND11_MODULE(ormasto, m) {
             setup.StepFactor = stepFactor;
             setup.Seed = SeedOf(seed);
             setup.Threads = threads;
+            const Net* given = net ? &net->Get() : nullptr;
+            std::optional<Working> working;
+            if (net)
+                working.emplace(*net);
             const ormasto::BasinResult result = Interruptible([&](const std::atomic<bool>* cancel) {
-                return net ? ormasto::RunBasin(*net->Network, setup, cancel)
-                           : ormasto::RunBasin(setup, cancel);
+                return given ? ormasto::RunBasin(*given, setup, cancel)
+                             : ormasto::RunBasin(setup, cancel);
             });
             std::vector<int> r;
             std::vector<double> share, returns, overlap;

@@ -376,3 +376,29 @@ def test_a_run_updates_the_neurons_that_draws_names_in_order():
             s[i] = 1 if h > 0 else -1
     net.propagate(seed=21, steps=5 * net.neurons)
     assert (net.state.ravel() == s).all()
+
+
+def test_weights_that_do_not_fit_in_memory_raise_memory_error():
+    net = ormasto.Net(1000, 1000)  # 10^12 weights, 8 TB
+    with pytest.raises(MemoryError):
+        net.weights()
+
+
+def test_a_network_refuses_other_calls_while_a_run_on_another_thread_works_on_it():
+    import threading
+
+    net = ormasto.Net(100, 100)
+    net.set_patterns(random_patterns(5, 100, 100))
+    net.learn()
+    run = threading.Thread(target=net.propagate, kwargs={"seed": 1, "steps": 5 * 10**7})
+    run.start()
+    refused = False
+    while run.is_alive() and not refused:
+        try:
+            net.state = -np.ones((100, 100))
+        except RuntimeError:
+            refused = True
+    run.join()
+    assert refused
+    net.state = -np.ones((100, 100))
+    assert (net.state == -1).all()
