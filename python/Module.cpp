@@ -377,10 +377,15 @@ py::dict CapacityTable(const ormasto::CapacitySetup& setup,
 template <class T> std::vector<T> Values(const py::dict& table, const char* key) {
     if (!table.contains(key))
         throw std::invalid_argument(std::string("csv: the table has no column \"") + key + "\"");
-    return py::module_::import("numpy")
-        .attr("asarray")(table[key])
-        .attr("tolist")()
-        .cast<std::vector<T>>();
+    try {
+        return py::module_::import("numpy")
+            .attr("asarray")(table[key])
+            .attr("tolist")()
+            .cast<std::vector<T>>();
+    } catch (const py::cast_error&) {
+        throw std::invalid_argument(std::string("csv: the column \"") + key +
+                                    "\" holds values of another kind");
+    }
 }
 
 /* The rules of the table's "rule" column, each once in the order of its first row, and for

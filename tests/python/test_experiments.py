@@ -128,8 +128,18 @@ def test_patterns_must_be_a_range_or_an_int():
         ormasto.capacity(4, 4, patterns=[1, 2, 3], trials=2)
 
 
-def test_a_table_whose_columns_differ_in_length_is_refused():
+@pytest.mark.parametrize(
+    "column, value",
+    [("P", lambda v: v[:1]), ("mean_updates", lambda v: v[1:]), ("rule", lambda v: v[:1]),
+     ("P/N", lambda v: ["x"] * len(v)), ("rule", lambda v: ["hopfield"] * len(v)),
+     ("perfect_share", None)],
+    ids=["short-P", "short-updates", "short-rule", "text-load", "unknown-rule", "missing"],
+)
+def test_a_table_that_is_no_capacity_table_is_refused(column, value):
     table = ormasto.capacity(4, 4, patterns=range(1, 3), trials=2)
-    table["P"] = table["P"][:1]
+    if value is None:
+        del table[column]
+    else:
+        table[column] = value(table[column])
     with pytest.raises(ValueError):
         ormasto.csv(table)
