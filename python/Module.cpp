@@ -557,7 +557,14 @@ py::array_t<double> Weights(const PyNet& self) {
     if (!net.GetCoupling().Pairwise())
         throw std::invalid_argument("weights: a dense associative memory has no pairwise weights");
     const auto n = static_cast<std::uint64_t>(net.NeuronCount());
-    ormasto::RequireMemory(n * n * sizeof(double));
+    const std::uint64_t bytes = n * n * sizeof(double), free = ormasto::AvailableMemory();
+    if (bytes > free) {
+        const std::string why = "weights: the " + std::to_string(n) + " x " + std::to_string(n) +
+                                " weights take " + std::to_string(bytes >> 20) + " MiB, and " +
+                                std::to_string(free >> 20) + " MiB are free";
+        PyErr_SetString(PyExc_MemoryError, why.c_str());
+        throw py::error_already_set();
+    }
     py::array_t<double> array({static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(n)});
     double* out = array.mutable_data();
     Interruptible([&](const std::atomic<bool>* cancel) {
@@ -611,6 +618,9 @@ PYBIND11_MODULE(ormasto, m) {
                 std::rethrow_exception(failure);
         } catch (const ormasto::StorageError& error) {
             PyErr_SetString(PyExc_OSError, error.what());
+        } catch (const std::bad_alloc&) {
+            PyErr_SetString(PyExc_MemoryError,
+                            "ormasto: not enough memory for the network or its work");
         } catch (const ormasto::LetterError& error) {
             PyErr_SetString(PyExc_ValueError, error.what());
         } catch (const std::out_of_range& error) {

@@ -380,7 +380,7 @@ def test_a_run_updates_the_neurons_that_draws_names_in_order():
 
 def test_weights_that_do_not_fit_in_memory_raise_memory_error():
     net = ormasto.Net(1000, 1000)  # 10^12 weights, 8 TB
-    with pytest.raises(MemoryError):
+    with pytest.raises(MemoryError, match="1000000 x 1000000 weights take 7629394 MiB"):
         net.weights()
 
 
