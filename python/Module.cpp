@@ -268,24 +268,36 @@ struct WholeRange {
 };
 
 WholeRange RangeOf(const py::object& values, const char* what) {
+    constexpr long long low = std::numeric_limits<int>::min(),
+                        high = std::numeric_limits<int>::max();
+    const std::string beyond = std::string(what) + ": the range goes beyond a 32-bit int";
+    const auto whole = [&](const py::handle& number) {
+        try {
+            return number.cast<long long>();
+        } catch (const py::cast_error&) {
+            throw std::invalid_argument(beyond);
+        }
+    };
     if (py::isinstance<py::int_>(values)) {
-        const int v = values.cast<int>();
-        return {v, v, 1};
+        const long long v = whole(values);
+        if (v < low || v > high)
+            throw std::invalid_argument(beyond);
+        return {static_cast<int>(v), static_cast<int>(v), 1};
     }
     if (!py::isinstance(values, py::module_::import("builtins").attr("range")))
         throw py::type_error(std::string(what) + ": a range or an int was expected");
-    const long long start = values.attr("start").cast<long long>();
-    const long long step = values.attr("step").cast<long long>();
-    const long long count = py::len(values);
+    const long long start = whole(values.attr("start"));
+    const long long step = whole(values.attr("step"));
     if (step < 1)
         throw std::invalid_argument(std::string(what) + ": the range's step must be at least 1");
-    if (count < 1)
+    if (start < low || start > high || step > high)
+        throw std::invalid_argument(beyond);
+    const long long stop = whole(values.attr("stop"));
+    if (stop > high + 1)
+        throw std::invalid_argument(beyond);
+    if (stop <= start)
         throw std::invalid_argument(std::string(what) + ": the range is empty");
-    const long long last = start + (count - 1) * step;
-    constexpr long long low = std::numeric_limits<int>::min(),
-                        high = std::numeric_limits<int>::max();
-    if (start < low || last > high || step > high)
-        throw std::invalid_argument(std::string(what) + ": the range goes beyond a 32-bit int");
+    const long long last = start + (stop - 1 - start) / step * step;
     return {static_cast<int>(start), static_cast<int>(last), static_cast<int>(step)};
 }
 

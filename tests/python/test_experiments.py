@@ -123,6 +123,23 @@ def test_a_capacity_setup_that_cannot_run_raises_value_error(kwargs):
         ormasto.capacity(**arguments)
 
 
+@pytest.mark.parametrize(
+    "patterns, counts",
+    [(3, [3]), (range(2, 9, 3), [2, 5, 8]), (range(2, 10, 3), [2, 5, 8]), (range(4, 5), [4])],
+)
+def test_the_pattern_counts_are_the_ranges_values(patterns, counts):
+    assert ormasto.capacity(4, 4, patterns=patterns, trials=1)["P"].tolist() == counts
+
+
+@pytest.mark.parametrize(
+    "patterns", [range(1, 2**31 + 1), range(2**31, 2**31 + 2), 2**31, 2**70, range(1, 2**70),
+                 range(1, 5, 2**31), -(2**70)],
+)
+def test_pattern_counts_beyond_a_32_bit_int_raise_value_error(patterns):
+    with pytest.raises(ValueError):
+        ormasto.capacity(4, 4, patterns=patterns, trials=1)
+
+
 def test_patterns_must_be_a_range_or_an_int():
     with pytest.raises(TypeError):
         ormasto.capacity(4, 4, patterns=[1, 2, 3], trials=2)
