@@ -29,8 +29,9 @@ format-check: deps
 	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
+# Without the Python module: Python would have to load the sanitizers' runtime before itself.
 test-asan: deps
-	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORMASTO_FUZZ=OFF \
+	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORMASTO_FUZZ=OFF -DORMASTO_PYTHON=OFF \
 		-DCMAKE_CXX_FLAGS="-O1 $(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" \
 		-DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE)"
 	@cmake --build $(ASAN_DIR)
@@ -61,6 +62,7 @@ bench: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-text-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-analysis-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-grid-bench
+	@PYTHONPATH=$(BUILD_DIR)/python /usr/bin/python3 python/bench.py $(BUILD_DIR)/python/ormasto-call-bench
 
 # Only the program and the metafile helper that it starts.
 run: configure

@@ -11,7 +11,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "them as fundamental patterns, learn the weights by the Hebb rule and watch\n"
     "the network recall a letter from a distorted start. The user interface is\n"
     "German. The command ormasto-experiment measures the network's capacity\n"
-    "without a window and writes the table as CSV.")
+    "without a window and writes the table as CSV; the Python module ormasto\n"
+    "gives notebooks the same engine with numpy arrays.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -26,5 +27,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-translations-l10n, fonts-dejavu-core, fonts-liberation2, fonts-urw-base35")
+# The Python module is built for one minor version of Python and imports numpy.
+if(ORMASTO_PYTHON)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", python3 (>= ${ORMASTO_PYTHON_VERSION}), "
+           "python3 (<< ${ORMASTO_PYTHON_BELOW}), python3-numpy")
+endif()
 
 include(CPack)

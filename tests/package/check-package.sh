@@ -44,6 +44,24 @@ done
     head -n 1 | grep -qx 'P,P/N,mean_overlap,perfect_share,mean_updates' ||
     fail "the unpacked ormasto-experiment wrote no table"
 
+# The Python module imports from the package as it is, with Debian's Python and numpy.
+if grep -qx 'ORMASTO_PYTHON:BOOL=ON' "$build_dir/CMakeCache.txt"; then
+    for dep in python3-numpy 'python3 (>= '; do
+        echo "$depends" | grep -qF "$dep" || fail "Depends lacks $dep: $depends"
+    done
+    [ -f "$usr/lib/python3/dist-packages/ormasto.pyi" ] || fail "no type stubs ormasto.pyi"
+    PYTHONPATH=$usr/lib/python3/dist-packages /usr/bin/python3 -c '
+import ormasto
+assert ormasto.__file__.startswith("'"$usr"'/lib/python3/dist-packages/"), ormasto.__file__
+net = ormasto.Net(4, 3)
+net.init_patterns(1)
+net.store_pattern(0)
+net.learn()
+assert net.propagate(seed=1)["flips"] == 0
+assert ormasto.letters("A", 5, 5).shape == (1, 5, 5)
+' || fail "the unpacked Python module does not import and run"
+fi
+
 desktop=$usr/share/applications/ormasto.desktop
 [ -f "$desktop" ] || fail "no desktop entry"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
