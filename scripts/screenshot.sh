@@ -187,7 +187,9 @@ sleep 1
 import -window "$dialog" -strip "$basin_out"
 # The return share's curve in its colour, and the radius' mark, dotted and thin, in its own.
 [ "$(colour_count "$basin_out" '#1f77b4')" -gt 200 ] || fail "the basin plot shows no curve"
-[ "$(colour_count "$basin_out" '#2ca02c')" -gt 10 ] || fail "the basin plot marks no radius"
+# The mark is a thin dotted line between pixels, drawn smoothed: its colour within a fifth.
+[ "$(convert "$basin_out" -fuzz 20% -fill '#2ca02c' -opaque '#2ca02c' png:- |
+     colour_count - '#2ca02c')" -gt 50 ] || fail "the basin plot marks no radius"
 echo "wrote $basin_out"
 focus "$dialog"
 xdotool key Escape
