@@ -75,12 +75,12 @@ TEST_F(Extras, AnalysisShowsTheKnownNetworkAndFollowsEveryClick) {
 
     // The click that restores p0: m0 = 6 and m1 = 2, so E = -((36 - 6) + (4 - 6)) / 12.
     ClickCell(0, 0);
-    EXPECT_EQ(Lines(),
-              QStringList({"Regel: Hebb", "Energie: -2.33333333333333", "stabil: ja",
-                           "Muster 0: m/N 1, Abstand 0, Abstand zur Inversen 6, am nächsten: ja",
-                           "Muster 1: m/N 0.333333333333333, Abstand 2, Abstand zur Inversen 4",
-                           "Zustand: gespeichertes Muster 0", Similar01,
-                           "Letzter Lauf: noch keiner"}));
+    EXPECT_EQ(
+        Lines(),
+        QStringList({"Regel: Hebb", "Energie: -2.33333333333333", "stabil: ja",
+                     "Muster 0: m/N 1, Abstand 0, Abstand zur Inversen 6, am nächsten: ja",
+                     "Muster 1: m/N 0.333333333333333, Abstand 2, Abstand zur Inversen 4",
+                     "Zustand: gespeichertes Muster 0", Similar01, "Letzter Lauf: noch keiner"}));
 
     // Nearest the inverse of p1: every neuron of p1 flipped.
     const int p1[] = {1, -1, 1, -1, 1, -1};
