@@ -108,11 +108,9 @@ PatternBits PackPatterns(const Net& net) {
     packed.Bits.assign(static_cast<std::size_t>(net.PatternHigh() + 1) * packed.Words, 0);
     for (int k = 0; k <= net.PatternHigh(); ++k) {
         std::uint64_t* words = packed.Bits.data() + static_cast<std::size_t>(k) * packed.Words;
-        int i = 0;
-        for (int y = 0; y <= net.HighY(); ++y)
-            for (int x = 0; x <= net.HighX(); ++x, ++i)
-                if (net.PatternValue(k, x, y) == 1)
-                    words[i / 64] |= std::uint64_t{1} << (i % 64);
+        const std::span<const int> values = net.PatternValues(k);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            words[i / 64] |= std::uint64_t{values[i] == 1} << (i % 64);
     }
     return packed;
 }

@@ -10,7 +10,10 @@
 # in steps of 3, 30 trials each, seed 1), then compares Hebb, the pseudo-inverse, Storkey and the
 # dense memory of degree 3 on the same grid (P = 4 to 400 in steps of 8, 20 trials each,
 # seed 1, the load axis logarithmic), each photographed too: by default analysis.png,
-# capacity.png and capacity-rules.png beside OUTPUT.png.
+# capacity.png and capacity-rules.png beside OUTPUT.png. Last, the letters H, T, L and X replace
+# the patterns ("Buchstaben als Muster ..."), are learnt, and the mixture of the first three is
+# set: the analysis window with the patterns' pictures, their similarity and the state's name is
+# photographed as patterns.png beside OUTPUT.png.
 # Usage: screenshot.sh PROGRAM OUTPUT.png [ANALYSIS.png CAPACITY.png CAPACITY-RULES.png]
 set -euo pipefail
 
@@ -33,6 +36,7 @@ out=$3
 analysis_out=$4
 capacity_out=$5
 rules_out=$6
+patterns_out=$(dirname "$out")/patterns.png
 FAILURE_SHOT=${SCREENSHOT_FAILURE_SHOT:-/tmp/ormasto-screenshot-failure.png}
 . "$(dirname "$0")/../tests/lib/x11-user.sh"
 
@@ -148,4 +152,22 @@ echo "wrote $rules_out"
 focus "$dialog"
 xdotool key Escape
 wait_for 30 no_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not close"
+
+menu "Buchstaben als Muster ..."
+answer HTLX
+quiet "the letters H, T, L and X"
+learn
+menu "Setze Mischzustand ..."
+answer "0 1 2"
+analysis=$(window_named '^Analyse$')
+xdotool windowsize "$analysis" 560 960
+focus "$analysis"
+xdotool key ctrl+c
+compared() {
+    xclip -o -selection clipboard 2>/dev/null | grep -q '^Ähnlichkeit der Muster: Muster [0-3] und'
+}
+wait_for 30 compared || fail "the analysis window does not compare the four letters"
+sleep 1
+import -window "$analysis" -strip "$patterns_out"
+echo "wrote $patterns_out"
 end_by_ende
