@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/Analysis.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
@@ -109,8 +110,15 @@ PatternBits PackPatterns(const Net& net) {
     for (int k = 0; k <= net.PatternHigh(); ++k) {
         std::uint64_t* words = packed.Bits.data() + static_cast<std::size_t>(k) * packed.Words;
         const std::span<const int> values = net.PatternValues(k);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            words[i / 64] |= std::uint64_t{values[i] == 1} << (i % 64);
+        // A word at a time in a register: the analysis packs every pattern after every click.
+        for (int w = 0; w < packed.Words; ++w) {
+            const std::size_t from = static_cast<std::size_t>(w) * 64;
+            const std::size_t to = std::min(values.size(), from + 64);
+            std::uint64_t word = 0;
+            for (std::size_t i = from; i < to; ++i)
+                word |= std::uint64_t{values[i] == 1} << (i - from);
+            words[w] = word;
+        }
     }
     return packed;
 }
