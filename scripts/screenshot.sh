@@ -160,7 +160,7 @@ learn
 menu "Setze Mischzustand ..."
 answer "0 1 2"
 analysis=$(window_named '^Analyse$')
-xdotool windowsize "$analysis" 560 960
+xdotool windowsize "$analysis" 560 790
 focus "$analysis"
 xdotool key ctrl+c
 compared() {

@@ -122,10 +122,19 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     SimilarityLine = new QLabel(SimilarityBox);
     SimilarityLine->setObjectName(QStringLiteral("SimilarityLine"));
     SimilarityLine->setWordWrap(true);
-    SimilarityLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* legend = new QLabel(QStringLiteral("Zeile und Spalte je ein Muster, von 0 an; blau: "
+                                             "gleich, weiß: unabhängig, rot: gegensätzlich. "
+                                             "Umrahmt: das ähnlichste Paar."),
+                              SimilarityBox);
+    legend->setObjectName(QStringLiteral("SimilarityLegend"));
+    legend->setWordWrap(true);
+    auto* explanation = new QVBoxLayout;
+    explanation->addWidget(SimilarityLine);
+    explanation->addWidget(legend);
+    explanation->addStretch(1);
     auto* similarityRow = new QHBoxLayout;
     similarityRow->addWidget(Similarity, 0, Qt::AlignTop);
-    similarityRow->addWidget(SimilarityLine, 1);
+    similarityRow->addLayout(explanation, 1);
     auto* similarityLayout = new QVBoxLayout(SimilarityBox);
     similarityLayout->setContentsMargins(0, 0, 0, 0);
     similarityLayout->addWidget(similarityTitle);
