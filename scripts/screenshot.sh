@@ -160,7 +160,8 @@ learn
 menu "Setze Mischzustand ..."
 answer "0 1 2"
 analysis=$(window_named '^Analyse$')
-xdotool windowsize "$analysis" 560 790
+xdotool windowmove "$analysis" 700 0
+xdotool windowsize "$analysis" 560 980
 focus "$analysis"
 xdotool key ctrl+c
 compared() {

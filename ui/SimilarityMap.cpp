@@ -38,7 +38,7 @@ void SimilarityMap::Show(const PatternSimilarity& similarity) {
 
 int SimilarityMap::Side() const {
     const int count = std::max(Values.Count, 1);
-    return count >= MapSide ? MapSide : MapSide / count * count;
+    return count >= MapSide ? MapSide : std::min(MapSide / count, LargestEntry) * count;
 }
 
 QSize SimilarityMap::sizeHint() const {

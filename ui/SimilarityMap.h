@@ -22,6 +22,8 @@ public:
     explicit SimilarityMap(QWidget* parent = nullptr);
 
     static constexpr int MapSide = 200;
+    /* The side of an entry of a few patterns. */
+    static constexpr int LargestEntry = 32;
 
     void Show(const PatternSimilarity& similarity);
     const PatternSimilarity& Shown() const { return Values; }
@@ -41,7 +43,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    /* The side of the map in pixels: MapSide, or a whole number of pixels an entry below it. */
+    /* The side of the map in pixels: MapSide, or a whole number of pixels an entry, at most
+       LargestEntry, below it. */
     int Side() const;
 
     PatternSimilarity Values;
