@@ -2,6 +2,10 @@
 #include "ui/GridImage.h"
 #include "ui/SimilarityMap.h"
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -122,6 +126,21 @@ TEST(SimilarityMap, ShadesFromBlueOverWhiteToRedAndFramesTheMostSimilarPair) {
     }
     EXPECT_EQ(shown.pixel(map.EntryRect(1, 1).center()), SimilarityMap::Colour(1));
     EXPECT_EQ(shown.pixel(map.EntryRect(0, 1).topLeft() + QPoint(1, 1)), SimilarityMap::Colour(0));
+}
+
+TEST(SimilarityMap, TellsTheEntryUnderThePointer) {
+    SimilarityMap map;
+    map.Show(Similar(3, 0, 2));
+    map.show();
+    const QPoint inside = map.EntryRect(2, 0).center();
+    QHelpEvent over(QEvent::ToolTip, inside, map.mapToGlobal(inside));
+    QApplication::sendEvent(&map, &over);
+    EXPECT_EQ(QToolTip::text(), "Muster 2 und 0: C = -0.5");
+    const QPoint diagonal = map.EntryRect(1, 1).center();
+    QHelpEvent again(QEvent::ToolTip, diagonal, map.mapToGlobal(diagonal));
+    QApplication::sendEvent(&map, &again);
+    EXPECT_EQ(QToolTip::text(), "Muster 1 und 1: C = 1");
+    QToolTip::hideText();
 }
 
 } // namespace

@@ -141,5 +141,27 @@ TEST_F(PatternPictures, TheMostSimilarPairIsMarkedAndToldFromTwoPatternsOn) {
         << Lines().join('|').toStdString();
 }
 
+TEST_F(PatternPictures, HundredsOfPatternsFitTheTableAndTheMap) {
+    Create(12, 10, 10);
+    Run("Analyseanzeigen1");
+    Run("Zufallsmuster1", {Type("450")});
+    ASSERT_EQ(Table()->rowCount(), 450);
+    EXPECT_FALSE(Picture(449).isNull());
+    const auto* map = Analysis()->findChild<SimilarityMap*>("Similarity");
+    EXPECT_EQ(map->Shown().Count, 450);
+    EXPECT_EQ(map->size(), QSize(SimilarityMap::MapSide, SimilarityMap::MapSide));
+    // Random patterns of 120 neurons: the most similar of about 100 000 pairs share far more
+    // than half of them.
+    const int first = map->Shown().First, second = map->Shown().Second;
+    ASSERT_GE(first, 0);
+    EXPECT_GT(map->Shown().Dot(first, second) * map->Shown().Dot(first, second), 40 * 40);
+    const QString told =
+        QStringLiteral("Ähnlichkeit der Muster: Muster %1 und %2 ").arg(first).arg(second);
+    bool found = false;
+    for (const QString& line : Lines())
+        found = found || line.startsWith(told);
+    EXPECT_TRUE(found) << Lines().join('|').toStdString();
+}
+
 } // namespace
 } // namespace ormasto
