@@ -119,6 +119,7 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     similarityTitle->setFont(bold);
     Similarity = new SimilarityMap(SimilarityBox);
     Similarity->setObjectName(QStringLiteral("Similarity"));
+    Similarity->setAccessibleName(QStringLiteral("Ähnlichkeit der Muster"));
     SimilarityLine = new QLabel(SimilarityBox);
     SimilarityLine->setObjectName(QStringLiteral("SimilarityLine"));
     SimilarityLine->setWordWrap(true);
