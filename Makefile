@@ -82,7 +82,7 @@ package: build
 	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)
 
 # Remakes docs/screenshot.png, docs/analysis.png, docs/capacity.png, docs/capacity-rules.png and
-# docs/basin.png and docs/phase.png from the real program under xvfb-run.
+# docs/basin.png, docs/phase.png and docs/patterns.png from the real program under xvfb-run.
 screenshot: build
 	@bash scripts/screenshot.sh $(BUILD_DIR)/app/ormasto docs/screenshot.png docs/analysis.png \
 		docs/capacity.png docs/capacity-rules.png docs/basin.png

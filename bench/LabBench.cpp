@@ -68,6 +68,29 @@ void AnalysisAfterAClick() {
                 side, side, patterns, analyse * 1e3, stable * 1e3);
 }
 
+/* What the analysis window pays when the patterns change: packing them, and comparing every two
+   of them. */
+void PatternSimilarityFigures() {
+    struct Size {
+        int Side, Patterns;
+    };
+    for (const Size size : {Size{100, 300}, Size{200, 300}, Size{1000, 20}}) {
+        Net net(size.Side, size.Side);
+        SeededRandom random(1);
+        std::vector<std::vector<int>> patterns(size.Patterns, std::vector<int>(net.NeuronCount()));
+        for (auto& pattern : patterns)
+            for (int& v : pattern)
+                v = random.Below(2) ? 1 : -1;
+        net.ReplacePatterns(std::move(patterns));
+        PatternBits bits;
+        const double pack = MedianSeconds([&] { bits = PackPatterns(net); });
+        const double compare = MedianSeconds([&] { (void)ComparePatterns(bits); });
+        std::printf("Pattern similarity, %d x %d, P = %d: packing %.3f ms, comparing every pair "
+                    "%.3f ms\n",
+                    size.Side, size.Side, size.Patterns, pack * 1e3, compare * 1e3);
+    }
+}
+
 /* Runs the sweep with a time limit; prints its time, or how far it came. */
 void Sweep(const char* name, const CapacitySetup& setup, double target, double limit) {
     std::atomic<bool> cancel{false};
@@ -123,6 +146,7 @@ int main() {
     std::printf("Cores: %u in the machine, %d usable by this process\n",
                 std::thread::hardware_concurrency(), UsableCores());
     AnalysisAfterAClick();
+    PatternSimilarityFigures();
 
     const CapacitySetup small{.Columns = 20,
                               .Rows = 20,

@@ -147,6 +147,11 @@ int Net::PatternValue(int k, int x, int y) const {
     return Patterns[k][x + y * X];
 }
 
+std::span<const int> Net::PatternValues(int k) const {
+    CheckPattern(k);
+    return Patterns[k];
+}
+
 double Net::GetWeight(int i, int j) const {
     CheckIndex(i);
     CheckIndex(j);

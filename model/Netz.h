@@ -63,6 +63,8 @@ public:
        std::invalid_argument and nothing changes. */
     void ReplacePatterns(std::vector<std::vector<int>> patterns);
     int PatternValue(int k, int x, int y) const;
+    /* Pattern k's values by neuron index; valid until the patterns change. */
+    std::span<const int> PatternValues(int k) const;
     int PatternHigh() const { return static_cast<int>(Patterns.size()) - 1; }
 
     /* 0 <= i, j < N; w(i, j) = w(j, i), and w(i, i) stays 0. A dense memory

@@ -9,12 +9,15 @@
 # analysis window, and "Kapazitätsexperiment ..." runs a sweep of a 20 x 20 grid (P = 1 to 100
 # in steps of 3, 30 trials each, seed 1), then compares Hebb, the pseudo-inverse, Storkey and the
 # dense memory of degree 3 on the same grid (P = 4 to 400 in steps of 8, 20 trials each,
-# seed 1, the load axis logarithmic), and on a 20 x 20 network of 20 random patterns, learnt,
-# "Einzugsbereich ..." measures pattern 0's basin (r = 0 to 200 in steps of 10, 50 trials each,
-# seed 1), each photographed too: by default analysis.png, capacity.png, capacity-rules.png and
-# basin.png beside OUTPUT.png. Last, in the German regional form, "Phasendiagramm ..." of a
-# 20 x 20 grid (P = 1 to 80 in steps of 4, T = 0 to 1,5 in steps of 0,1, 20 trials each, step
-# factor 10, seed 1) as phase.png beside CAPACITY.png.
+# seed 1, the load axis logarithmic). On the same 10 x 10 grid the letters H, T, L and X then
+# replace the patterns ("Buchstaben als Muster ..."), are learnt, and the mixture of the first
+# three is set: the analysis window with the patterns' pictures, their similarity and the
+# state's name. On a 20 x 20 network of 20 random patterns, learnt, "Einzugsbereich ..."
+# measures pattern 0's basin (r = 0 to 200 in steps of 10, 50 trials each, seed 1). Each is
+# photographed too: by default analysis.png, capacity.png, capacity-rules.png and basin.png
+# beside OUTPUT.png, and patterns.png always there. Last, in the German regional form,
+# "Phasendiagramm ..." of a 20 x 20 grid (P = 1 to 80 in steps of 4, T = 0 to 1,5 in steps of
+# 0,1, 20 trials each, step factor 10, seed 1) as phase.png beside CAPACITY.png.
 # Usage: screenshot.sh PROGRAM OUTPUT.png [ANALYSIS.png CAPACITY.png CAPACITY-RULES.png BASIN.png]
 set -euo pipefail
 
@@ -41,6 +44,7 @@ capacity_out=$5
 rules_out=$6
 basin_out=$7
 phase_out=$(dirname "$capacity_out")/phase.png
+patterns_out=$(dirname "$out")/patterns.png
 FAILURE_SHOT=${SCREENSHOT_FAILURE_SHOT:-/tmp/ormasto-screenshot-failure.png}
 . "$(dirname "$0")/../tests/lib/x11-user.sh"
 
@@ -163,6 +167,25 @@ echo "wrote $rules_out"
 focus "$dialog"
 xdotool key Escape
 wait_for 30 no_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not close"
+
+menu "Buchstaben als Muster ..."
+answer HTLX
+quiet "the letters H, T, L and X"
+learn
+menu "Setze Mischzustand ..."
+answer "0 1 2"
+analysis=$(window_named '^Analyse$')
+xdotool windowmove "$analysis" 700 0
+xdotool windowsize "$analysis" 560 980
+focus "$analysis"
+xdotool key ctrl+c
+compared() {
+    xclip -o -selection clipboard 2>/dev/null | grep -q '^Ähnlichkeit der Muster: Muster [0-3] und'
+}
+wait_for 30 compared || fail "the analysis window does not compare the four letters"
+sleep 1
+import -window "$analysis" -strip "$patterns_out"
+echo "wrote $patterns_out"
 
 create_network 20 20
 menu "Zufallsmuster ..."

@@ -32,10 +32,12 @@ void AnalysisFeed::Show(bool run) {
     if (!View.isVisible())
         return;
     try {
-        if (const Net* net = Source.Find())
+        if (const Net* net = Source.Find()) {
+            // First, so that the table's new rows get their pictures as they come.
+            View.ShowPatterns(PackPatterns(*net));
             View.ShowAnalysis(Analyse(*net),
                               QString::fromStdString(net->GetCoupling().Description()));
-        else
+        } else
             View.ShowNoNetwork();
         if (run)
             View.ShowRun(Source.LastRun());

@@ -2,7 +2,9 @@
 #include "ui/AnalysisWindow.h"
 
 #include "ui/Charts.h"
+#include "ui/GridImage.h"
 #include "ui/Numbers.h"
+#include "ui/SimilarityMap.h"
 #include "ui/WindowRole.h"
 
 #include <QChart>
@@ -10,6 +12,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -96,9 +99,47 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     Patterns->setSelectionMode(QAbstractItemView::NoSelection);
     Patterns->setFocusPolicy(Qt::NoFocus);
     Patterns->horizontalHeader()->setStretchLastSection(true);
+    Patterns->setIconSize(QSize(ThumbnailSide + 2, ThumbnailSide + 2));
+    Patterns->verticalHeader()->setDefaultSectionSize(ThumbnailSide + 6);
+    connect(Patterns, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { emit PatternChosen(row); });
 
     NoPatterns = new QLabel(QStringLiteral("Keine Fundamentalmuster."), this);
     NoPatterns->setObjectName(QStringLiteral("NoPatterns"));
+
+    StateNaming = new QLabel(this);
+    StateNaming->setObjectName(QStringLiteral("StateNaming"));
+    StateNaming->setWordWrap(true);
+
+    SimilarityBox = new QWidget(this);
+    SimilarityBox->setObjectName(QStringLiteral("SimilarityBox"));
+    auto* similarityTitle = new QLabel(QStringLiteral("Ähnlichkeit der Muster"), SimilarityBox);
+    QFont bold = similarityTitle->font();
+    bold.setBold(true);
+    similarityTitle->setFont(bold);
+    Similarity = new SimilarityMap(SimilarityBox);
+    Similarity->setObjectName(QStringLiteral("Similarity"));
+    Similarity->setAccessibleName(QStringLiteral("Ähnlichkeit der Muster"));
+    SimilarityLine = new QLabel(SimilarityBox);
+    SimilarityLine->setObjectName(QStringLiteral("SimilarityLine"));
+    SimilarityLine->setWordWrap(true);
+    auto* legend = new QLabel(QStringLiteral("Zeile und Spalte je ein Muster, von 0 an; blau: "
+                                             "gleich, weiß: unabhängig, rot: gegensätzlich. "
+                                             "Umrahmt: das ähnlichste Paar."),
+                              SimilarityBox);
+    legend->setObjectName(QStringLiteral("SimilarityLegend"));
+    legend->setWordWrap(true);
+    auto* explanation = new QVBoxLayout;
+    explanation->addWidget(SimilarityLine);
+    explanation->addWidget(legend);
+    explanation->addStretch(1);
+    auto* similarityRow = new QHBoxLayout;
+    similarityRow->addWidget(Similarity, 0, Qt::AlignTop);
+    similarityRow->addLayout(explanation, 1);
+    auto* similarityLayout = new QVBoxLayout(SimilarityBox);
+    similarityLayout->setContentsMargins(0, 0, 0, 0);
+    similarityLayout->addWidget(similarityTitle);
+    similarityLayout->addLayout(similarityRow);
 
     LastRun = new QLabel(this);
     LastRun->setObjectName(QStringLiteral("LastRun"));
@@ -123,6 +164,8 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     layout->addWidget(Stability);
     layout->addWidget(Patterns, 1);
     layout->addWidget(NoPatterns);
+    layout->addWidget(StateNaming);
+    layout->addWidget(SimilarityBox);
     layout->addWidget(LastRun);
     layout->addWidget(Chart, 2);
     resize(480, 600);
@@ -141,6 +184,8 @@ void AnalysisWindow::ShowNoNetwork() {
     Patterns->setRowCount(0);
     Patterns->hide();
     NoPatterns->hide();
+    StateNaming->hide();
+    SimilarityBox->hide();
 }
 
 void AnalysisWindow::ShowAnalysis(const Analysis& analysis, const QString& rule) {
@@ -171,6 +216,8 @@ void AnalysisWindow::ShowAnalysis(const Analysis& analysis, const QString& rule)
                 item->setTextAlignment(column == NearestColumn ? Qt::AlignLeft | Qt::AlignVCenter
                                                                : Qt::AlignRight | Qt::AlignVCenter);
                 Patterns->setItem(k, column, item);
+                if (column == PatternColumn)
+                    ShowThumbnail(k);
             }
             wider = wider || texts[column].size() > item->text().size();
             item->setText(texts[column]);
@@ -183,6 +230,38 @@ void AnalysisWindow::ShowAnalysis(const Analysis& analysis, const QString& rule)
         Patterns->resizeColumnsToContents();
     Patterns->setVisible(count > 0);
     NoPatterns->setVisible(count == 0);
+    const QString name = QString::fromStdString(StateNameText(NameState(analysis)));
+    StateNaming->setText(name.isEmpty() ? QString() : QStringLiteral("Zustand: ") + name);
+    StateNaming->setVisible(!name.isEmpty());
+    SimilarityBox->setVisible(count >= 2 && Similarity->Shown().Count == count);
+}
+
+void AnalysisWindow::ShowPatterns(const PatternBits& patterns) {
+    if (patterns == Pictured)
+        return;
+    Pictured = patterns;
+    Thumbnails.clear();
+    Thumbnails.reserve(patterns.Count());
+    for (int k = 0; k < patterns.Count(); ++k)
+        Thumbnails.push_back(QPixmap::fromImage(GridImage::Thumbnail(
+            patterns.Columns, patterns.Rows, ThumbnailSide,
+            [&patterns, k](int x, int y) { return patterns.Active(k, x, y); })));
+    for (int k = 0; k < Patterns->rowCount(); ++k)
+        ShowThumbnail(k);
+    Patterns->resizeColumnToContents(PatternColumn);
+    const PatternSimilarity similarity = ComparePatterns(patterns);
+    Similarity->Show(similarity);
+    SimilarityLine->setText(QString::fromStdString(SimilarityText(similarity)));
+    SimilarityBox->setVisible(HasNetwork && similarity.Count >= 2 &&
+                              Patterns->rowCount() == similarity.Count);
+}
+
+void AnalysisWindow::ShowThumbnail(int k) {
+    QTableWidgetItem* item = Patterns->item(k, PatternColumn);
+    if (!item)
+        return;
+    item->setData(Qt::DecorationRole,
+                  k < static_cast<int>(Thumbnails.size()) ? QVariant(Thumbnails[k]) : QVariant());
 }
 
 QString AnalysisWindow::RunText(const RunSummary* run) {
@@ -289,6 +368,11 @@ QString AnalysisWindow::Text() const {
             text += QStringLiteral(", am nächsten: ") + mark;
         text += QLatin1Char('\n');
     }
+    if (!StateNaming->isHidden())
+        text += StateNaming->text() + QLatin1Char('\n');
+    if (!SimilarityBox->isHidden())
+        text +=
+            QStringLiteral("Ähnlichkeit der Muster: ") + SimilarityLine->text() + QLatin1Char('\n');
     return text + LastRun->text() + QLatin1Char('\n');
 }
 

@@ -5,10 +5,12 @@
 #include "lab/Dynamics.h"
 #include "model/Synchronous.h"
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <vector>
 
 class QChart;
 class QChartView;
@@ -18,6 +20,8 @@ class QTableWidget;
 class QValueAxis;
 
 namespace ormasto {
+
+class SimilarityMap;
 
 /* A run of the network as the analysis window tells it: the counts of its report, how it ended
    and its trace. */
@@ -43,9 +47,11 @@ struct RunSummary {
 /* The analysis of the current network in a tool window of its own beside the main window: the
    rule its weights were made by, the energy, every pattern's overlap and Hamming distances with the
    nearest marked, the stability verdict, the last run's counts and a chart of the energy and the
-   overlaps over that run. It is only told plain values and never reads a network itself. It
-   remembers whether it was open and where it stood (QSettings), and Ctrl+C copies what it shows as
-   text. */
+   overlaps over that run. Each pattern's row shows the pattern as a small picture, and a double
+   click on the row asks for that pattern in the grid (PatternChosen); below the table the window
+   names what the state is and shows how much the patterns resemble each other. It is only told
+   plain values and never reads a network itself. It remembers whether it was open and where it
+   stood (QSettings), and Ctrl+C copies what it shows as text. */
 class AnalysisWindow : public QWidget {
     Q_OBJECT
 
@@ -56,6 +62,9 @@ public:
     void ShowNoNetwork();
     /* rule: how the weights were made, the kind and its parameters (Coupling::Description). */
     void ShowAnalysis(const Analysis& analysis, const QString& rule);
+    /* The patterns held now: their pictures and their similarity are made anew only when they
+       differ from those shown. */
+    void ShowPatterns(const PatternBits& patterns);
     /* The last run of the network shown; nullptr: none yet. */
     void ShowRun(const RunSummary* run);
 
@@ -72,6 +81,12 @@ public:
 
     /* The overlaps drawn are at most this many: the first patterns and the nearest one. */
     static constexpr int ChartedPatterns = 10;
+    /* The longer side of a pattern's picture inside its frame, in pixels. */
+    static constexpr int ThumbnailSide = 32;
+
+signals:
+    /* A double click on pattern k's row. */
+    void PatternChosen(int k);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -83,17 +98,25 @@ protected:
 private:
     void SaveGeometry() const;
     void ClearChart();
+    /* Pattern k's picture on its row, where both exist. */
+    void ShowThumbnail(int k);
 
     QLabel* Rule = nullptr;
     QLabel* Energy = nullptr;
     QLabel* Stability = nullptr;
     QTableWidget* Patterns = nullptr;
     QLabel* NoPatterns = nullptr;
+    QLabel* StateNaming = nullptr;
+    QWidget* SimilarityBox = nullptr;
+    SimilarityMap* Similarity = nullptr;
+    QLabel* SimilarityLine = nullptr;
     QLabel* LastRun = nullptr;
     QChartView* Chart = nullptr;
     QValueAxis* FlipAxis = nullptr;
     QValueAxis* EnergyAxis = nullptr;
     QValueAxis* OverlapAxis = nullptr;
+    PatternBits Pictured;            // the patterns that Thumbnails and Similarity show
+    std::vector<QPixmap> Thumbnails; // by pattern
     bool HasNetwork = false;
     bool Placed = false; // by the settings or beside the owner, once
 };

@@ -58,6 +58,29 @@ QSize GridImage::SurfaceSize(int columns, int rows, int fieldSize) {
                  static_cast<int>(std::max<std::int64_t>(height, 0)));
 }
 
+QImage GridImage::Thumbnail(int columns, int rows, int longest,
+                            const std::function<bool(int x, int y)>& active) {
+    const std::int64_t side = std::max(columns, rows);
+    const std::int64_t cell = std::max<std::int64_t>(1, longest / side);
+    const int width = static_cast<int>(std::max<std::int64_t>(
+        1, side <= longest ? columns * cell : std::int64_t{columns} * longest / side));
+    const int height = static_cast<int>(std::max<std::int64_t>(
+        1, side <= longest ? rows * cell : std::int64_t{rows} * longest / side));
+    // The cell under the centre of each pixel column, once.
+    std::vector<int> cellX(width);
+    for (int px = 0; px < width; ++px)
+        cellX[px] = static_cast<int>((2 * std::int64_t{px} + 1) * columns / (2 * width));
+    QImage picture(width + 2, height + 2, QImage::Format_RGB32);
+    picture.fill(Black);
+    for (int py = 0; py < height; ++py) {
+        const int y = static_cast<int>((2 * std::int64_t{py} + 1) * rows / (2 * height));
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(py + 1)) + 1;
+        for (int px = 0; px < width; ++px)
+            line[px] = active(cellX[px], y) ? Blue : White;
+    }
+    return picture;
+}
+
 void GridImage::SetGrid(int columns, int rows, int fieldSize) {
     const int fs = std::max(fieldSize, 0);
     Picture = LinedSurface(SurfaceSize(columns, rows, fs), fs);

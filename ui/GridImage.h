@@ -30,6 +30,14 @@ public:
        is beyond LargestSide. */
     static QSize SurfaceSize(int columns, int rows, int fieldSize);
 
+    /* A small picture of a grid of columns x rows cells (both >= 1) in the grid's colours, blue
+       where active(x, y), in a black frame one pixel wide. Inside the frame the longer side is
+       at most `longest` (>= 1) pixels: each cell a square of the same whole number of pixels
+       where the grid fits, else every pixel the cell under its centre. Costs its pixels, not the
+       grid's cells. */
+    static QImage Thumbnail(int columns, int rows, int longest,
+                            const std::function<bool(int x, int y)>& active);
+
     /* Replaces the grid by a white one and sizes the widget to it. Throws before anything
        changes when the surface is too large to show or beyond the memory. */
     void SetGrid(int columns, int rows, int fieldSize);

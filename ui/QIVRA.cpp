@@ -107,10 +107,7 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     if (auto* application = qobject_cast<OrmastoApplication*>(QCoreApplication::instance()))
         connect(application, &OrmastoApplication::Exception, this,
                 &TZOLTEGUI::ApplicationEvents1Exception);
-    auto* analysis = new AnalysisWindow(this);
-    Analysis = new AnalysisFeed(*analysis, *Current, [this, analysis](const std::exception_ptr& e) {
-        ApplicationEvents1Exception(analysis, e);
-    });
+    CreateAnalysis();
     // Once the event loop runs, so that the main window is in its place first.
     QMetaObject::invokeMethod(
         this, [this] { Analysis->Restore(); }, Qt::QueuedConnection);
@@ -147,6 +144,14 @@ void TZOLTEGUI::CreateImage() {
     connect(Image, &GridImage::CellPressed, this, Reported(&TZOLTEGUI::ImageMouseDown));
     connect(Image, &GridImage::PressedWithoutCells, this, Reported(&TZOLTEGUI::NoCellPressed));
     setCentralWidget(Client);
+}
+
+void TZOLTEGUI::CreateAnalysis() {
+    auto* analysis = new AnalysisWindow(this);
+    Analysis = new AnalysisFeed(*analysis, *Current, [this, analysis](const std::exception_ptr& e) {
+        ApplicationEvents1Exception(analysis, e);
+    });
+    connect(analysis, &AnalysisWindow::PatternChosen, this, Reported(&TZOLTEGUI::ShowPattern));
 }
 
 void TZOLTEGUI::AddItem(QMenu* menu, const char* name, const QString& caption,
@@ -438,7 +443,10 @@ void TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click() {
                                            "(Fund.Muster werden von 0 an gezählt!)"));
     if (!answer)
         return;
-    const int k = StrToInt(*answer);
+    ShowPattern(StrToInt(*answer));
+}
+
+void TZOLTEGUI::ShowPattern(int k) {
     Net& net = Network();
     // A pattern number out of range fails at the first cell, before anything is painted.
     for (int x = 0; x <= net.HighX(); ++x)

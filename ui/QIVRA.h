@@ -84,6 +84,9 @@ public:
     void SetzeSchwellwertfreinNeuron1Click();
     void SetzealsFundamentalmuster1Click();
     void ZeigeMustervonFundamentalmuster1Click();
+    /* Pattern k into the state and the grid, as "Zeige Muster von Fundamentalmuster ..." does;
+       also from a double click on its row in the analysis window. */
+    void ShowPattern(int k);
     void LerneGewichteausFundamentalmustern1Click();
     void Propagiere1Click();
     void SetzePropagierungsschrittzahl1Click();
@@ -147,6 +150,8 @@ private:
     void CreateImage();
     void CreateMenu();
     void CreateExtrasMenu();
+    /* The analysis window, fed by the session; a double click on a pattern shows it. */
+    void CreateAnalysis();
     void AddItem(QMenu* menu, const char* name, const QString& caption,
                  void (TZOLTEGUI::*handler)());
     /* The handler as a slot whose errors go to the error report before they reach Qt's frames,

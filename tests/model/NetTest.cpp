@@ -135,6 +135,9 @@ TEST(Patterns, StoreAndRecall) {
     EXPECT_EQ(net.StateText(), stored);
     EXPECT_EQ(net.PatternValue(1, 1, 0), 1);
     EXPECT_EQ(net.PatternText(0), " -1 -1 -1\r\n -1 -1 -1\r\n");
+    const std::span<const int> values = net.PatternValues(1);
+    EXPECT_EQ(std::vector<int>(values.begin(), values.end()),
+              (std::vector<int>{-1, 1, -1, -1, -1, 1}));
 }
 
 TEST(Patterns, InitDiscardsEveryStoredPattern) {
@@ -162,6 +165,8 @@ TEST(Patterns, MisuseChangesNothing) {
     EXPECT_THROW(net.StorePattern(-1), std::out_of_range);
     EXPECT_THROW(net.PatternValue(2, 0, 0), std::out_of_range);
     EXPECT_THROW(net.PatternValue(0, 2, 0), std::out_of_range);
+    EXPECT_THROW(net.PatternValues(2), std::out_of_range);
+    EXPECT_THROW(net.PatternValues(-1), std::out_of_range);
     EXPECT_THROW(net.InitPatterns(-1), std::invalid_argument);
     EXPECT_EQ(net.PatternHigh(), 1);
     EXPECT_EQ(net.PatternValue(1, 0, 0), 1);

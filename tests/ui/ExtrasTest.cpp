@@ -16,6 +16,10 @@
 namespace ormasto {
 namespace {
 
+/* The known network's two patterns share four of the six neurons: D = 2, C = 1/3. */
+const QString Similar01 = QStringLiteral("Ähnlichkeit der Muster: Muster 0 und 1 stimmen zu 67 % "
+                                         "überein; die Hebb-Regel kann sie verwechseln.");
+
 class Extras : public CommandTest {
 protected:
     AnalysisWindow* Analysis() const { return window->findChild<AnalysisWindow*>(); }
@@ -66,15 +70,17 @@ TEST_F(Extras, AnalysisShowsTheKnownNetworkAndFollowsEveryClick) {
                            "Muster 0: m/N 0.666666666666667, Abstand 1, Abstand zur Inversen 5, "
                            "am nächsten: ja",
                            "Muster 1: m/N 0, Abstand 3, Abstand zur Inversen 3",
+                           "Zustand: nicht stabil, am nächsten an Muster 0", Similar01,
                            "Letzter Lauf: noch keiner"}));
 
     // The click that restores p0: m0 = 6 and m1 = 2, so E = -((36 - 6) + (4 - 6)) / 12.
     ClickCell(0, 0);
-    EXPECT_EQ(Lines(),
-              QStringList({"Regel: Hebb", "Energie: -2.33333333333333", "stabil: ja",
-                           "Muster 0: m/N 1, Abstand 0, Abstand zur Inversen 6, am nächsten: ja",
-                           "Muster 1: m/N 0.333333333333333, Abstand 2, Abstand zur Inversen 4",
-                           "Letzter Lauf: noch keiner"}));
+    EXPECT_EQ(
+        Lines(),
+        QStringList({"Regel: Hebb", "Energie: -2.33333333333333", "stabil: ja",
+                     "Muster 0: m/N 1, Abstand 0, Abstand zur Inversen 6, am nächsten: ja",
+                     "Muster 1: m/N 0.333333333333333, Abstand 2, Abstand zur Inversen 4",
+                     "Zustand: gespeichertes Muster 0", Similar01, "Letzter Lauf: noch keiner"}));
 
     // Nearest the inverse of p1: every neuron of p1 flipped.
     const int p1[] = {1, -1, 1, -1, 1, -1};
@@ -107,12 +113,13 @@ TEST_F(Extras, AnalysisTellsTheLastRunOfPropagiere) {
     WindowAccess::SetRunDraw(*window, [](int) { return 0; });
     Run("Propagiere1");
     const QStringList lines = Lines();
-    ASSERT_EQ(lines.size(), 6);
+    ASSERT_EQ(lines.size(), 8);
     EXPECT_EQ(lines[0], "Regel: Hebb");
     EXPECT_EQ(lines[1], "Energie: -2.33333333333333");
     EXPECT_EQ(lines[2], "stabil: ja");
     EXPECT_TRUE(lines[3].startsWith("Muster 0: m/N 1,")) << lines[3].toStdString();
-    EXPECT_EQ(lines[5], "Letzter Lauf (Propagiere): 60 Schritte, 1 Umschaltung");
+    EXPECT_EQ(lines[5], "Zustand: gespeichertes Muster 0");
+    EXPECT_EQ(lines[7], "Letzter Lauf (Propagiere): 60 Schritte, 1 Umschaltung");
 
     // The chart: at the one flip the energy falls from -1/3 to -7/3 and both overlaps rise.
     auto* chart = Analysis()->findChild<QChartView*>("Chart")->chart();
