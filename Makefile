@@ -56,6 +56,7 @@ bench: build
 	@$(BUILD_DIR)/bench/ormasto-dense-bench
 	@$(BUILD_DIR)/bench/ormasto-rule-bench
 	@$(BUILD_DIR)/bench/ormasto-sync-bench
+	@$(BUILD_DIR)/bench/ormasto-recording-bench
 	@$(BUILD_DIR)/bench/ormasto-letter-rules
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-ui-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-text-bench

@@ -77,6 +77,11 @@ void Net::CheckPattern(int k) const {
         throw std::out_of_range("Net: no such pattern");
 }
 
+void Net::CheckRecording(const RunControl& control) const {
+    if (control.Record && control.Record->NeuronCount() != N)
+        throw std::invalid_argument("Net: a recording of another number of neurons");
+}
+
 int Net::GetNeuron(int x, int y) const {
     CheckCell(x, y);
     return State[x + y * X];
@@ -261,8 +266,11 @@ RunReport Net::Run(std::int64_t steps, const RunControl& control) {
         report.Cancelled = true;
     } else if (steps > 0) {
         Updates run(Cells(), control, Decided, Counts, Threads());
+        CheckRecording(control);
         Coupled->Run(run, steps);
         report = run.Report();
+        if (control.Record)
+            control.Record->Advance(report.Updates);
         report.Cancelled = report.Updates < steps;
     }
     if (control.Progress)
@@ -279,8 +287,11 @@ RunReport Net::RunAtTemperature(double t, std::int64_t steps, const RunControl& 
         report.Cancelled = true;
     } else if (steps > 0) {
         Updates run(Cells(), control, Decided, Counts, Threads());
+        CheckRecording(control);
         run.AtTemperature(*Coupled, steps, t, random);
         report = run.Report();
+        if (control.Record)
+            control.Record->Advance(report.Updates);
         report.Cancelled = report.Updates < steps;
     }
     if (control.Progress)

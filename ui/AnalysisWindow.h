@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 
 class QChart;
 class QChartView;
@@ -16,6 +17,10 @@ class QLabel;
 class QLineSeries;
 class QTableWidget;
 class QValueAxis;
+
+namespace ormasto {
+class Recording;
+}
 
 namespace ormasto {
 
@@ -37,7 +42,8 @@ struct RunSummary {
     Trace Points;
     int Sweeps = 0; // synchronous: as SweepReport
     SweepEnd End = SweepEnd::Neither;
-    double Temperature = 0; // of AtTemperature
+    double Temperature = 0;                    // of AtTemperature
+    std::shared_ptr<const Recording> Recorded; // the run flip by flip, for the replay
 };
 
 /* The analysis of the current network in a tool window of its own beside the main window: the
