@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lab/StateLook.h"
+#include "lab/Analysis.h"
+#include "model/Rule.h"
+#include "tests/lab/Builders.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace ormasto {
+namespace {
+
+struct LookCase {
+    std::string Name;
+    std::function<Net(SeededRandom&)> Make;
+};
+
+Net HebbWithThresholds(SeededRandom& random) {
+    Net net = Learned(6, 5, RandomValues(3, 30, random), RandomValues(1, 30, random)[0]);
+    for (int i = 0; i < net.NeuronCount(); ++i)
+        net.SetThreshold(i, 0.1 * (i % 7) - 0.3);
+    return net;
+}
+
+Net Explicit(SeededRandom& random) {
+    Net net = HebbWithThresholds(random);
+    net.SetWeight(2, 9, 0.75);
+    return net;
+}
+
+Net ByRule(SeededRandom& random, RuleKind kind) {
+    Net net = Learned(6, 5, RandomValues(3, 30, random), RandomValues(1, 30, random)[0]);
+    net.LearnWeights(LearningRule{kind});
+    return net;
+}
+
+class Look : public testing::TestWithParam<LookCase> {};
+
+/* The same verdict as the whole analysis, for states near and far from the patterns. */
+TEST_P(Look, AgreesWithTheAnalysis) {
+    SeededRandom random(21);
+    Net net = GetParam().Make(random);
+    for (int trial = 0; trial < 20; ++trial) {
+        Values state = RandomValues(1, net.NeuronCount(), random)[0];
+        if (net.PatternHigh() >= 0 && trial % 2 == 0) {
+            // Near a pattern or its inverse: a few neurons off.
+            const int k = trial % (net.PatternHigh() + 1);
+            const int sign = trial % 4 == 0 ? 1 : -1;
+            for (int i = 0; i < net.NeuronCount(); ++i)
+                state[i] = i % 9 == trial % 9 ? -sign * net.PatternValue(k, i % 6, i / 6)
+                                              : sign * net.PatternValue(k, i % 6, i / 6);
+        }
+        SetValues(net, state);
+        const Analysis expected = Analyse(net);
+        const StateLook look = LookAt(net);
+        EXPECT_EQ(look.Energy, expected.Energy) << "trial " << trial;
+        EXPECT_EQ(look.Nearest, expected.Nearest) << "trial " << trial;
+        EXPECT_EQ(look.NearestInverse, expected.NearestInverse) << "trial " << trial;
+        if (expected.Nearest >= 0) {
+            EXPECT_EQ(look.Share, expected.Patterns[expected.Nearest].Share) << "trial " << trial;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, Look,
+    testing::Values(LookCase{"HebbWithThresholds", HebbWithThresholds},
+                    LookCase{"Explicit", Explicit},
+                    LookCase{"PseudoInverse",
+                             [](SeededRandom& r) { return ByRule(r, RuleKind::PseudoInverse); }},
+                    LookCase{"Dense",
+                             [](SeededRandom& r) { return ByRule(r, RuleKind::DensePolynomial); }},
+                    LookCase{"NoPatterns", [](SeededRandom&) { return Net(6, 5); }}),
+    [](const testing::TestParamInfo<LookCase>& info) { return info.param.Name; });
+
+} // namespace
+} // namespace ormasto
