@@ -43,7 +43,7 @@ struct RunSummary {
     int Sweeps = 0; // synchronous: as SweepReport
     SweepEnd End = SweepEnd::Neither;
     double Temperature = 0;                    // of AtTemperature
-    std::shared_ptr<const Recording> Recorded; // the run flip by flip, for the replay
+    std::shared_ptr<const Recording> Recorded{}; // the run flip by flip, for the replay
 };
 
 /* The analysis of the current network in a tool window of its own beside the main window: the
@@ -64,6 +64,8 @@ public:
     void ShowAnalysis(const Analysis& analysis, const QString& rule);
     /* The last run of the network shown; nullptr: none yet. */
     void ShowRun(const RunSummary* run);
+    /* A vertical line on the chart at that many flips, where the replay stands; -1: none. */
+    void MarkFlip(std::int64_t flips);
 
     /* Every line the window shows, the table's rows included, each ended by "\n". */
     QString Text() const;
@@ -100,6 +102,8 @@ private:
     QValueAxis* FlipAxis = nullptr;
     QValueAxis* EnergyAxis = nullptr;
     QValueAxis* OverlapAxis = nullptr;
+    QLineSeries* Marker = nullptr; // MarkFlip's line, owned by the chart
+    std::int64_t Marked = -1;
     bool HasNetwork = false;
     bool Placed = false; // by the settings or beside the owner, once
 };

@@ -22,6 +22,7 @@
 #include "ui/OpenPictureDialog.h"
 #include "ui/OrmastoApplication.h"
 #include "ui/PatternCommands.h"
+#include "ui/ReplayWindow.h"
 #include "ui/RuleDialog.h"
 #include "ui/SchwellwertSetzenGUI.h"
 #include "ui/Session.h"
@@ -107,6 +108,8 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     Analysis = new AnalysisFeed(*analysis, *Current, [this, analysis](const std::exception_ptr& e) {
         ApplicationEvents1Exception(analysis, e);
     });
+    Replay = new ReplayWindow(*Current, this);
+    connect(Replay, &ReplayWindow::PositionShown, analysis, &AnalysisWindow::MarkFlip);
     // Once the event loop runs, so that the main window is in its place first.
     QMetaObject::invokeMethod(
         this, [this] { Analysis->Restore(); }, Qt::QueuedConnection);
@@ -248,6 +251,9 @@ void TZOLTEGUI::CreateExtrasMenu() {
             &TZOLTEGUI::Propagieresynchron1Click);
     AddItem(Extras1, "SetzeMischzustand1", QStringLiteral("Setze Mischzustand ..."),
             &TZOLTEGUI::SetzeMischzustand1Click);
+    Extras1->addSeparator();
+    AddItem(Extras1, "Ablaufabspielen1", QStringLiteral("Ablauf abspielen"),
+            &TZOLTEGUI::Ablaufabspielen1Click);
 }
 
 void TZOLTEGUI::ShowPanels(std::initializer_list<Panel> panels, bool asOpened) {
@@ -634,6 +640,10 @@ void TZOLTEGUI::SetzeMischzustand1Click() {
     SetMixture(*Current, *answer);
     AktMuster();
     Analysis->Open();
+}
+
+void TZOLTEGUI::Ablaufabspielen1Click() {
+    Replay->Open();
 }
 
 void TZOLTEGUI::BuchstabenalsMuster1Click() {

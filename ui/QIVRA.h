@@ -25,6 +25,7 @@ class AnalysisFeed;
 class BackgroundWork;
 class GridImage;
 class OpenPictureDialog;
+class ReplayWindow;
 class SeededRandom;
 class Session;
 class TErstelleHopfieldNetzGUI;
@@ -118,6 +119,8 @@ public:
     void Propagieresynchron1Click();
     /* The state set to the mixture of the patterns typed, and the analysis opened on it. */
     void SetzeMischzustand1Click();
+    /* The replay window "Ablauf" of the last run. */
+    void Ablaufabspielen1Click();
     /* Replace every pattern, as "Initialisere Fundamentalmuster ..." does: by one pattern for
        each character of the text typed, or by as many random patterns as typed. */
     void BuchstabenalsMuster1Click();
@@ -181,6 +184,7 @@ private:
     StatusPanels* Status = nullptr;
 
     AnalysisFeed* Analysis = nullptr;
+    ReplayWindow* Replay = nullptr;
     std::unique_ptr<SeededRandom> ExtrasRandom;
     LearningRule LastRule; // as the dialog "Lernregel" last read it
 };

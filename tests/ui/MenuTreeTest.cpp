@@ -82,7 +82,9 @@ const BarEntry Bar[] = {
       {"", ""},
       {"PropagierebeiTemperatur1", "Propagiere bei Temperatur ..."},
       {"Propagieresynchron1", "Propagiere synchron"},
-      {"SetzeMischzustand1", "Setze Mischzustand ..."}}},
+      {"SetzeMischzustand1", "Setze Mischzustand ..."},
+      {"", ""},
+      {"Ablaufabspielen1", "Ablauf abspielen"}}},
 };
 
 using MenuBar = WindowTest;
