@@ -10,7 +10,8 @@
 # in steps of 3, 30 trials each, seed 1), then compares Hebb, the pseudo-inverse, Storkey and the
 # dense memory of degree 3 on the same grid (P = 4 to 400 in steps of 8, 20 trials each,
 # seed 1, the load axis logarithmic), each photographed too: by default analysis.png,
-# capacity.png and capacity-rules.png beside OUTPUT.png.
+# capacity.png and capacity-rules.png beside OUTPUT.png. The replay window "Ablauf" of that
+# recall, stopped in the middle of the run, goes to replay.png beside OUTPUT.png.
 # Usage: screenshot.sh PROGRAM OUTPUT.png [ANALYSIS.png CAPACITY.png CAPACITY-RULES.png]
 set -euo pipefail
 
@@ -26,13 +27,14 @@ if [ "${1:-}" != --inside ]; then
     mkdir -p "$(dirname "$out")" "$(dirname "$analysis_out")" "$(dirname "$capacity_out")" \
         "$(dirname "$rules_out")"
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inside "$program" "$out" \
-        "$analysis_out" "$capacity_out" "$rules_out"
+        "$analysis_out" "$capacity_out" "$rules_out" "$(dirname "$out")/replay.png"
 fi
 program=$2
 out=$3
 analysis_out=$4
 capacity_out=$5
 rules_out=$6
+replay_out=$7
 FAILURE_SHOT=${SCREENSHOT_FAILURE_SHOT:-/tmp/ormasto-screenshot-failure.png}
 . "$(dirname "$0")/../tests/lib/x11-user.sh"
 
@@ -94,6 +96,31 @@ wait_for 30 recalled || fail "the analysis window does not show the recalled sta
 sleep 1
 import -window "$(window_named '^Analyse$')" -strip "$analysis_out"
 echo "wrote $analysis_out"
+
+menu "Ablauf abspielen" # the same recall, flip by flip
+wait_for 30 has_window '^Ablauf$' || fail "Ablauf abspielen opened no window"
+replay=$(window_named '^Ablauf$')
+xdotool windowmove "$replay" 720 0
+replay_text() {
+    focus "$replay"
+    xdotool key ctrl+c
+    sleep 0.3
+    xclip -o -selection clipboard 2>/dev/null
+}
+flips=$(replay_text | sed -n 's/^Umschaltungen: [0-9]* von \([0-9]*\)$/\1/p')
+[ -n "$flips" ] && [ "$flips" -ge 2 ] || fail "the replay holds no run to stop in: $(replay_text)"
+focus "$replay"
+xdotool key Home
+for ((k = 0; k < flips / 2; ++k)); do
+    xdotool key Right
+done
+in_the_middle() { replay_text | grep -q "^Umschaltungen: $((flips / 2)) von $flips\$"; }
+wait_for 30 in_the_middle || fail "the replay did not stop in the middle: $(replay_text)"
+sleep 1
+import -window "$replay" -strip "$replay_out"
+echo "wrote $replay_out"
+python3 "$(dirname "$0")/../tests/lib/wm-close.py" "$replay" # out of the later pictures
+wait_for 30 no_window '^Ablauf$' || fail "the replay window did not close"
 
 menu "Kapazitätsexperiment ..."
 wait_for 60 has_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not open"

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -165,12 +166,15 @@ ReplayWindow::ReplayWindow(Session& session, QWidget* owner)
     for (QPushButton* b : {StartButton, BackButton, PlayButton, ForwardButton, EndButton})
         buttons->addWidget(b);
     buttons->addStretch(1);
-    buttons->addWidget(speedLabel);
-    buttons->addWidget(SpeedBox);
+    auto* speed = new QHBoxLayout;
+    speed->addWidget(speedLabel);
+    speed->addWidget(SpeedBox);
+    speed->addStretch(1);
     auto* controls = new QVBoxLayout(Controls);
     controls->addWidget(CutNote);
     controls->addWidget(Timeline);
     controls->addLayout(buttons);
+    controls->addLayout(speed);
     for (QLabel* l : {UpdateLabel, FlipLabel, EnergyLabel, OverlapLabel})
         controls->addWidget(l);
     // The grid at the window's top-left corner, as in the main window.
@@ -196,13 +200,17 @@ ReplayWindow::ReplayWindow(Session& session, QWidget* owner)
     connect(&Current, &Session::RunKept, this, &ReplayWindow::Follow);
     connect(&Current, &Session::NetworkReplaced, this, &ReplayWindow::Follow);
 
-    resize(560, 760);
+    resize(520, 360);
     Follow();
 }
 
 ReplayWindow::~ReplayWindow() = default;
 
 void ReplayWindow::Open() {
+    if (Shown && !Sized) {
+        Sized = true;
+        FitToGrid();
+    }
     show();
     raise();
     activateWindow();
@@ -213,6 +221,24 @@ void ReplayWindow::hideEvent(QHideEvent* event) {
     Pause();
     emit PositionShown(-1);
     QWidget::hideEvent(event);
+}
+
+void ReplayWindow::FitToGrid() {
+    const Net* net = Current.Find();
+    if (!net)
+        return;
+    // The grid at the main grid's field size where the screen has room for it.
+    const std::int64_t fs = std::max(Current.FieldSize(), 2);
+    QSize room(1600, 1000);
+    if (const QScreen* screen = this->screen())
+        room = screen->availableGeometry().size() * 9 / 10;
+    const QSize controls = Controls->sizeHint();
+    const auto side = [](std::int64_t cells, std::int64_t fs, int most) {
+        return static_cast<int>(std::min<std::int64_t>(cells * fs, most));
+    };
+    const int width = std::max(side(net->HighX() + 1, fs, room.width()), controls.width());
+    const int height = side(net->HighY() + 1, fs, room.height() - controls.height());
+    resize(std::min(width, room.width()), std::max(height, 120) + controls.height());
 }
 
 std::int64_t ReplayWindow::End() const {

@@ -76,6 +76,7 @@ private:
     void TogglePlay();
     void Step(std::int64_t by);
     void Look();
+    void FitToGrid();
 
     Session& Current;
     std::shared_ptr<const Recording> Shown;
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<Net> Scratch;
     std::vector<int> ScratchState;
     bool ScratchTried = false;
+    bool Sized = false; // fitted to the first grid it showed
     std::int64_t At = 0;
     double Owed = 0; // flips of the timer's steps not yet made, below 1
 
