@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,13 +46,14 @@ struct Timed {
     std::int64_t Flips = 0;
 };
 
-/* The median of 5 runs of `updates` at temperature t from `start`, recorded or not; the
-   recording of the last run is kept in *kept. */
-Timed RunOf(const Net& start, double t, std::int64_t updates, bool record,
-            std::unique_ptr<Recording>* kept = nullptr) {
-    std::vector<double> times;
+/* The medians of 5 runs of `updates` at temperature t from `start` without and with a recording,
+   taken in turns so that both meet the machine alike; the last recording is kept in *kept. */
+std::pair<Timed, Timed> RunsOf(const Net& start, double t, std::int64_t updates,
+                               std::unique_ptr<Recording>* kept) {
+    std::vector<double> times[2];
     std::int64_t flips = 0;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 10; ++run) {
+        const bool record = run % 2 == 1;
         Net net = start;
         auto recording = record ? std::make_unique<Recording>(StateOf(start)) : nullptr;
         RunControl control;
@@ -59,18 +61,17 @@ Timed RunOf(const Net& start, double t, std::int64_t updates, bool record,
         SeededRandom random(7);
         const auto began = Clock::now();
         flips = net.RunAtTemperature(t, updates, control, random).Flips;
-        times.push_back(Seconds(Clock::now() - began));
-        if (kept != nullptr)
+        times[record].push_back(Seconds(Clock::now() - began));
+        if (record && kept != nullptr)
             *kept = std::move(recording);
     }
-    return {Median(times), flips};
+    return {{Median(times[0]), flips}, {Median(times[1]), flips}};
 }
 
 void Cost(int side, double t, std::int64_t updates, std::unique_ptr<Recording>* kept = nullptr) {
     SeededRandom random(1);
     const Net start = Learned(side, random);
-    const Timed plain = RunOf(start, t, updates, false);
-    const Timed recorded = RunOf(start, t, updates, true, kept);
+    const auto [plain, recorded] = RunsOf(start, t, updates, kept);
     std::printf("%4d x %-4d P = 10, T = %.1f, %lld updates, %lld flips: %.3f s without recording, "
                 "%.3f s with, %+.1f %% (target <= 10 %%)\n",
                 side, side, t, static_cast<long long>(updates), static_cast<long long>(plain.Flips),
@@ -99,7 +100,7 @@ void Scrub(const Recording& recording) {
 
 int main() {
     std::printf("Recording (model/Recording.h), RunAtTemperature, median of 5:\n");
-    Cost(100, 0, 100'000);
+    Cost(100, 0, 2'000'000);
     Cost(100, 2, 2'000'000);
     Cost(1000, 0, 10'000'000);
     std::unique_ptr<Recording> largest;

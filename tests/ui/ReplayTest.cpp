@@ -389,6 +389,35 @@ TEST_F(Player, ACutRecordingSaysSoAndEndsAtItsLastRecordedFlip) {
     EXPECT_EQ(LabelText(*replay, "UpdateLabel"), "Schritt: 23 von 41");
 }
 
+/* A grid too large for the window at 2 pixels a cell is drawn scaled down from such a surface,
+   which still holds every cell's colour. */
+TEST(LargeReplay, ShowsAGridBeyondTheWindowScaledDown) {
+    Session session;
+    session.Replace(std::make_unique<Net>(400, 300), 1);
+    Net& net = session.Network();
+    auto recording = std::make_shared<Recording>(StateOf(net));
+    for (const int i : {0, 399, 400 * 150 + 7, 400 * 300 - 1}) {
+        net.SetNeuron(i % 400, i / 400, 1);
+        recording->Flip(i + 1, i);
+    }
+    recording->Advance(400 * 300);
+    RunSummary run;
+    run.Recorded = recording;
+    session.KeepRun(std::move(run));
+    ReplayWindow replay(session, nullptr);
+    replay.Open();
+    replay.resize(320, 400);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&replay));
+    replay.SetPosition(replay.End());
+    const auto* grid = replay.findChild<GridImage*>("ReplayGrid");
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_EQ(grid->Surface().size(), QSize(800, 600));
+    ExpectGridShows(replay, StateOf(net), 400);
+    replay.SetPosition(2);
+    EXPECT_TRUE(grid->IsActive(399, 0));
+    EXPECT_FALSE(grid->IsActive(7, 150));
+}
+
 TEST_F(Player, CopiesWhatItShows) {
     Keep(4);
     replay->SetPosition(2);
