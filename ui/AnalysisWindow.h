@@ -42,8 +42,9 @@ struct RunSummary {
     Trace Points;
     int Sweeps = 0; // synchronous: as SweepReport
     SweepEnd End = SweepEnd::Neither;
-    double Temperature = 0;                    // of AtTemperature
-    std::shared_ptr<const Recording> Recorded{}; // the run flip by flip, for the replay
+    double Temperature = 0; // of AtTemperature
+    /* The run flip by flip, for the replay. */
+    std::shared_ptr<const Recording> Recorded{};
 };
 
 /* The analysis of the current network in a tool window of its own beside the main window: the
