@@ -62,6 +62,7 @@ bench: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-text-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-analysis-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-grid-bench
+	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-replay-bench
 
 # Only the program and the metafile helper that it starts.
 run: configure

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ReplayWindow.h"
 
-#include "lab/Analysis.h"
 #include "lab/StateLook.h"
 #include "model/Netz.h"
 #include "model/Recording.h"
@@ -34,7 +33,7 @@ namespace ormasto {
 namespace {
 
 /* The largest weights the window copies for the energies of the replayed states. */
-constexpr std::uint64_t ScratchBytes = std::uint64_t{256} << 20;
+constexpr std::uint64_t CopiedBytes = std::uint64_t{256} << 20;
 
 } // namespace
 
@@ -252,9 +251,8 @@ void ReplayWindow::Follow() {
     Shown = run ? run->Recorded : nullptr;
     if (Shown && (!net || net->NeuronCount() != Shown->NeuronCount()))
         Shown.reset();
-    Scratch.reset();
-    ScratchState.clear();
-    ScratchTried = false;
+    Looker.reset();
+    LookerTried = false;
     At = 0;
     Empty->setVisible(!Shown);
     Grid->setVisible(Shown != nullptr);
@@ -305,35 +303,25 @@ void ReplayWindow::ShowPosition() {
     }
 }
 
-/* The energy and the nearest pattern, from the copy of the network brought to the state shown
-   neuron by neuron where they differ. */
 void ReplayWindow::Look() {
-    if (!ScratchTried) {
-        ScratchTried = true;
+    if (!LookerTried) {
+        LookerTried = true;
         const Net* net = Current.Find();
-        if (net && net->GetCoupling().Bytes() <= ScratchBytes) {
+        if (net && net->GetCoupling().Bytes() <= CopiedBytes) {
             try {
-                Scratch = std::make_unique<Net>(*net);
-                ScratchState = StateOf(*Scratch);
+                Looker = std::make_unique<StateLooker>(*net);
             } catch (const std::bad_alloc&) {
-                Scratch.reset();
+                Looker.reset();
             }
         }
     }
-    if (!Scratch) {
+    if (!Looker) {
         EnergyLabel->setText(QStringLiteral("Energie: nicht berechnet (die Gewichte sind zu "
                                             "groß für eine Kopie)"));
         OverlapLabel->clear();
         return;
     }
-    const int columns = Scratch->HighX() + 1;
-    for (std::size_t i = 0; i < Replayed.size(); ++i)
-        if (ScratchState[i] != Replayed[i]) {
-            const int n = static_cast<int>(i);
-            Scratch->SetNeuron(n % columns, n / columns, Replayed[i]);
-            ScratchState[i] = Replayed[i];
-        }
-    const StateLook look = LookAt(*Scratch);
+    const StateLook look = Looker->Look(Replayed);
     EnergyLabel->setText(QStringLiteral("Energie: ") + Real(look.Energy));
     if (look.Nearest < 0)
         OverlapLabel->setText(QStringLiteral("Nächstes Muster: keine Fundamentalmuster"));

@@ -17,9 +17,9 @@ class QTimer;
 namespace ormasto {
 
 class FittedGrid;
-class Net;
 class Recording;
 class Session;
+class StateLooker;
 
 /* "Ablauf": the session's last run replayed flip by flip on a grid of its own, in the main
    grid's colours and at most its field size, smaller to fit the window. Position k shows the
@@ -81,11 +81,10 @@ private:
     Session& Current;
     std::shared_ptr<const Recording> Shown;
     std::vector<int> Replayed;
-    /* A copy of the network as the window first showed the run, following the position, for the
-       energy and the overlaps; none where its weights are too large to copy. */
-    std::unique_ptr<Net> Scratch;
-    std::vector<int> ScratchState;
-    bool ScratchTried = false;
+    /* The network as the window first showed the run, for the energy and the overlaps; none
+       where its weights are too large to copy. */
+    std::unique_ptr<StateLooker> Looker;
+    bool LookerTried = false;
     bool Sized = false; // fitted to the first grid it showed
     std::int64_t At = 0;
     double Owed = 0; // flips of the timer's steps not yet made, below 1

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace ormasto {
@@ -64,6 +65,32 @@ TEST_P(Look, AgreesWithTheAnalysis) {
     }
 }
 
+/* Looking at one state after the other from a copy gives what the network gives in each, and
+   the network looked from stays as it was. */
+TEST_P(Look, OneStateAfterTheOtherAgreesWithTheAnalysis) {
+    SeededRandom random(8);
+    const Net net = GetParam().Make(random);
+    const std::string state = net.StateText();
+    StateLooker looker(net);
+    for (int trial = 0; trial < 20; ++trial) {
+        Values values = RandomValues(1, net.NeuronCount(), random)[0];
+        if (trial % 3 == 0 && net.PatternHigh() >= 0)
+            for (int i = 0; i < net.NeuronCount(); ++i)
+                values[i] = (i % 7 == 0 ? -1 : 1) * net.PatternValue(0, i % 6, i / 6);
+        Net holding = net;
+        SetValues(holding, values);
+        const Analysis expected = Analyse(holding);
+        const StateLook look = looker.Look(values);
+        EXPECT_EQ(look.Energy, expected.Energy) << "trial " << trial;
+        EXPECT_EQ(look.Nearest, expected.Nearest) << "trial " << trial;
+        EXPECT_EQ(look.NearestInverse, expected.NearestInverse) << "trial " << trial;
+        if (expected.Nearest >= 0) {
+            EXPECT_EQ(look.Share, expected.Patterns[expected.Nearest].Share) << "trial " << trial;
+        }
+    }
+    EXPECT_EQ(net.StateText(), state);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Networks, Look,
     testing::Values(LookCase{"HebbWithThresholds", HebbWithThresholds},
@@ -74,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                              [](SeededRandom& r) { return ByRule(r, RuleKind::DensePolynomial); }},
                     LookCase{"NoPatterns", [](SeededRandom&) { return Net(6, 5); }}),
     [](const testing::TestParamInfo<LookCase>& info) { return info.param.Name; });
+
+TEST(Look, RefusesAStateThatIsNotOneOfTheNetwork) {
+    StateLooker looker(Net(2, 2));
+    EXPECT_THROW(looker.Look({1, 1, 1}), std::invalid_argument);
+    EXPECT_THROW(looker.Look({1, 0, 1, -1}), std::invalid_argument);
+}
 
 } // namespace
 } // namespace ormasto
