@@ -29,17 +29,6 @@ void Nearest(StateLook& look, int k, std::int64_t m, std::int64_t n, std::int64_
 
 } // namespace
 
-StateLook LookAt(const Net& net) {
-    const std::int64_t n = net.NeuronCount();
-    const std::vector<int> state = StateOf(net);
-    StateLook look;
-    look.Energy = net.Energy();
-    std::int64_t nearest = n + 1;
-    for (int k = 0; k <= net.PatternHigh(); ++k)
-        Nearest(look, k, PatternOverlap(net, k, state), n, nearest);
-    return look;
-}
-
 StateLooker::StateLooker(const Net& net) : Copy(net), State(StateOf(net)) {
     const int columns = net.HighX() + 1;
     Patterns.resize(static_cast<std::size_t>(net.PatternHigh() + 1));

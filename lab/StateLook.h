@@ -8,7 +8,7 @@
 
 namespace ormasto {
 
-/* The energy of the state and the pattern it lies nearest to: Analyse without the stability
+/* The energy of a state and the pattern it lies nearest to: Analyse without the stability
    check, for looking at many states in a row. */
 struct StateLook {
     double Energy = 0; // Net::Energy
@@ -19,9 +19,6 @@ struct StateLook {
     double Share = 0; // m / N with that pattern, negative for the inverse
 };
 
-/* O(N * P) for learned weights, O(N^2) for explicit ones. */
-StateLook LookAt(const Net& net);
-
 /* Looks at one state after the other under a network's weights, thresholds and patterns as
    they were when it was made: it keeps a copy of the network, brought to each state by the
    neurons that differ, and the patterns as bytes. */
@@ -30,7 +27,7 @@ public:
     /* Throws std::bad_alloc where the copy cannot be had. */
     explicit StateLooker(const Net& net);
 
-    /* state: by neuron index, N values of +1 or -1, else std::invalid_argument. As LookAt on
+    /* state: by neuron index, N values of +1 or -1, else std::invalid_argument. As Analyse on
        the network in that state; O(P) a neuron changed since the last look, and O(N * P) for
        the overlaps (O(N^2) for the energy of explicit weights). */
     StateLook Look(const std::vector<int>& state);

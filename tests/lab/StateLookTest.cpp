@@ -39,32 +39,6 @@ Net ByRule(SeededRandom& random, RuleKind kind) {
 
 class Look : public testing::TestWithParam<LookCase> {};
 
-/* The same verdict as the whole analysis, for states near and far from the patterns. */
-TEST_P(Look, AgreesWithTheAnalysis) {
-    SeededRandom random(21);
-    Net net = GetParam().Make(random);
-    for (int trial = 0; trial < 20; ++trial) {
-        Values state = RandomValues(1, net.NeuronCount(), random)[0];
-        if (net.PatternHigh() >= 0 && trial % 2 == 0) {
-            // Near a pattern or its inverse: a few neurons off.
-            const int k = trial % (net.PatternHigh() + 1);
-            const int sign = trial % 4 == 0 ? 1 : -1;
-            for (int i = 0; i < net.NeuronCount(); ++i)
-                state[i] = i % 9 == trial % 9 ? -sign * net.PatternValue(k, i % 6, i / 6)
-                                              : sign * net.PatternValue(k, i % 6, i / 6);
-        }
-        SetValues(net, state);
-        const Analysis expected = Analyse(net);
-        const StateLook look = LookAt(net);
-        EXPECT_EQ(look.Energy, expected.Energy) << "trial " << trial;
-        EXPECT_EQ(look.Nearest, expected.Nearest) << "trial " << trial;
-        EXPECT_EQ(look.NearestInverse, expected.NearestInverse) << "trial " << trial;
-        if (expected.Nearest >= 0) {
-            EXPECT_EQ(look.Share, expected.Patterns[expected.Nearest].Share) << "trial " << trial;
-        }
-    }
-}
-
 /* Looking at one state after the other from a copy gives what the network gives in each, and
    the network looked from stays as it was. */
 TEST_P(Look, OneStateAfterTheOtherAgreesWithTheAnalysis) {
@@ -74,9 +48,13 @@ TEST_P(Look, OneStateAfterTheOtherAgreesWithTheAnalysis) {
     StateLooker looker(net);
     for (int trial = 0; trial < 20; ++trial) {
         Values values = RandomValues(1, net.NeuronCount(), random)[0];
-        if (trial % 3 == 0 && net.PatternHigh() >= 0)
+        if (net.PatternHigh() >= 0 && trial % 2 == 0) {
+            // Near a pattern or its inverse: a few neurons off.
+            const int k = trial % (net.PatternHigh() + 1);
+            const int sign = trial % 4 == 0 ? 1 : -1;
             for (int i = 0; i < net.NeuronCount(); ++i)
-                values[i] = (i % 7 == 0 ? -1 : 1) * net.PatternValue(0, i % 6, i / 6);
+                values[i] = (i % 9 == trial % 9 ? -sign : sign) * net.PatternValue(k, i % 6, i / 6);
+        }
         Net holding = net;
         SetValues(holding, values);
         const Analysis expected = Analyse(holding);
