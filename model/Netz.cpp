@@ -265,8 +265,8 @@ RunReport Net::Run(std::int64_t steps, const RunControl& control) {
     if (steps > 0 && control.Cancel != nullptr && control.Cancel->load()) {
         report.Cancelled = true;
     } else if (steps > 0) {
-        Updates run(Cells(), control, Decided, Counts, Threads());
         CheckRecording(control);
+        Updates run(Cells(), control, Decided, Counts, Threads());
         Coupled->Run(run, steps);
         report = run.Report();
         if (control.Record)
@@ -286,8 +286,8 @@ RunReport Net::RunAtTemperature(double t, std::int64_t steps, const RunControl& 
     if (steps > 0 && control.Cancel != nullptr && control.Cancel->load()) {
         report.Cancelled = true;
     } else if (steps > 0) {
-        Updates run(Cells(), control, Decided, Counts, Threads());
         CheckRecording(control);
+        Updates run(Cells(), control, Decided, Counts, Threads());
         run.AtTemperature(*Coupled, steps, t, random);
         report = run.Report();
         if (control.Record)
