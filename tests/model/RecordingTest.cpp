@@ -137,19 +137,22 @@ INSTANTIATE_TEST_SUITE_P(Runs, Replay,
                          });
 
 /* A long run at a high temperature with no weights flips about every other update, across
-   several checkpoints: each position equals the start with the recorded flips applied one by
-   one, the checkpoints' edges included. */
-TEST(Recording, PositionsAcrossCheckpointsEqualTheFlipsAppliedInOrder) {
+   several checkpoints: at the checkpoints' edges and between them each position is the state
+   after that many flips of the same run made one update at a time, with the update of its flip;
+   and each is the start with the recorded flips applied in order. */
+TEST(Recording, PositionsAcrossCheckpointsAreThoseOfTheRunStepByStep) {
     std::mt19937 random(3);
-    Net net(40, 25);
-    SetStateTo(net, RandomState(net.NeuronCount(), random));
-    const std::vector<int> start = StateOf(net);
-    Recording recording(start);
+    Net start(40, 25);
+    SetStateTo(start, RandomState(start.NeuronCount(), random));
+    constexpr std::int64_t Steps = 4 * Recording::CheckpointEvery + 1000;
+    Net net = start;
+    Recording recording(StateOf(start));
     RunControl control;
     control.Record = &recording;
     SeededRandom coins(5);
-    net.RunAtTemperature(100, 4 * Recording::CheckpointEvery + 1000, control, coins);
+    net.RunAtTemperature(100, Steps, control, coins);
     ASSERT_GT(recording.Flips(), 2 * Recording::CheckpointEvery + 2);
+    EXPECT_EQ(recording.StateAt(recording.Flips()), StateOf(net));
 
     std::vector<std::int64_t> positions;
     for (std::int64_t c = 0; c * Recording::CheckpointEvery <= recording.Flips(); ++c)
@@ -159,22 +162,26 @@ TEST(Recording, PositionsAcrossCheckpointsEqualTheFlipsAppliedInOrder) {
                 positions.push_back(k);
     positions.push_back(recording.Flips());
 
-    std::vector<int> state = start;
-    std::int64_t applied = 0;
-    for (const std::int64_t k : positions) {
-        for (; applied < k; ++applied) {
-            const int i = recording.NeuronOf(applied);
-            state[i] = -state[i];
+    Net stepwise = start;
+    SeededRandom sameCoins(5);
+    std::vector<int> applied = StateOf(start);
+    std::int64_t flips = 0;
+    ASSERT_EQ(positions.front(), 0);
+    EXPECT_EQ(recording.StateAt(0), StateOf(start));
+    std::size_t next = 1;
+    for (std::int64_t u = 1; u <= Steps && next < positions.size(); ++u) {
+        if (stepwise.RunAtTemperature(100, 1, RunControl{}, sameCoins).Flips == 0)
+            continue;
+        const int i = recording.NeuronOf(flips);
+        applied[i] = -applied[i];
+        ++flips;
+        for (; next < positions.size() && positions[next] == flips; ++next) {
+            ASSERT_EQ(recording.StateAt(flips), StateOf(stepwise)) << "position " << flips;
+            ASSERT_EQ(recording.StateAt(flips), applied) << "position " << flips;
+            ASSERT_EQ(recording.UpdateAt(flips), u) << "position " << flips;
         }
-        ASSERT_EQ(recording.StateAt(k), state) << "position " << k;
     }
-    EXPECT_EQ(recording.StateAt(recording.Flips()), StateOf(net));
-    std::int64_t last = 0;
-    for (const std::int64_t k : positions) {
-        const std::int64_t u = recording.UpdateAt(k);
-        EXPECT_GE(u, last) << "position " << k;
-        last = u;
-    }
+    EXPECT_EQ(next, positions.size());
 }
 
 TEST(Recording, KeepsTheFirstFlipsUpToItsLimitAndKnowsItWasCut) {
