@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
@@ -210,6 +211,29 @@ TEST(Recording, KeepsTheFirstFlipsUpToItsLimitAndKnowsItWasCut) {
         EXPECT_EQ(first.UpdateAt(k), whole.UpdateAt(k)) << "position " << k;
     }
     EXPECT_THROW(first.StateAt(41), std::out_of_range);
+}
+
+/* A cancelled run is recorded as far as it went: its end is the network's state then. */
+TEST(Recording, ACancelledRunEndsWhereItStopped) {
+    std::mt19937 random(12);
+    Net net = Network(9, 9, Weights::Hebb, random);
+    Recording recording(StateOf(net));
+    std::atomic<bool> cancel{false};
+    RunControl control;
+    control.Record = &recording;
+    control.Cancel = &cancel;
+    int flips = 0;
+    control.Flip = [&](int, int) {
+        if (++flips == 5)
+            cancel = true;
+    };
+    SeededRandom coins(4);
+    const RunReport report = net.RunAtTemperature(3, 5000, control, coins);
+    ASSERT_TRUE(report.Cancelled);
+    EXPECT_EQ(recording.Flips(), 5);
+    EXPECT_EQ(recording.Updates(), report.Updates);
+    EXPECT_EQ(recording.UpdateAt(5), report.Updates);
+    EXPECT_EQ(recording.StateAt(5), StateOf(net));
 }
 
 TEST(Recording, AtTheExactLimitIsNotCut) {
