@@ -57,12 +57,14 @@ bench: build
 	@$(BUILD_DIR)/bench/ormasto-dense-bench
 	@$(BUILD_DIR)/bench/ormasto-rule-bench
 	@$(BUILD_DIR)/bench/ormasto-sync-bench
+	@$(BUILD_DIR)/bench/ormasto-recording-bench
 	@$(BUILD_DIR)/bench/ormasto-letter-rules
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-ui-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-text-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-analysis-bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-grid-bench
 	@PYTHONPATH=$(BUILD_DIR)/python /usr/bin/python3 python/bench.py $(BUILD_DIR)/python/ormasto-call-bench
+	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/ui/ormasto-replay-bench
 
 # Only the program and the metafile helper that it starts.
 run: configure
@@ -81,8 +83,9 @@ install: build
 package: build
 	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)
 
-# Remakes docs/screenshot.png, docs/analysis.png, docs/capacity.png, docs/capacity-rules.png and
-# docs/basin.png, docs/phase.png and docs/patterns.png from the real program under xvfb-run.
+# Remakes docs/screenshot.png, docs/analysis.png, docs/replay.png, docs/capacity.png,
+# docs/capacity-rules.png, docs/basin.png, docs/phase.png and docs/patterns.png from the real
+# program under xvfb-run.
 screenshot: build
 	@bash scripts/screenshot.sh $(BUILD_DIR)/app/ormasto docs/screenshot.png docs/analysis.png \
 		docs/capacity.png docs/capacity-rules.png docs/basin.png

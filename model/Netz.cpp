@@ -77,6 +77,11 @@ void Net::CheckPattern(int k) const {
         throw std::out_of_range("Net: no such pattern");
 }
 
+void Net::CheckRecording(const RunControl& control) const {
+    if (control.Record && control.Record->NeuronCount() != N)
+        throw std::invalid_argument("Net: a recording of another number of neurons");
+}
+
 int Net::GetNeuron(int x, int y) const {
     CheckCell(x, y);
     return State[x + y * X];
@@ -265,9 +270,12 @@ RunReport Net::Run(std::int64_t steps, const RunControl& control) {
     if (steps > 0 && control.Cancel != nullptr && control.Cancel->load()) {
         report.Cancelled = true;
     } else if (steps > 0) {
+        CheckRecording(control);
         Updates run(Cells(), control, Decided, Counts, Threads());
         Coupled->Run(run, steps);
         report = run.Report();
+        if (control.Record)
+            control.Record->Advance(report.Updates);
         report.Cancelled = report.Updates < steps;
     }
     if (control.Progress)
@@ -283,9 +291,12 @@ RunReport Net::RunAtTemperature(double t, std::int64_t steps, const RunControl& 
     if (steps > 0 && control.Cancel != nullptr && control.Cancel->load()) {
         report.Cancelled = true;
     } else if (steps > 0) {
+        CheckRecording(control);
         Updates run(Cells(), control, Decided, Counts, Threads());
         run.AtTemperature(*Coupled, steps, t, random);
         report = run.Report();
+        if (control.Record)
+            control.Record->Advance(report.Updates);
         report.Cancelled = report.Updates < steps;
     }
     if (control.Progress)

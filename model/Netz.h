@@ -175,6 +175,7 @@ private:
     void CheckCell(int x, int y) const;
     void CheckIndex(int i) const;
     void CheckPattern(int k) const;
+    void CheckRecording(const RunControl& control) const;
     std::string GridText(const std::vector<int>& grid) const;
     void SetState(int i, int s);
     int Threads() const;

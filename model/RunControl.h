@@ -9,6 +9,8 @@
 
 namespace ormasto {
 
+class Recording;
+
 /* How a run is watched and stopped. Every callback is called on the thread that runs. */
 struct RunControl {
     /* When it turns true, the run stops after the update in progress; already true at the start,
@@ -22,6 +24,9 @@ struct RunControl {
     /* Called ahead of the updates, by up to 16 draws or eight a thread, which a cancelled run
        then leaves unused; never more often than the run has steps. */
     NeuronDraw Draw;
+    /* Told every flip of the run, with its update; of as many neurons as the network, else the
+       run throws std::invalid_argument before it starts. */
+    Recording* Record = nullptr;
 };
 
 /* Told every update in order: the neuron and its state after the update. */

@@ -2,6 +2,7 @@
 #include "model/Synchronous.h"
 
 #include "model/Netz.h"
+#include "model/Recording.h"
 #include "model/Threads.h"
 
 #include <atomic>
@@ -13,6 +14,9 @@ namespace ormasto {
 SweepReport Net::RunSynchronous(int mostSweeps, const RunControl& control) {
     if (mostSweeps < 0)
         throw std::invalid_argument("Net: a negative number of sweeps");
+    CheckRecording(control);
+    if (control.Record)
+        control.Record->MarkSweeps();
     SweepReport report;
     const NeuronValues cells{State, StateValues, Thresholds};
     const int threads = Threads();
@@ -46,6 +50,8 @@ SweepReport Net::RunSynchronous(int mostSweeps, const RunControl& control) {
             if (next[i] != State[i]) {
                 SetState(i, next[i]);
                 ++report.Flips;
+                if (control.Record)
+                    control.Record->Flip(report.Sweeps + 1, i);
                 if (control.Flip)
                     control.Flip(i, next[i]);
             }
@@ -57,6 +63,8 @@ SweepReport Net::RunSynchronous(int mostSweeps, const RunControl& control) {
             break;
         }
     }
+    if (control.Record)
+        control.Record->Advance(report.Sweeps);
     if (control.Progress)
         control.Progress(report.Sweeps);
     return report;

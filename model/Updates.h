@@ -4,6 +4,7 @@
 #include "model/Coupling.h"
 #include "model/Glauber.h"
 #include "model/Propagation.h"
+#include "model/Recording.h"
 #include "model/RunControl.h"
 #include "model/WeightMatrix.h"
 #include "platform/Random.h"
@@ -39,6 +40,8 @@ public:
         if (now != before) {
             coupling.Follow(i, before, now);
             ++Made.Flips;
+            if (Control.Record)
+                Control.Record->Flip(Made.Updates, i);
             if (Control.Flip)
                 Control.Flip(i, now);
         }

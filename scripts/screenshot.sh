@@ -6,16 +6,17 @@
 # ("H" and "T") painted by clicks and stored, the weights learnt, the "H" brought back and
 # distorted by twelve clicks, then "Propagiere". The script checks the distorted and the
 # recalled grid before it writes the picture. Then "Analyse anzeigen" shows that recall in the
-# analysis window, and "Kapazitätsexperiment ..." runs a sweep of a 20 x 20 grid (P = 1 to 100
-# in steps of 3, 30 trials each, seed 1), then compares Hebb, the pseudo-inverse, Storkey and the
-# dense memory of degree 3 on the same grid (P = 4 to 400 in steps of 8, 20 trials each,
-# seed 1, the load axis logarithmic). On the same 10 x 10 grid the letters H, T, L and X then
-# replace the patterns ("Buchstaben als Muster ..."), are learnt, and the mixture of the first
-# three is set: the analysis window with the patterns' pictures, their similarity and the
-# state's name. On a 20 x 20 network of 20 random patterns, learnt, "Einzugsbereich ..."
-# measures pattern 0's basin (r = 0 to 200 in steps of 10, 50 trials each, seed 1). Each is
-# photographed too: by default analysis.png, capacity.png, capacity-rules.png and basin.png
-# beside OUTPUT.png, and patterns.png always there. Last, in the German regional form,
+# analysis window, and the replay window "Ablauf" replays it, stopped in the middle of the run.
+# "Kapazitätsexperiment ..." runs a sweep of a 20 x 20 grid (P = 1 to 100 in steps of 3, 30
+# trials each, seed 1), then compares Hebb, the pseudo-inverse, Storkey and the dense memory of
+# degree 3 on the same grid (P = 4 to 400 in steps of 8, 20 trials each, seed 1, the load axis
+# logarithmic). On the same 10 x 10 grid the letters H, T, L and X then replace the patterns
+# ("Buchstaben als Muster ..."), are learnt, and the mixture of the first three is set: the
+# analysis window with the patterns' pictures, their similarity and the state's name. On a
+# 20 x 20 network of 20 random patterns, learnt, "Einzugsbereich ..." measures pattern 0's basin
+# (r = 0 to 200 in steps of 10, 50 trials each, seed 1). Each is photographed too: by default
+# analysis.png, capacity.png, capacity-rules.png and basin.png beside OUTPUT.png, and
+# replay.png and patterns.png always there. Last, in the German regional form,
 # "Phasendiagramm ..." of a 20 x 20 grid (P = 1 to 80 in steps of 4, T = 0 to 1,5 in steps of
 # 0,1, 20 trials each, step factor 10, seed 1) as phase.png beside CAPACITY.png.
 # Usage: screenshot.sh PROGRAM OUTPUT.png [ANALYSIS.png CAPACITY.png CAPACITY-RULES.png BASIN.png]
@@ -45,6 +46,7 @@ rules_out=$6
 basin_out=$7
 phase_out=$(dirname "$capacity_out")/phase.png
 patterns_out=$(dirname "$out")/patterns.png
+replay_out=$(dirname "$out")/replay.png
 FAILURE_SHOT=${SCREENSHOT_FAILURE_SHOT:-/tmp/ormasto-screenshot-failure.png}
 . "$(dirname "$0")/../tests/lib/x11-user.sh"
 
@@ -106,6 +108,31 @@ wait_for 30 recalled || fail "the analysis window does not show the recalled sta
 sleep 1
 import -window "$(window_named '^Analyse$')" -strip "$analysis_out"
 echo "wrote $analysis_out"
+
+menu "Ablauf abspielen" # the same recall, flip by flip
+wait_for 30 has_window '^Ablauf$' || fail "Ablauf abspielen opened no window"
+replay=$(window_named '^Ablauf$')
+xdotool windowmove "$replay" 720 0
+replay_text() {
+    focus "$replay"
+    xdotool key ctrl+c
+    sleep 0.3
+    xclip -o -selection clipboard 2>/dev/null
+}
+flips=$(replay_text | sed -n 's/^Umschaltungen: [0-9]* von \([0-9]*\)$/\1/p')
+[ -n "$flips" ] && [ "$flips" -ge 2 ] || fail "the replay holds no run to stop in: $(replay_text)"
+focus "$replay"
+xdotool key Home
+for ((k = 0; k < flips / 2; ++k)); do
+    xdotool key Right
+done
+in_the_middle() { replay_text | grep -q "^Umschaltungen: $((flips / 2)) von $flips\$"; }
+wait_for 30 in_the_middle || fail "the replay did not stop in the middle: $(replay_text)"
+sleep 1
+import -window "$replay" -strip "$replay_out"
+echo "wrote $replay_out"
+python3 "$(dirname "$0")/../tests/lib/wm-close.py" "$replay" # out of the later pictures
+wait_for 30 no_window '^Ablauf$' || fail "the replay window did not close"
 
 menu "Kapazitätsexperiment ..."
 wait_for 60 has_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not open"

@@ -16,7 +16,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
+#include <QPen>
 #include <QSettings>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -296,6 +299,7 @@ QString AnalysisWindow::RunText(const RunSummary* run) {
 void AnalysisWindow::ClearChart() {
     QChart* chart = Chart->chart();
     chart->removeAllSeries();
+    Marker = nullptr;
     FlipAxis->setRange(0, 1);
     FlipAxis->setTickInterval(1);
     EnergyAxis->setRange(-1, 1);
@@ -348,6 +352,31 @@ void AnalysisWindow::ShowRun(const RunSummary* run) {
         EnergyAxis->setRange(*low - margin, *high + margin);
         EnergyAxis->applyNiceNumbers();
     }
+    MarkFlip(Marked);
+}
+
+void AnalysisWindow::MarkFlip(std::int64_t flips) {
+    Marked = flips;
+    QChart* chart = Chart->chart();
+    const bool traced = chart->series().size() > (Marker ? 1 : 0);
+    if (flips < 0 || !traced) {
+        if (Marker)
+            Marker->clear();
+        return;
+    }
+    if (!Marker) {
+        Marker = new QLineSeries(chart);
+        Marker->setObjectName(QStringLiteral("ReplayMarker"));
+        Marker->setName(QStringLiteral("Ablauf"));
+        Marker->setPen(QPen(Qt::black, 1, Qt::DashLine));
+        chart->addSeries(Marker);
+        Marker->attachAxis(FlipAxis);
+        Marker->attachAxis(EnergyAxis);
+        for (QLegendMarker* legend : chart->legend()->markers(Marker))
+            legend->setVisible(false);
+    }
+    const auto x = static_cast<double>(flips);
+    Marker->replace(QList<QPointF>{{x, EnergyAxis->min()}, {x, EnergyAxis->max()}});
 }
 
 QString AnalysisWindow::Text() const {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <vector>
+#include <memory>
 
 class QChart;
 class QChartView;
@@ -18,6 +19,10 @@ class QLabel;
 class QLineSeries;
 class QTableWidget;
 class QValueAxis;
+
+namespace ormasto {
+class Recording;
+}
 
 namespace ormasto {
 
@@ -42,6 +47,8 @@ struct RunSummary {
     int Sweeps = 0; // synchronous: as SweepReport
     SweepEnd End = SweepEnd::Neither;
     double Temperature = 0; // of AtTemperature
+    /* The run flip by flip, for the replay. */
+    std::shared_ptr<const Recording> Recorded{};
 };
 
 /* The analysis of the current network in a tool window of its own beside the main window: the
@@ -67,6 +74,8 @@ public:
     void ShowPatterns(const PatternBits& patterns);
     /* The last run of the network shown; nullptr: none yet. */
     void ShowRun(const RunSummary* run);
+    /* A vertical line on the chart at that many flips, where the replay stands; -1: none. */
+    void MarkFlip(std::int64_t flips);
 
     /* Every line the window shows, the table's rows included, each ended by "\n". */
     QString Text() const;
@@ -117,6 +126,8 @@ private:
     QValueAxis* OverlapAxis = nullptr;
     PatternBits Pictured;            // the patterns that Thumbnails and Similarity show
     std::vector<QPixmap> Thumbnails; // by pattern
+    QLineSeries* Marker = nullptr; // MarkFlip's line, owned by the chart
+    std::int64_t Marked = -1;
     bool HasNetwork = false;
     bool Placed = false; // by the settings or beside the owner, once
 };

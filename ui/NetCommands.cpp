@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/NetCommands.h"
 
+#include "lab/Analysis.h"
 #include "model/Learning.h"
 #include "model/Netz.h"
+#include "model/Recording.h"
 #include "platform/NumberText.h"
 #include "ui/AnalysisWindow.h"
 #include "ui/BackgroundWork.h"
@@ -45,8 +47,10 @@ void RunInBackground(BackgroundWork& work, Session& session, const QString& labe
                      NeuronDraw draw) {
     Net& net = session.Network();
     TracedRun run;
+    auto recording = std::make_shared<Recording>(StateOf(net));
     work.Run(label, MostUpdates(net, length), [&](WorkControl& control) {
         RunControl watch;
+        watch.Record = recording.get();
         watch.Cancel = &control.Cancel;
         watch.Progress = [&control](std::int64_t done) { control.Done = done; };
         watch.Draw = std::move(draw);
@@ -55,8 +59,11 @@ void RunInBackground(BackgroundWork& work, Session& session, const QString& labe
     });
     const auto kind = length == RunLength::UntilStable ? RunSummary::Kind::UntilStable
                                                        : RunSummary::Kind::Propagate;
-    session.KeepRun({kind, run.Updates, run.Flips, run.SettledAfter, run.Stable, run.Cancelled,
-                     std::move(run.Points)});
+    recording->Compact();
+    RunSummary kept{kind,          run.Updates,          run.Flips, run.SettledAfter, run.Stable,
+                    run.Cancelled, std::move(run.Points)};
+    kept.Recorded = std::move(recording);
+    session.KeepRun(std::move(kept));
 }
 
 void RunAtTemperatureInBackground(BackgroundWork& work, Session& session, double t,
@@ -65,9 +72,11 @@ void RunAtTemperatureInBackground(BackgroundWork& work, Session& session, double
     if (!(t >= 0) || std::isinf(t))
         throw std::invalid_argument("a temperature must be finite and >= 0");
     TracedRun run;
+    auto recording = std::make_shared<Recording>(StateOf(net));
     work.Run(QStringLiteral("Propagiere bei Temperatur ..."), net.StepCount(),
              [&](WorkControl& control) {
                  RunControl watch;
+                 watch.Record = recording.get();
                  watch.Cancel = &control.Cancel;
                  watch.Progress = [&control](std::int64_t done) { control.Done = done; };
                  run = RunTracedAtTemperature(net, t, watch, random);
@@ -80,6 +89,8 @@ void RunAtTemperatureInBackground(BackgroundWork& work, Session& session, double
     summary.Cancelled = run.Cancelled;
     summary.Points = std::move(run.Points);
     summary.Temperature = t;
+    recording->Compact();
+    summary.Recorded = std::move(recording);
     session.KeepRun(std::move(summary));
 }
 
@@ -87,9 +98,11 @@ void SweepInBackground(BackgroundWork& work, Session& session) {
     Net& net = session.Network();
     RunSummary kept;
     kept.Command = RunSummary::Kind::Synchronous;
+    auto recording = std::make_shared<Recording>(StateOf(net));
     work.Run(QStringLiteral("Propagiere synchron ..."), MostSweeps, [&](WorkControl& control) {
         TraceRecorder trace(net);
         RunControl watch;
+        watch.Record = recording.get();
         watch.Cancel = &control.Cancel;
         watch.Progress = [&control](std::int64_t done) { control.Done = done; };
         watch.Flip = [&trace](int i, int s) { trace.Flip(i, s); };
@@ -102,6 +115,8 @@ void SweepInBackground(BackgroundWork& work, Session& session) {
         kept.End = report.End;
         kept.Points = trace.Finish();
     });
+    recording->Compact();
+    kept.Recorded = std::move(recording);
     session.KeepRun(std::move(kept));
 }
 

@@ -24,6 +24,7 @@
 #include "ui/OrmastoApplication.h"
 #include "ui/PatternCommands.h"
 #include "ui/PhaseDialog.h"
+#include "ui/ReplayWindow.h"
 #include "ui/RuleDialog.h"
 #include "ui/SchwellwertSetzenGUI.h"
 #include "ui/Session.h"
@@ -152,6 +153,8 @@ void TZOLTEGUI::CreateAnalysis() {
         ApplicationEvents1Exception(analysis, e);
     });
     connect(analysis, &AnalysisWindow::PatternChosen, this, Reported(&TZOLTEGUI::ShowPattern));
+    Replay = new ReplayWindow(*Current, this);
+    connect(Replay, &ReplayWindow::PositionShown, analysis, &AnalysisWindow::MarkFlip);
 }
 
 void TZOLTEGUI::AddItem(QMenu* menu, const char* name, const QString& caption,
@@ -261,6 +264,9 @@ void TZOLTEGUI::CreateExtrasMenu() {
             &TZOLTEGUI::Einzugsbereich1Click);
     AddItem(Extras1, "Phasendiagramm1", QStringLiteral("Phasendiagramm ..."),
             &TZOLTEGUI::Phasendiagramm1Click);
+    Extras1->addSeparator();
+    AddItem(Extras1, "Ablaufabspielen1", QStringLiteral("Ablauf abspielen"),
+            &TZOLTEGUI::Ablaufabspielen1Click);
 }
 
 void TZOLTEGUI::ShowPanels(std::initializer_list<Panel> panels, bool asOpened) {
@@ -686,6 +692,10 @@ void TZOLTEGUI::Einzugsbereich1Click() {
     Basin->show();
     Basin->raise();
     Basin->activateWindow();
+}
+
+void TZOLTEGUI::Ablaufabspielen1Click() {
+    Replay->Open();
 }
 
 void TZOLTEGUI::BuchstabenalsMuster1Click() {

@@ -27,6 +27,7 @@ class BasinDialog;
 class GridImage;
 class OpenPictureDialog;
 class PhaseDialog;
+class ReplayWindow;
 class SeededRandom;
 class Session;
 class TErstelleHopfieldNetzGUI;
@@ -128,6 +129,8 @@ public:
     void Einzugsbereich1Click();
     /* Opens the phase diagram beside the window, or brings forward the one open. */
     void Phasendiagramm1Click();
+    /* The replay window "Ablauf" of the last run. */
+    void Ablaufabspielen1Click();
     /* Replace every pattern, as "Initialisere Fundamentalmuster ..." does: by one pattern for
        each character of the text typed, or by as many random patterns as typed. */
     void BuchstabenalsMuster1Click();
@@ -195,6 +198,7 @@ private:
     StatusPanels* Status = nullptr;
 
     AnalysisFeed* Analysis = nullptr;
+    ReplayWindow* Replay = nullptr;
     std::unique_ptr<SeededRandom> ExtrasRandom;
     LearningRule LastRule; // as the dialog "Lernregel" last read it
 };

@@ -84,7 +84,9 @@ const BarEntry Bar[] = {
       {"Propagieresynchron1", "Propagiere synchron"},
       {"SetzeMischzustand1", "Setze Mischzustand ..."},
       {"Einzugsbereich1", "Einzugsbereich ..."},
-      {"Phasendiagramm1", "Phasendiagramm ..."}}},
+      {"Phasendiagramm1", "Phasendiagramm ..."},
+      {"", ""},
+      {"Ablaufabspielen1", "Ablauf abspielen"}}},
 };
 
 using MenuBar = WindowTest;
