@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -53,8 +54,10 @@ QString StepName(QString name) {
 
 } // namespace
 
-UndoHistory::UndoHistory(Session& session, std::function<QStringList()> panels, QObject* parent)
-    : QObject(parent), Source(session), Panels(std::move(panels)), Steps(new QUndoStack(this)) {
+UndoHistory::UndoHistory(Session& session, std::function<QStringList()> panels, QObject* parent,
+                         std::uint64_t mostBytes)
+    : QObject(parent), Source(session), Panels(std::move(panels)), Budget(mostBytes),
+      Steps(new QUndoStack(this)) {
     const auto count = [this] { ++Revision; };
     connect(&session, &Session::NetworkReplaced, this, count);
     connect(&session, &Session::StateChanged, this, count);
@@ -80,7 +83,7 @@ std::shared_ptr<const WindowState> UndoHistory::Take() const {
         return nullptr;
     const RunSummary* run = Source.LastRun();
     const std::uint64_t bytes = BytesOf(*net, run);
-    if (bytes > MostBytes)
+    if (bytes > Budget)
         return nullptr;
     try {
         // A copy that the system grants but cannot back would end the program, not fail here.
@@ -150,8 +153,11 @@ void UndoHistory::End(const QString& name) noexcept {
 void UndoHistory::Push(const QString& name, std::shared_ptr<const WindowState> before,
                        std::shared_ptr<const WindowState> after) {
     Steps->push(new Step(name, std::move(before), std::move(after)));
-    while (Steps->count() > 1 && HeldBytes() > MostBytes)
+    while (Steps->count() > 1 && HeldBytes() > Budget)
         DropOldest();
+    // Its states before and after, each within the budget, may not be held together.
+    if (HeldBytes() > Budget)
+        CutAt(name);
 }
 
 void UndoHistory::DropOldest() {
@@ -180,18 +186,18 @@ void UndoHistory::CutAt(const QString& name) {
 }
 
 std::uint64_t UndoHistory::HeldBytes() const {
-    // The states that steps share are counted once: a step's before is its predecessor's after.
+    // A state that steps share (a step's before is mostly its predecessor's after) counts once.
+    std::unordered_set<const WindowState*> held;
     std::uint64_t bytes = 0;
-    const WindowState* previous = nullptr;
+    const auto count = [&held, &bytes](const std::shared_ptr<const WindowState>& state) {
+        if (state && held.insert(state.get()).second)
+            bytes += state->Bytes;
+    };
     for (int i = 0; i < Steps->count(); ++i) {
-        const Step& step = StepAt(*Steps, i);
-        if (step.Before.get() != previous)
-            bytes += step.Before->Bytes;
-        bytes += step.After->Bytes;
-        previous = step.After.get();
+        count(StepAt(*Steps, i).Before);
+        count(StepAt(*Steps, i).After);
     }
-    if (Latest && Latest.get() != previous)
-        bytes += Latest->Bytes;
+    count(Latest);
     return bytes;
 }
 

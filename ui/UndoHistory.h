@@ -33,7 +33,7 @@ struct WindowState {
    state before and after it. The network's changes are known from the session's signals and
    from its step factor, which changes without one.
 
-   The states together hold at most MostBytes; beyond that the oldest steps are dropped first.
+   The states together hold at most MostBytes (or the bytes given); beyond that the oldest steps are dropped first.
    A state that cannot be held (beyond MostBytes or the memory there is) does not stop its step,
    but the history then starts anew after it, and CutText() says so. The history starts with the
    first network: the window without one is no state to return to.
@@ -49,8 +49,10 @@ public:
        the Hebb rule, and still little beside the memory of the machines the program runs on. */
     static constexpr std::uint64_t MostBytes = std::uint64_t{512} << 20;
 
-    /* panels: the five panels' texts as the window shows them now. */
-    UndoHistory(Session& session, std::function<QStringList()> panels, QObject* parent = nullptr);
+    /* panels: the five panels' texts as the window shows them now; mostBytes: what the states
+       may hold together. */
+    UndoHistory(Session& session, std::function<QStringList()> panels, QObject* parent = nullptr,
+                std::uint64_t mostBytes = MostBytes);
     ~UndoHistory() override;
 
     QUndoStack& Stack() const { return *Steps; }
@@ -69,7 +71,7 @@ public:
 
     /* Why the history cannot go back further than it does; empty while nothing was cut. */
     QString CutText() const { return Cut; }
-    /* The bytes that the states of the history hold now. */
+    /* The bytes that the states of the history hold now, at most the budget. */
     std::uint64_t HeldBytes() const;
 
     /* What a state of this network and run holds, by the sizes of its parts. */
@@ -91,6 +93,7 @@ private:
 
     Session& Source;
     std::function<QStringList()> Panels;
+    std::uint64_t Budget;
     QUndoStack* Steps;
     int Depth = 0;
     std::uint64_t Revision = 0; // counts the session's signals
