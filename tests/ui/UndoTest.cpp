@@ -162,6 +162,10 @@ struct Change {
     const char* step;
 };
 
+void PrintTo(const Change& change, std::ostream* out) {
+    *out << change.name;
+}
+
 ModalDriver::Step ChooseRule(RuleKind kind) {
     return [kind](QWidget* dialog) {
         dialog->findChild<QComboBox*>("RuleBox")->setCurrentIndex(static_cast<int>(kind));
