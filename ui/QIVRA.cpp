@@ -138,7 +138,10 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
         this, [this] { Analysis->Restore(); }, Qt::QueuedConnection);
 }
 
-TZOLTEGUI::~TZOLTEGUI() = default;
+TZOLTEGUI::~TZOLTEGUI() {
+    // The stack tells of its clearing when it goes, after this window's items.
+    Steps->Stack().disconnect(this);
+}
 
 TImageForm1& TZOLTEGUI::ImageForm1() {
     return *PictureForm;

@@ -101,7 +101,7 @@ choose() {
 # on the bar, then the moves inside it. Down from the first menu's start makes its first item
 # current, Up its last; moving to another menu makes that menu's first item current. "Extras",
 # the last menu, is reached by going round to the left and counted down from its first item:
-# its last items, "Rückgängig" and "Wiederholen", are skipped while disabled, so that counting
+# its last items, "Rückgängig" and "Wiederholen", are passed over while disabled, so that counting
 # from its end would depend on the history. A changed menu is changed here.
 declare -A MENU_KEYS=(
     ["Lade Bild in Matrix ..."]="0 Down Down"
