@@ -33,10 +33,10 @@ struct WindowState {
    state before and after it. The network's changes are known from the session's signals and
    from its step factor, which changes without one.
 
-   The states together hold at most MostBytes (or the bytes given); beyond that the oldest steps are dropped first.
-   A state that cannot be held (beyond MostBytes or the memory there is) does not stop its step,
-   but the history then starts anew after it, and CutText() says so. The history starts with the
-   first network: the window without one is no state to return to.
+   The states together hold at most MostBytes (or the bytes given); beyond that the oldest steps are
+   dropped first. A state that cannot be held (beyond MostBytes or the memory there is) does not
+   stop its step, but the history then starts anew after it, and CutText() says so. The history
+   starts with the first network: the window without one is no state to return to.
 
    The window restores a state itself before it calls Undone() or Redone(), so that a restore
    that fails leaves the window and the history as they were. Nothing here draws from any
