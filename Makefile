@@ -79,8 +79,8 @@ install: build
 package: build
 	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)
 
-# Remakes docs/screenshot.png, docs/analysis.png, docs/capacity.png and docs/capacity-rules.png
-# from the real program under xvfb-run.
+# Remakes docs/screenshot.png, docs/analysis.png, docs/capacity.png, docs/capacity-rules.png and
+# docs/basin.png from the real program under xvfb-run.
 screenshot: build
 	@bash scripts/screenshot.sh $(BUILD_DIR)/app/ormasto docs/screenshot.png docs/analysis.png \
-		docs/capacity.png docs/capacity-rules.png
+		docs/capacity.png docs/capacity-rules.png docs/basin.png

@@ -69,6 +69,19 @@ void CheckSetup(const CapacitySetup& setup) {
             "Die Temperatur muss eine Zahl von mindestens 0 sein.");
     Require(setup.Update == UpdateMode::Async || setup.Temperature == 0,
             "Synchrone Schritte gibt es nur bei der Temperatur 0.");
+    if (!UsesStored(setup))
+        return;
+    Require(static_cast<std::uint64_t>(setup.PatternsTo) <= setup.Stored->size(),
+            "Die größte Musterzahl darf nicht größer als die Zahl der gespeicherten Muster sein.");
+    const auto n = static_cast<std::size_t>(setup.Columns) * static_cast<std::size_t>(setup.Rows);
+    for (const std::vector<int>& pattern : *setup.Stored)
+        Require(pattern.size() == n &&
+                    std::ranges::all_of(pattern, [](int v) { return v == 1 || v == -1; }),
+                "Ein gespeichertes Muster passt nicht zum Netz.");
+}
+
+bool UsesStored(const CapacitySetup& setup) {
+    return setup.Stored && !setup.Stored->empty();
 }
 
 std::vector<int> PatternCounts(const CapacitySetup& setup) {
@@ -145,6 +158,37 @@ TrialOutcome RunTrial(const CapacitySetup& setup, int patterns, int trial,
     return RunTrial(setup, LearningRule{}, patterns, trial, cancel);
 }
 
+namespace {
+
+/* From the state it is in, distorted, to its end as the setup runs a trial: the overlap with
+   pattern k and the updates (or sweeps) counted. */
+TrialOutcome RunFrom(Net& net, const CapacitySetup& setup, int k, SeededRandom& random,
+                     const std::atomic<bool>* cancel) {
+    Distort(net, setup.NoisePercent, random);
+    RunControl control;
+    control.Cancel = cancel;
+    const auto outcome = [&](std::int64_t updates, bool cancelled) {
+        const std::int64_t overlap = PatternOverlap(net, k, StateOf(net));
+        return TrialOutcome{overlap, updates, cancelled, overlap == net.NeuronCount(), 1};
+    };
+    if (setup.Temperature > 0) {
+        const RunReport run = net.RunAtTemperature(
+            setup.Temperature, static_cast<std::int64_t>(setup.StepFactor) * net.NeuronCount(),
+            control, random);
+        return outcome(run.Updates, run.Cancelled);
+    }
+    if (setup.Update == UpdateMode::Sync) {
+        const SweepReport run = net.RunSynchronous(MostSweeps, control);
+        return outcome(run.Sweeps, run.Cancelled);
+    }
+    control.Draw = DrawFrom(random);
+    const StableRunReport run = RunUntilStable(
+        net, control, static_cast<std::int64_t>(setup.StepFactor) * net.NeuronCount());
+    return outcome(run.SettledAfter, run.Cancelled);
+}
+
+} // namespace
+
 TrialOutcome RunTrial(const CapacitySetup& setup, const LearningRule& rule, int patterns, int trial,
                       const std::atomic<bool>* cancel) {
     const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
@@ -154,6 +198,23 @@ TrialOutcome RunTrial(const CapacitySetup& setup, const LearningRule& rule, int 
                                              static_cast<std::uint64_t>(trial)));
     Net net(setup.Columns, setup.Rows);
     net.SetThreadLimit(1);
+    if (UsesStored(setup)) {
+        net.ReplacePatterns({setup.Stored->begin(), setup.Stored->begin() + patterns});
+        if (!net.LearnWeights(rule, cancel) || cancelled())
+            return {0, 0, true};
+        TrialOutcome sum{0, 0, false, 0, 0};
+        for (int k = 0; k < patterns; ++k) {
+            net.RecallPattern(k);
+            const TrialOutcome one = RunFrom(net, setup, k, random, cancel);
+            if (one.Cancelled)
+                return {0, 0, true};
+            sum.Overlap += one.Overlap;
+            sum.Updates += one.Updates;
+            sum.Perfect += one.Perfect;
+            ++sum.Tried;
+        }
+        return sum;
+    }
     net.InitPatterns(patterns);
     // The state is each pattern in turn, set where it differs from the one before.
     std::vector<int> state(net.NeuronCount(), -1);
@@ -180,23 +241,7 @@ TrialOutcome RunTrial(const CapacitySetup& setup, const LearningRule& rule, int 
     if (!net.LearnWeights(rule, cancel) || cancelled())
         return {0, 0, true};
     net.RecallPattern(0);
-    Distort(net, setup.NoisePercent, random);
-    RunControl control;
-    control.Cancel = cancel;
-    if (setup.Temperature > 0) {
-        const RunReport run = net.RunAtTemperature(
-            setup.Temperature, static_cast<std::int64_t>(setup.StepFactor) * net.NeuronCount(),
-            control, random);
-        return {PatternOverlap(net, 0, StateOf(net)), run.Updates, run.Cancelled};
-    }
-    if (setup.Update == UpdateMode::Sync) {
-        const SweepReport run = net.RunSynchronous(MostSweeps, control);
-        return {PatternOverlap(net, 0, StateOf(net)), run.Sweeps, run.Cancelled};
-    }
-    control.Draw = DrawFrom(random);
-    const StableRunReport run = RunUntilStable(
-        net, control, static_cast<std::int64_t>(setup.StepFactor) * net.NeuronCount());
-    return {PatternOverlap(net, 0, StateOf(net)), run.SettledAfter, run.Cancelled};
+    return RunFrom(net, setup, 0, random, cancel);
 }
 
 CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& control) {
@@ -210,6 +255,7 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
         __int128 Overlap = 0;
         __int128 Updates = 0;
         std::int64_t Perfect = 0;
+        std::int64_t Tried = 0;
         std::int64_t Finished = 0;
     };
     std::vector<Sums> sums(rows);
@@ -238,7 +284,8 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
                 if (!outcome.Cancelled) {
                     sums[row].Overlap += outcome.Overlap;
                     sums[row].Updates += outcome.Updates;
-                    sums[row].Perfect += outcome.Overlap == n;
+                    sums[row].Perfect += outcome.Perfect;
+                    sums[row].Tried += outcome.Tried;
                     ++sums[row].Finished;
                     ++done;
                 }
@@ -255,15 +302,16 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
         changed.notify_one();
     };
 
-    const double trials = setup.Trials;
     const auto rowOf = [&](std::size_t r) {
         const int patterns = counts[r % counts.size()];
+        const double tried = static_cast<double>(sums[r].Tried);
         return CapacityRow{patterns,
                            static_cast<double>(patterns) / n,
-                           static_cast<double>(sums[r].Overlap) / (trials * n),
-                           static_cast<double>(sums[r].Perfect) / trials,
-                           static_cast<double>(sums[r].Updates) / trials,
-                           static_cast<int>(r / counts.size())};
+                           static_cast<double>(sums[r].Overlap) / (tried * n),
+                           static_cast<double>(sums[r].Perfect) / tried,
+                           static_cast<double>(sums[r].Updates) / tried,
+                           static_cast<int>(r / counts.size()),
+                           UsesStored(setup)};
     };
     std::size_t rowsTold = 0;
     // Under the lock; unlocks it while the rows are told.
@@ -325,10 +373,12 @@ std::string CapacityCsv(const std::vector<CapacityRow>& rows) {
 
 std::string CapacityCsv(const std::vector<CapacityRow>& rows, const CapacitySetup& setup) {
     const bool rules = !setup.Rules.empty();
-    if (rules)
+    const bool stored = UsesStored(setup);
+    if (rules || stored)
         CheckSetup(setup);
-    std::string text = rules ? "P,P/N,mean_overlap,perfect_share,mean_updates,rule\n"
-                             : "P,P/N,mean_overlap,perfect_share,mean_updates\n";
+    std::string text = "P,P/N,mean_overlap,perfect_share,mean_updates";
+    text += rules ? ",rule" : "";
+    text += stored ? ",patterns\n" : "\n";
     const int n = setup.Columns * setup.Rows;
     for (const CapacityRow& row : rows) {
         text += std::to_string(row.Patterns);
@@ -342,6 +392,8 @@ std::string CapacityCsv(const std::vector<CapacityRow>& rows, const CapacitySetu
             text += ',';
             text += RuleCode(setup.Rules[row.Rule], n);
         }
+        if (stored)
+            text += row.Stored ? ",stored" : ",random";
         text += '\n';
     }
     return text;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ namespace ormasto {
 /* How a trial runs from its noisy start: random updates one neuron at a time, or synchronous
    sweeps of every neuron at once. */
 enum class UpdateMode { Async, Sync };
+
+/* Patterns of the user's own, by pattern then neuron index, shared by every copy of a setup and
+   never changed. */
+using StoredPatterns = std::shared_ptr<const std::vector<std::vector<int>>>;
 
 /* The capacity experiment: for every pattern count P of a range, `Trials` networks of their
    own, each with P random patterns learned, started from pattern 0 with NoisePercent percent
@@ -36,13 +41,21 @@ struct CapacitySetup {
     std::vector<LearningRule> Rules = {};
     double Temperature = 0;
     UpdateMode Update = UpdateMode::Async;
+    /* Patterns of the user's own, neuron index x + y * Columns; none (or null): random ones.
+       Where there are some, a trial of P learns the first P of them and tries each of them in
+       turn from NoisePercent of its neurons flipped; no patterns are drawn. */
+    StoredPatterns Stored = nullptr;
 };
+
+/* The setup holds patterns of the user's own. */
+bool UsesStored(const CapacitySetup& setup);
 
 /* Throws std::invalid_argument, with a German text naming the value, for a setup that cannot
    run: a size below 1 or N beyond the signed 32-bit range, a pattern range with From < 1,
    To < From, Step < 1 or more than a million values (rows of all rules together), a share
    outside 0..100, fewer than 1 trial, a negative thread count, a rule that CheckRule refuses,
-   a temperature below 0 or not finite, synchronous sweeps at a temperature above 0. */
+   a temperature below 0 or not finite, synchronous sweeps at a temperature above 0, stored
+   patterns fewer than To or not of N values +1 and -1 each. */
 void CheckSetup(const CapacitySetup& setup);
 
 /* The pattern counts of the range, in order. */
@@ -51,13 +64,16 @@ std::vector<int> PatternCounts(const CapacitySetup& setup);
 /* One row of the table. */
 struct CapacityRow {
     int Patterns = 0;
-    double Load = 0;         // P / N
-    double MeanOverlap = 0;  // of the final state with pattern 0, m_0 / N over the trials
-    double PerfectShare = 0; // of the trials that ended exactly in pattern 0
+    double Load = 0; // P / N
+    /* Of the final state with pattern 0, m_0 / N over the trials; with stored patterns m_k / N
+       of every pattern k tried, over the trials. */
+    double MeanOverlap = 0;
+    double PerfectShare = 0; // of the trials (or patterns tried) that ended exactly in it
     /* Of each trial's run up to its last flip, when its state settled; at a temperature above 0
        the updates made, synchronous the sweeps made. */
     double MeanUpdates = 0;
-    int Rule = 0; // index into CapacitySetup::Rules, 0 where there are none
+    int Rule = 0;        // index into CapacitySetup::Rules, 0 where there are none
+    bool Stored = false; // the trials learnt the setup's stored patterns
 };
 
 struct CapacityControl {
@@ -76,11 +92,14 @@ struct CapacityResult {
     bool Cancelled = false;
 };
 
-/* The final overlap m_0 of one trial and the updates up to its last flip. */
+/* The final overlap m_0 of one trial and the updates up to its last flip; with stored patterns
+   the sums over the patterns tried. */
 struct TrialOutcome {
     std::int64_t Overlap = 0;
     std::int64_t Updates = 0;
     bool Cancelled = false;
+    std::int64_t Perfect = 0; // of the patterns tried, those it ended exactly in
+    std::int64_t Tried = 1;   // patterns: 1, or with stored patterns P
 };
 
 /* Trial `trial` of pattern count `patterns`, learned by `rule`: its generator is seeded from
@@ -114,9 +133,10 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
    per row, every line ended by "\n", numbers with a point and the shortest digits that read
    back as the same double. */
 std::string CapacityCsv(const std::vector<CapacityRow>& rows);
-/* The same for the rows of `setup`; where it has rules, with a last column "rule" holding each
+/* The same for the rows of `setup`; where it has rules, with a column "rule" holding each
    row's RuleCode on the setup's grid, and throwing as CheckSetup does, or std::out_of_range for
-   a row whose rule the setup does not hold. */
+   a row whose rule the setup does not hold; where it has stored patterns, with a last column
+   "patterns": "stored" or "random" by the row's Stored. */
 std::string CapacityCsv(const std::vector<CapacityRow>& rows, const CapacitySetup& setup);
 
 } // namespace ormasto

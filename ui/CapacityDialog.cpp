@@ -14,6 +14,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -34,6 +35,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace ormasto {
 
@@ -70,6 +72,9 @@ QLineSeries* Line(QChart* chart, const QString& name) {
 constexpr int RuleKinds = 5;
 
 const QString PlainTitle = QStringLiteral("Wiedererkennung von Muster 0 nach P/N");
+// With stored patterns every one learnt is tried, not pattern 0 alone.
+const QString StoredTitle =
+    QStringLiteral("Wiedererkennung der gespeicherten Muster und von Zufallsmustern nach P/N");
 const QString ComparedTitle = QStringLiteral("<br><small>durchgezogen: mittlere Überlappung m/N, "
                                              "gestrichelt: Anteil fehlerfrei erinnert</small>");
 
@@ -103,7 +108,8 @@ QPen CurvePen(RuleKind kind, bool dashed) {
 
 } // namespace
 
-CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(owner) {
+CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows, StoredPatterns stored)
+    : QDialog(owner), Stored(std::move(stored)), StoredColumns(columns), StoredRows(rows) {
     setObjectName(QStringLiteral("CapacityDialog"));
     setWindowTitle(QStringLiteral("Kapazitätsexperiment"));
     Work = new BackgroundWork(this);
@@ -115,6 +121,11 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
 
     ColumnsBox = MakeBox(this, QStringLiteral("ColumnsBox"), 1, 10000, columns);
     RowsBox = MakeBox(this, QStringLiteral("RowsBox"), 1, 10000, rows);
+    PatternsBox = new QComboBox(this);
+    PatternsBox->setObjectName(QStringLiteral("PatternsBox"));
+    PatternsBox->addItem(QStringLiteral("zufällig"));
+    if (Stored && !Stored->empty())
+        PatternsBox->addItem(QStringLiteral("die gespeicherten"));
     FromBox = MakeBox(this, QStringLiteral("FromBox"), 1, 1000000, 1);
     ToBox = MakeBox(this, QStringLiteral("ToBox"), 1, 1000000, to);
     StepBox = MakeBox(this, QStringLiteral("StepBox"), 1, 1000000, step);
@@ -159,6 +170,7 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     size->addWidget(RowsBox);
     size->addStretch();
     form->addRow(QStringLiteral("Neuronenmatrix (Spalten x Zeilen):"), size);
+    form->addRow(QStringLiteral("Muster:"), PatternsBox);
     auto* range = new QHBoxLayout();
     range->addWidget(FromBox);
     range->addWidget(new QLabel(QStringLiteral("bis"), this));
@@ -241,6 +253,7 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows) : QDialog(
     connect(LogAxisBox, &QCheckBox::toggled, this, &CapacityDialog::Plot);
     connect(ColumnsBox, &QSpinBox::valueChanged, this, &CapacityDialog::FollowGrid);
     connect(RowsBox, &QSpinBox::valueChanged, this, &CapacityDialog::FollowGrid);
+    connect(PatternsBox, &QComboBox::currentIndexChanged, this, &CapacityDialog::UsePatterns);
     Plot();
 }
 
@@ -286,6 +299,8 @@ CapacitySetup CapacityDialog::Setup() const {
         throw std::invalid_argument("Es ist keine Lernregel gewählt.");
     if (setup.Rules == std::vector<LearningRule>{LearningRule{RuleKind::Hebb}})
         setup.Rules.clear();
+    if (PatternsBox->currentIndex() == 1)
+        setup.Stored = Stored;
     return setup;
 }
 
@@ -303,17 +318,28 @@ void CapacityDialog::Start() {
     }
     const std::int64_t rules = std::max<std::int64_t>(1, std::ssize(setup.Rules));
     const std::int64_t counts = std::ssize(PatternCounts(setup));
-    const std::int64_t total = counts * rules * setup.Trials;
+    // The user's patterns are run beside random ones of the same setup.
+    const std::int64_t runs = UsesStored(setup) ? 2 : 1;
+    const std::int64_t total = counts * rules * setup.Trials * runs;
     CapacityResult result;
     try {
         Work->Run(QStringLiteral("Kapazitätsexperiment ..."), total,
-                  [&setup, &result](WorkControl& control) {
+                  [&setup, &result, runs](WorkControl& control) {
                       CapacityControl watch;
                       watch.Cancel = &control.Cancel;
-                      watch.Progress = [&control](std::int64_t done, std::int64_t) {
-                          control.Done = done;
+                      std::int64_t before = 0;
+                      watch.Progress = [&control, &before](std::int64_t done, std::int64_t) {
+                          control.Done = before + done;
                       };
                       result = RunCapacity(setup, watch);
+                      if (runs == 1 || result.Cancelled)
+                          return;
+                      before = control.Done;
+                      CapacitySetup random = setup;
+                      random.Stored = nullptr;
+                      CapacityResult more = RunCapacity(random, watch);
+                      result.Rows.insert(result.Rows.end(), more.Rows.begin(), more.Rows.end());
+                      result.Cancelled = more.Cancelled;
                   });
     } catch (const std::bad_alloc&) {
         ShowMessage(QStringLiteral("Der Speicher reicht für Netze dieser Größe nicht."));
@@ -330,8 +356,10 @@ void CapacityDialog::Start() {
     if (result.Cancelled)
         Status->setText(QStringLiteral("Abgebrochen: %1 von %2 Werten von P, Startwert %3.")
                             .arg(Table.size())
-                            .arg(counts * rules)
+                            .arg(counts * rules * runs)
                             .arg(seed));
+    else if (runs == 2)
+        Status->setText(StoredText(setup, seed));
     else if (rules == 1)
         Status->setText(
             QStringLiteral("%1 Werte von P mit je %2 Versuchen an %3 Neuronen, Startwert %4.")
@@ -405,11 +433,15 @@ void CapacityDialog::Plot() {
     const std::vector<LearningRule> rules =
         compared.empty() ? std::vector<LearningRule>{LearningRule{}} : compared;
     const std::int64_t neurons = static_cast<std::int64_t>(TableSetup.Columns) * TableSetup.Rows;
-    FitCurves(rules.size());
+    // With the user's patterns every rule has a second pair, for the random ones, after all
+    // the rules' first.
+    const bool stored = UsesStored(TableSetup);
+    const std::size_t pairs = rules.size() * (stored ? 2 : 1);
+    FitCurves(pairs);
     const bool hebb = std::ranges::any_of(
         rules, [](const LearningRule& rule) { return rule.Kind == RuleKind::Hebb; });
-    std::vector<QList<QPointF>> overlap(rules.size());
-    std::vector<QList<QPointF>> perfect(rules.size());
+    std::vector<QList<QPointF>> overlap(pairs);
+    std::vector<QList<QPointF>> perfect(pairs);
     double widest = hebb ? TextbookLimit : 0;
     double least = hebb ? TextbookLimit : std::numeric_limits<double>::infinity();
     double lowest = 0;
@@ -417,8 +449,9 @@ void CapacityDialog::Plot() {
         const std::size_t rule = compared.empty() ? 0 : static_cast<std::size_t>(row.Rule);
         if (row.Rule < 0 || rule >= rules.size())
             continue;
-        overlap[rule].append(QPointF(row.Load, row.MeanOverlap));
-        perfect[rule].append(QPointF(row.Load, row.PerfectShare));
+        const std::size_t pair = rule + (stored && !row.Stored ? rules.size() : 0);
+        overlap[pair].append(QPointF(row.Load, row.MeanOverlap));
+        perfect[pair].append(QPointF(row.Load, row.PerfectShare));
         widest = std::max(widest, row.Load);
         least = std::min(least, row.Load);
         lowest = std::min(lowest, row.MeanOverlap);
@@ -438,20 +471,32 @@ void CapacityDialog::Plot() {
     // Compared rules are told apart by colour, the pair by line style: the legend names each
     // rule once and the title the styles.
     QChart* chart = Chart->chart();
-    chart->setTitle(compared.empty() ? PlainTitle : PlainTitle + ComparedTitle);
-    for (std::size_t r = 0; r < rules.size(); ++r) {
-        const QString name = QString::fromStdString(RuleName(rules[r], neurons));
-        Pairs[r].Overlap->setName(compared.empty() ? QStringLiteral("mittlere Überlappung m/N")
-                                                   : name);
-        Pairs[r].Perfect->setName(compared.empty()
-                                      ? QStringLiteral("Anteil fehlerfrei erinnert")
-                                      : name + QStringLiteral(": Anteil fehlerfrei erinnert"));
+    const QString& title = stored ? StoredTitle : PlainTitle;
+    chart->setTitle(compared.empty() ? title : title + ComparedTitle);
+    for (std::size_t r = 0; r < pairs; ++r) {
+        const LearningRule& rule = rules[r % rules.size()];
+        const bool random = stored && r >= rules.size();
+        const QString patterns = !stored  ? QString()
+                                 : random ? QStringLiteral(" (Zufallsmuster)")
+                                          : QStringLiteral(" (gespeicherte Muster)");
+        const QString name = QString::fromStdString(RuleName(rule, neurons));
+        Pairs[r].Overlap->setName(
+            (compared.empty() ? QStringLiteral("mittlere Überlappung m/N") : name) + patterns);
+        Pairs[r].Perfect->setName((compared.empty()
+                                       ? QStringLiteral("Anteil fehlerfrei erinnert")
+                                       : name + QStringLiteral(": Anteil fehlerfrei erinnert")) +
+                                  patterns);
         for (QLegendMarker* marker : chart->legend()->markers(Pairs[r].Perfect))
             marker->setVisible(compared.empty());
-        Pairs[r].Overlap->setPen(CurvePen(rules[r].Kind, false));
-        Pairs[r].Perfect->setPen(CurvePen(rules[r].Kind, true));
+        const QColor colour = random ? RuleColour(rule.Kind).lighter(160) : RuleColour(rule.Kind);
+        QPen overlapPen = CurvePen(rule.Kind, false);
+        QPen perfectPen = CurvePen(rule.Kind, true);
+        overlapPen.setColor(colour);
+        perfectPen.setColor(colour);
+        Pairs[r].Overlap->setPen(overlapPen);
+        Pairs[r].Perfect->setPen(perfectPen);
         for (QLineSeries* line : {Pairs[r].Overlap, Pairs[r].Perfect}) {
-            line->setColor(RuleColour(rules[r].Kind));
+            line->setColor(colour);
             line->setPointsVisible(true);
         }
         Pairs[r].Overlap->replace(overlap[r]);
@@ -477,6 +522,49 @@ void CapacityDialog::Plot() {
                                   QString::fromStdString(scale.Formula),
                               RuleColour(rule.Kind)});
     MarkLayer->SetMarks(std::move(marks));
+}
+
+void CapacityDialog::UsePatterns() {
+    const bool stored = PatternsBox->currentIndex() == 1;
+    if (stored) {
+        ColumnsBox->setValue(StoredColumns);
+        RowsBox->setValue(StoredRows);
+        FromBox->setValue(1);
+        ToBox->setValue(static_cast<int>(std::ssize(*Stored)));
+        StepBox->setValue(1);
+    }
+    ColumnsBox->setEnabled(!stored);
+    RowsBox->setEnabled(!stored);
+}
+
+QString CapacityDialog::StoredText(const CapacitySetup& setup, const QString& seed) const {
+    QString text =
+        QStringLiteral("%1 Werte von P mit je %2 Versuchen an %3 Neuronen, die gespeicherten "
+                       "Muster und Zufallsmuster, Startwert %4.")
+            .arg(PatternCounts(setup).size())
+            .arg(setup.Trials)
+            .arg(static_cast<long long>(setup.Columns) * setup.Rows)
+            .arg(seed);
+    // How many patterns the largest P holds, rule by rule: the user's beside random ones.
+    const int most = PatternCounts(setup).back();
+    const auto held = [&](int rule, bool stored) {
+        for (const CapacityRow& row : Table)
+            if (row.Rule == rule && row.Stored == stored && row.Patterns == most)
+                return Real(std::round(row.PerfectShare * most * 100) / 100);
+        return QStringLiteral("?");
+    };
+    const int rules = std::max(1, static_cast<int>(std::ssize(setup.Rules)));
+    text += QStringLiteral("\nBei P = %1 fehlerfrei erinnert im Mittel:").arg(most);
+    for (int rule = 0; rule < rules; ++rule) {
+        if (!setup.Rules.empty())
+            text +=
+                (rule == 0 ? QStringLiteral(" ") : QStringLiteral("; ")) +
+                QString::fromStdString(RuleName(setup.Rules[rule], setup.Columns * setup.Rows)) +
+                QStringLiteral(":");
+        text += QStringLiteral(" %1 der gespeicherten Muster, %2 der Zufallsmuster")
+                    .arg(held(rule, true), held(rule, false));
+    }
+    return text + QStringLiteral(".");
 }
 
 void CapacityDialog::SaveTableClick() {

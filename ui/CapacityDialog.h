@@ -15,6 +15,7 @@
 
 class QChartView;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QLineSeries;
@@ -36,13 +37,18 @@ class BackgroundWork;
    0.138 as the limit line, the others as labelled marks. "Tabelle speichern ..." writes the
    table as CSV. Every trial builds its own network: the dialog never sees the user's. Its
    generators are the lab's, seeded from the seed typed or, when the field is empty, from the
-   clock. */
+   clock. Given the patterns of the user's network, "Muster: die gespeicherten" runs the trials
+   on them, on the network's grid, and beside them the same trials on random patterns, so that
+   the chart shows how many of the user's own patterns are held against what random ones
+   allow. */
 class CapacityDialog : public QDialog {
     Q_OBJECT
 
 public:
-    /* columns, rows: the grid size offered first. */
-    CapacityDialog(QWidget* owner, int columns, int rows);
+    /* columns, rows: the grid size offered first; stored: the patterns of the user's network on
+       that grid (by pattern, then neuron index x + y * columns), none to offer random ones
+       alone. */
+    CapacityDialog(QWidget* owner, int columns, int rows, StoredPatterns stored = nullptr);
     ~CapacityDialog() override;
 
     /* The setup as the fields give it; throws ConvertError for a share or a seed that cannot
@@ -50,7 +56,7 @@ public:
        seed drawn from the clock when its field is empty, and, for a checked rule, a degree n
        that is no whole number from 2 to 10 or a sharpness β that is no real above 0 (StrToFloat);
        std::invalid_argument when no rule is checked. Hebb alone gives no rules, the setup of a
-       Hebb network as it always was. */
+       Hebb network as it always was. With "die gespeicherten" chosen, the stored patterns. */
     CapacitySetup Setup() const;
 
     /* Runs the experiment of the fields, as "Starten" does. A setup that cannot run gets a
@@ -82,7 +88,13 @@ private:
     void FitCurves(std::size_t count);
     void UseLoadAxis();
     void FollowGrid();
+    /* The grid fixed to the stored patterns' and P up to their number while they are chosen. */
+    void UsePatterns();
+    /* The status after a run of the stored patterns beside random ones: how many of each the
+       largest P holds. */
+    QString StoredText(const CapacitySetup& setup, const QString& seed) const;
 
+    QComboBox* PatternsBox = nullptr;
     QSpinBox* ColumnsBox = nullptr;
     QSpinBox* RowsBox = nullptr;
     QSpinBox* FromBox = nullptr;
@@ -109,6 +121,9 @@ private:
     ChartMarks* MarkLayer = nullptr;
     BackgroundWork* Work = nullptr;
 
+    StoredPatterns Stored;
+    int StoredColumns = 1; // the grid of the stored patterns
+    int StoredRows = 1;
     std::vector<CapacityRow> Table;
     CapacitySetup TableSetup; // of the run that gave the table; before any, the grid offered
 };

@@ -11,6 +11,7 @@
 #include "ui/AnalysisFeed.h"
 #include "ui/AnalysisWindow.h"
 #include "ui/BackgroundWork.h"
+#include "ui/BasinDialog.h"
 #include "ui/CapacityDialog.h"
 #include "ui/ErstelleHopfieldNetz.h"
 #include "ui/GridArea.h"
@@ -43,6 +44,8 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace ormasto {
 
@@ -282,6 +285,8 @@ void TZOLTEGUI::CreateExtrasMenu() {
             &TZOLTEGUI::Propagieresynchron1Click);
     AddItem(Extras1, "SetzeMischzustand1", QStringLiteral("Setze Mischzustand ..."),
             &TZOLTEGUI::SetzeMischzustand1Click);
+    AddItem(Extras1, "Einzugsbereich1", QStringLiteral("Einzugsbereich ..."),
+            &TZOLTEGUI::Einzugsbereich1Click);
     Extras1->addSeparator();
     // Not through AddItem: going back and forth is no step of its own.
     Rckgngig1 = Extras1->addAction(QString());
@@ -727,9 +732,18 @@ void TZOLTEGUI::Propagierebisstabil1Click() {
 }
 
 void TZOLTEGUI::Kapazittsexperiment1Click() {
-    // The user's network only lends its size.
+    // The user's network only lends its size and its patterns, copied.
     const Net* net = Current->Find();
-    CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20);
+    std::vector<std::vector<int>> stored;
+    for (int k = 0; net && k <= net->PatternHigh(); ++k) {
+        std::vector<int>& pattern = stored.emplace_back();
+        pattern.reserve(net->NeuronCount());
+        for (int y = 0; y <= net->HighY(); ++y)
+            for (int x = 0; x <= net->HighX(); ++x)
+                pattern.push_back(net->PatternValue(k, x, y));
+    }
+    CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20,
+                          std::make_shared<const std::vector<std::vector<int>>>(std::move(stored)));
     dialog.exec();
 }
 
@@ -746,6 +760,21 @@ void TZOLTEGUI::SetzeMischzustand1Click() {
     SetMixture(*Current, *answer);
     AktMuster();
     Analysis->Open();
+}
+
+void TZOLTEGUI::Einzugsbereich1Click() {
+    const Net& net = Network();
+    if (net.PatternHigh() < 0)
+        throw std::out_of_range("no patterns to return to");
+    if (!Basin) {
+        Basin = new BasinDialog(
+            this, net, [this] { return std::as_const(*Current).Find(); },
+            [this](const std::exception_ptr& error) { ApplicationEvents1Exception(Basin, error); });
+        Basin->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    Basin->show();
+    Basin->raise();
+    Basin->activateWindow();
 }
 
 void TZOLTEGUI::BuchstabenalsMuster1Click() {

@@ -25,6 +25,7 @@ namespace ormasto {
 
 class AnalysisFeed;
 class BackgroundWork;
+class BasinDialog;
 class GridImage;
 class OpenPictureDialog;
 class SeededRandom;
@@ -122,6 +123,9 @@ public:
     void Propagieresynchron1Click();
     /* The state set to the mixture of the patterns typed, and the analysis opened on it. */
     void SetzeMischzustand1Click();
+    /* Opens the basin dialog beside the window, or brings it up where it is open already;
+       without a network or patterns the error report. */
+    void Einzugsbereich1Click();
     /* Replace every pattern, as "Initialisere Fundamentalmuster ..." does: by one pattern for
        each character of the text typed, or by as many random patterns as typed. */
     void BuchstabenalsMuster1Click();
@@ -193,6 +197,7 @@ private:
     std::unique_ptr<TImageForm1> PictureForm;
     OpenPictureDialog* OPD = nullptr;                // created on first use, kept for the whole run
     QPointer<TErstelleHopfieldNetzGUI> CreateDialog; // empty again once the dialog is gone
+    QPointer<BasinDialog> Basin;                     // empty again once it is closed
 
     GridImage* Image = nullptr;
     BackgroundWork* Worker = nullptr;

@@ -128,6 +128,7 @@ declare -A MENU_KEYS=(
     ["Propagiere bei Temperatur ..."]="0 Left Down Down Down Down Down Down Down Down Down Down"
     ["Propagiere synchron"]="0 Left Down Down Down Down Down Down Down Down Down Down Down"
     ["Setze Mischzustand ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down"
+    ["Einzugsbereich ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down"
 )
 
 # Chooses the menu item of the caption given.

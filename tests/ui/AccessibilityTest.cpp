@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/Netz.h"
 #include "ui/AnalysisWindow.h"
+#include "ui/BasinDialog.h"
 #include "ui/CapacityDialog.h"
 #include "ui/ErstelleHopfieldNetz.h"
 #include "ui/SchwellwertSetzenGUI.h"
@@ -42,6 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WindowCase{"Analysis", [] { return std::make_unique<AnalysisWindow>(nullptr); },
                    QStringLiteral("Analyse")},
+        WindowCase{"Basin",
+                   [] {
+                       static const Net net(3, 2);
+                       return std::make_unique<BasinDialog>(
+                           nullptr, net, [] { return &net; }, [](const std::exception_ptr&) {});
+                   },
+                   QStringLiteral("Einzugsbereich")},
         WindowCase{"Capacity", [] { return std::make_unique<CapacityDialog>(nullptr, 3, 2); },
                    QStringLiteral("Kapazitätsexperiment")},
         WindowCase{"Erstelle", [] { return std::make_unique<TErstelleHopfieldNetzGUI>(nullptr); },

@@ -83,6 +83,7 @@ const BarEntry Bar[] = {
       {"PropagierebeiTemperatur1", "Propagiere bei Temperatur ..."},
       {"Propagieresynchron1", "Propagiere synchron"},
       {"SetzeMischzustand1", "Setze Mischzustand ..."},
+      {"Einzugsbereich1", "Einzugsbereich ..."},
       {"", ""},
       {"Rckgngig1", "Rückgängig"},
       {"Wiederholen1", "Wiederholen"}}},
