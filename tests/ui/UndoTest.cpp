@@ -61,6 +61,7 @@ public:
         std::string rule;
         std::vector<int> learned;
         std::optional<std::int64_t> runUpdates;
+        QString analysis; // empty while the analysis window is closed
     };
 
     /* The parts in which two looks differ; empty where they are the same. */
@@ -82,11 +83,12 @@ public:
         part(a.size == b.size, "window size");
         part(a.rule == b.rule && a.learned == b.learned, "rule");
         part(a.runUpdates == b.runUpdates, "last run");
+        part(a.analysis == b.analysis, "analysis");
         return parts;
     }
 
     Shown Look() const {
-        Shown shown{Take(), window->size(), {}, {}, {}};
+        Shown shown{Take(), window->size(), {}, {}, {}, {}};
         if (const Net* n = net()) {
             shown.rule = n->GetCoupling().Description();
             for (int k = 0; k < n->LearnedPatternCount(); ++k)
@@ -95,6 +97,8 @@ public:
         }
         if (const RunSummary* run = window->findChild<Session*>()->LastRun())
             shown.runUpdates = run->Updates;
+        if (const auto* analysis = window->findChild<AnalysisWindow*>(); analysis->isVisible())
+            shown.analysis = analysis->Text();
         return shown;
     }
 
@@ -184,7 +188,10 @@ TEST_P(UndoChange, GivesBackTheWindowAsItWasAndRedoesTheChange) {
     const Change& change = GetParam();
     Prepare();
     change.before(*this);
+    // The analysis window follows the network back and forth as well.
+    Run("Analyseanzeigen1");
     const Shown before = Look();
+    ASSERT_FALSE(before.analysis.isEmpty());
     change.change(*this);
     const Shown after = Look();
     ASSERT_FALSE(Differences(before, after).empty()) << "the change changed nothing";
