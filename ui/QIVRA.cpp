@@ -347,7 +347,7 @@ void TZOLTEGUI::ShowNet(std::unique_ptr<Net> net, int fieldSize) {
 }
 
 void TZOLTEGUI::Restore(const WindowState& state) {
-    auto net = std::make_unique<Net>(*state.Network);
+    std::unique_ptr<Net> net = state.MakeNet();
     auto run = state.Run ? std::make_unique<RunSummary>(*state.Run) : nullptr;
     const int columns = net->HighX() + 1;
     const int rows = net->HighY() + 1;

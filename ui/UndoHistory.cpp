@@ -66,15 +66,24 @@ UndoHistory::UndoHistory(Session& session, std::function<QStringList()> panels, 
 
 UndoHistory::~UndoHistory() = default;
 
-std::uint64_t UndoHistory::BytesOf(const Net& net, const RunSummary* run) {
+std::uint64_t UndoHistory::BytesOf(const Net& net) {
     const std::uint64_t n = static_cast<std::uint64_t>(net.NeuronCount());
     const std::uint64_t patterns = static_cast<std::uint64_t>(net.PatternHigh() + 1);
-    std::uint64_t bytes = sizeof(Net) + n * (sizeof(int) + 2 * sizeof(double)) +
-                          patterns * (sizeof(std::vector<int>) + n * sizeof(int)) +
-                          net.GetCoupling().Bytes();
-    if (run)
-        bytes += sizeof(RunSummary) + TraceBytes(run->Points);
-    return bytes;
+    return sizeof(Net) + n * (sizeof(int) + 2 * sizeof(double)) +
+           patterns * (sizeof(std::vector<int>) + n * sizeof(int)) + net.GetCoupling().Bytes();
+}
+
+std::unique_ptr<Net> WindowState::MakeNet() const {
+    RequireMemory(ContentBytes);
+    auto net = std::make_unique<Net>(*Content);
+    const int columns = net->HighX() + 1;
+    for (std::size_t i = 0; i < State.size(); ++i) {
+        const int x = static_cast<int>(i % columns);
+        const int y = static_cast<int>(i / columns);
+        if (net->GetNeuron(x, y) != State[i])
+            net->SetNeuron(x, y, State[i]);
+    }
+    return net;
 }
 
 std::shared_ptr<const WindowState> UndoHistory::Take() const {
@@ -82,19 +91,34 @@ std::shared_ptr<const WindowState> UndoHistory::Take() const {
     if (!net)
         return nullptr;
     const RunSummary* run = Source.LastRun();
-    const std::uint64_t bytes = BytesOf(*net, run);
-    if (bytes > Budget)
+    // Where only the state has changed since the latest state, that one's copy of the rest
+    // serves this one too: a click on a large grid then costs a byte a neuron.
+    const bool shared = Latest && Latest->Content->ContentStamp() == net->ContentStamp();
+    const std::uint64_t n = static_cast<std::uint64_t>(net->NeuronCount());
+    const std::uint64_t own = sizeof(WindowState) + (shared ? n : 0) +
+                              (run ? sizeof(RunSummary) + TraceBytes(run->Points) : 0);
+    const std::uint64_t content = shared ? Latest->ContentBytes : BytesOf(*net);
+    if (own + (shared ? 0 : content) > Budget)
         return nullptr;
     try {
         // A copy that the system grants but cannot back would end the program, not fail here.
-        RequireMemory(bytes);
+        RequireMemory(own + (shared ? 0 : content));
         auto state = std::make_shared<WindowState>();
-        state->Network = std::make_shared<const Net>(*net);
+        if (shared) {
+            state->Content = Latest->Content;
+            state->State.reserve(n);
+            for (int y = 0; y <= net->HighY(); ++y)
+                for (int x = 0; x <= net->HighX(); ++x)
+                    state->State.push_back(static_cast<signed char>(net->GetNeuron(x, y)));
+        } else {
+            state->Content = std::make_shared<const Net>(*net);
+        }
         state->FieldSize = Source.FieldSize();
         if (run)
             state->Run = std::make_shared<const RunSummary>(*run);
         state->Panels = Panels();
-        state->Bytes = bytes;
+        state->ContentBytes = content;
+        state->OwnBytes = own;
         return state;
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -106,7 +130,7 @@ bool UndoHistory::Moved() const {
     if (!net)
         return false;
     return !Latest || Revision != LatestRevision ||
-           net->GetStepFactor() != Latest->Network->GetStepFactor();
+           net->ContentStamp() != Latest->Content->ContentStamp();
 }
 
 void UndoHistory::Begin() noexcept {
@@ -114,7 +138,7 @@ void UndoHistory::Begin() noexcept {
         return;
     BeginRevision = Revision;
     const Net* net = Source.Find();
-    BeginFactor = net ? std::optional<int>(net->GetStepFactor()) : std::nullopt;
+    BeginStamp = net ? std::optional(net->ContentStamp()) : std::nullopt;
     if (!Moved())
         return;
     // The network changed outside any command, or its state could not be held before: the
@@ -131,8 +155,9 @@ void UndoHistory::End(const QString& name) noexcept {
     if (--Depth > 0)
         return;
     const Net* net = Source.Find();
-    const std::optional<int> factor = net ? std::optional<int>(net->GetStepFactor()) : std::nullopt;
-    if (Revision == BeginRevision && factor == BeginFactor)
+    const std::optional<std::uint64_t> stamp =
+        net ? std::optional(net->ContentStamp()) : std::nullopt;
+    if (Revision == BeginRevision && stamp == BeginStamp)
         return;
     const QString step = StepName(name);
     try {
@@ -186,12 +211,16 @@ void UndoHistory::CutAt(const QString& name) {
 }
 
 std::uint64_t UndoHistory::HeldBytes() const {
-    // A state that steps share (a step's before is mostly its predecessor's after) counts once.
-    std::unordered_set<const WindowState*> held;
+    // What states share counts once: a step's before is mostly its predecessor's after, and
+    // states of the same rest share its copy.
+    std::unordered_set<const void*> held;
     std::uint64_t bytes = 0;
     const auto count = [&held, &bytes](const std::shared_ptr<const WindowState>& state) {
-        if (state && held.insert(state.get()).second)
-            bytes += state->Bytes;
+        if (!state || !held.insert(state.get()).second)
+            return;
+        bytes += state->OwnBytes;
+        if (held.insert(state->Content.get()).second)
+            bytes += state->ContentBytes;
     };
     for (int i = 0; i < Steps->count(); ++i) {
         count(StepAt(*Steps, i).Before);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QUndoStack;
 
@@ -19,19 +20,27 @@ class Session;
 struct RunSummary;
 
 /* What a step of the history returns the window to: the network as it was, the field size of
-   its grid, its last run and the five panels' texts. Never changed once taken. */
+   its grid, its last run and the five panels' texts. Never changed once taken. States whose
+   networks differ in the neurons' states alone share one copy of the rest. */
 struct WindowState {
-    std::shared_ptr<const Net> Network; // never null
+    /* The network, or one of the same patterns, weights, thresholds and step factor whose state
+       State gives; never null. */
+    std::shared_ptr<const Net> Content;
+    std::vector<signed char> State; // by neuron index; empty: Content's own
     int FieldSize = 0;
     std::shared_ptr<const RunSummary> Run; // null: the network had made no run
     QStringList Panels;
-    std::uint64_t Bytes = 0; // what the state holds, as UndoHistory::BytesOf counts it
+    std::uint64_t ContentBytes = 0; // Content's, as UndoHistory::BytesOf counts them
+    std::uint64_t OwnBytes = 0;     // the rest, held by this state alone
+
+    /* The network as it was. Throws std::bad_alloc where the memory for it cannot be had. */
+    std::unique_ptr<Net> MakeNet() const;
 };
 
 /* The undo history of the window's network: every command and click that changes the session's
    network between Begin and End becomes one step, named by the command, holding the window's
    state before and after it. The network's changes are known from the session's signals and
-   from its step factor, which changes without one.
+   from its content stamp (Net::ContentStamp), which the step factor changes without a signal.
 
    The states together hold at most MostBytes (or the bytes given); beyond that the oldest steps are
    dropped first. A state that cannot be held (beyond MostBytes or the memory there is) does not
@@ -74,8 +83,8 @@ public:
     /* The bytes that the states of the history hold now, at most the budget. */
     std::uint64_t HeldBytes() const;
 
-    /* What a state of this network and run holds, by the sizes of its parts. */
-    static std::uint64_t BytesOf(const Net& net, const RunSummary* run);
+    /* What a copy of this network holds, by the sizes of its parts. */
+    static std::uint64_t BytesOf(const Net& net);
 
 signals:
     /* The history was cut: CutText() is new. */
@@ -99,7 +108,7 @@ private:
     std::uint64_t Revision = 0; // counts the session's signals
     // Where the outermost command began: a step is made only where either changed.
     std::uint64_t BeginRevision = 0;
-    std::optional<int> BeginFactor;
+    std::optional<std::uint64_t> BeginStamp;
     // The state the window shows as of LatestRevision: the start of the next step.
     std::shared_ptr<const WindowState> Latest;
     std::uint64_t LatestRevision = 0;

@@ -26,7 +26,10 @@ protected:
         session.Replace(std::make_unique<Net>(4, 4), 10);
     }
 
-    static std::uint64_t StateBytes() { return UndoHistory::BytesOf(Net(4, 4), nullptr); }
+    /* A state of this network that shares nothing. */
+    static std::uint64_t StateBytes() {
+        return UndoHistory::BytesOf(Net(4, 4)) + sizeof(WindowState);
+    }
 
     /* A command named `name` that changes the network by `change` and says so. */
     void Step(const QString& name, const std::function<void(Net&)>& change) {
@@ -42,7 +45,7 @@ protected:
     }
 
     static std::string StateOf(const WindowState* state) {
-        return state ? state->Network->StateText() : "none";
+        return state ? state->MakeNet()->StateText() : "none";
     }
     std::string Now() const { return session.Find()->StateText(); }
 
@@ -71,7 +74,7 @@ TEST_F(History, MakesOneStepOfEachCommandThatChangesTheNetworkNamedWithoutItsDot
     session.Network().SetStepFactor(4);
     history.End(QStringLiteral("Setze Propagierungsschrittzahl ..."));
     ASSERT_EQ(history.Stack().count(), 2);
-    EXPECT_EQ(history.UndoTarget()->Network->GetStepFactor(), 10);
+    EXPECT_EQ(history.UndoTarget()->Content->GetStepFactor(), 10);
     EXPECT_EQ(history.UndoTarget()->Panels, panels);
 }
 
@@ -108,22 +111,38 @@ protected:
 };
 
 TEST_F(SmallHistory, DropsTheOldestStepsFirstToStayWithinItsBudget) {
-    std::vector<std::string> states{Now()};
-    for (int i = 0; i < 10; ++i) {
-        TurnOn(i);
-        states.push_back(Now());
+    // Each step changes the step factor, so that no two states share their copy.
+    const auto factor = [](const WindowState* state) { return state->Content->GetStepFactor(); };
+    for (int i = 1; i <= 10; ++i) {
+        Step(QStringLiteral("Schritt %1").arg(i), [i](Net& net) { net.SetStepFactor(i); });
         EXPECT_LE(history.HeldBytes(), StateBytes() * 5) << i;
     }
     // Five states: the last four steps and the one before them.
     ASSERT_EQ(history.Stack().count(), 4);
-    EXPECT_EQ(history.Stack().undoText(), "Schritt 9");
+    EXPECT_EQ(history.Stack().undoText(), "Schritt 10");
     for (int i = 10; i > 6; --i) {
-        EXPECT_EQ(StateOf(history.UndoTarget()), states[i - 1]) << i;
+        EXPECT_EQ(factor(history.UndoTarget()), i - 1);
         history.Undone();
     }
     EXPECT_EQ(history.UndoTarget(), nullptr);
     EXPECT_TRUE(history.CutText().isEmpty());
-    EXPECT_EQ(StateOf(history.RedoTarget()), states[7]);
+    EXPECT_EQ(factor(history.RedoTarget()), 7);
+}
+
+TEST_F(SmallHistory, StatesThatDifferInTheNeuronsAloneShareTheRest) {
+    std::vector<std::string> states{Now()};
+    for (int i = 0; i < 16; ++i) {
+        TurnOn(i);
+        states.push_back(Now());
+    }
+    EXPECT_EQ(history.Stack().count(), 16);
+    EXPECT_LE(history.HeldBytes(), StateBytes() * 5);
+    const Net* rest = history.UndoTarget()->Content.get();
+    for (int i = 16; i > 0; --i) {
+        EXPECT_EQ(history.UndoTarget()->Content.get(), rest) << i;
+        EXPECT_EQ(StateOf(history.UndoTarget()), states[i - 1]) << i;
+        history.Undone();
+    }
 }
 
 TEST_F(SmallHistory, AStateBeyondItsBudgetCutsTheHistoryAndTheStepStaysDone) {
@@ -152,8 +171,8 @@ TEST_F(SmallHistory, AStateBeyondItsBudgetCutsTheHistoryAndTheStepStaysDone) {
     EXPECT_EQ(history.Stack().count(), 0);
     TurnOn(2);
     ASSERT_EQ(history.Stack().count(), 1);
-    EXPECT_EQ(history.UndoTarget()->Network->NeuronCount(), 16);
-    EXPECT_EQ(history.UndoTarget()->Network->GetNeuron(2, 0), -1);
+    EXPECT_EQ(history.UndoTarget()->Content->NeuronCount(), 16);
+    EXPECT_EQ(history.UndoTarget()->MakeNet()->GetNeuron(2, 0), -1);
 }
 
 } // namespace
