@@ -54,8 +54,9 @@ class UndoHistory : public QObject {
     Q_OBJECT
 
 public:
-    /* 512 MB: more than 100 steps of a network of 100 x 100 neurons with 20 patterns learned by
-       the Hebb rule, and still little beside the memory of the machines the program runs on. */
+    /* 512 MB: some 500 steps of a network of 100 x 100 neurons with 20 patterns learned by the
+       Hebb rule, however they change it, and still little beside the memory of the machines the
+       program runs on. */
     static constexpr std::uint64_t MostBytes = std::uint64_t{512} << 20;
 
     /* panels: the five panels' texts as the window shows them now; mostBytes: what the states
