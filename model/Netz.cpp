@@ -40,7 +40,15 @@ int CheckedCount(int x, int y) {
 
 Net::Net(int x, int y)
     : X(x), Y(y), N(CheckedCount(x, y)), State(N, -1), StateValues(N, -1.0), Thresholds(N, 0.0),
-      Coupled(std::make_unique<HebbCoupling>(N)) {}
+      Coupled(std::make_unique<HebbCoupling>(N)) {
+    Touched();
+}
+
+void Net::Touched() {
+    // Shared by every network of the process, so that no two have had the same stamp.
+    static std::atomic<std::uint64_t> next{1};
+    Stamp = next.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Net::SetState(int i, int s) {
     const int before = State[i];
@@ -123,11 +131,13 @@ void Net::InitPatterns(int p) {
     RequireMemory(static_cast<std::uint64_t>(p) * (sizeof(std::vector<int>) + block));
     std::vector<std::vector<int>> fresh(p, std::vector<int>(N, -1));
     Patterns.swap(fresh);
+    Touched();
 }
 
 void Net::StorePattern(int k) {
     CheckPattern(k);
     Patterns[k] = State;
+    Touched();
 }
 
 void Net::RecallPattern(int k) {
@@ -144,6 +154,7 @@ void Net::ReplacePatterns(std::vector<std::vector<int>> patterns) {
             throw std::invalid_argument("Net: a pattern value other than +1 and -1");
     }
     Patterns = std::move(patterns);
+    Touched();
 }
 
 int Net::PatternValue(int k, int x, int y) const {
@@ -174,10 +185,12 @@ void Net::SetWeight(int i, int j, double w) {
         return;
     if (!Coupled->SetWeight(i, j, w))
         Coupled = HeldCoupling(Coupled->ExplicitWith(i, j, w, Threads()));
+    Touched();
 }
 
 void Net::LearnWeights() {
     Coupled = HeldCoupling(HebbCoupling::Learn(Patterns, State, Threads()));
+    Touched();
 }
 
 bool Net::LearnWeights(const LearningRule& rule, const std::atomic<bool>* cancel) {
@@ -185,6 +198,7 @@ bool Net::LearnWeights(const LearningRule& rule, const std::atomic<bool>* cancel
     if (!learned)
         return false;
     Coupled = HeldCoupling(std::move(learned));
+    Touched();
     return true;
 }
 
@@ -222,6 +236,7 @@ double Net::PairEnergyAfterFlip(int i, double before) const {
 void Net::SetThreshold(int i, double t) {
     CheckIndex(i);
     Thresholds[i] = t;
+    Touched();
 }
 
 double Net::Threshold(int i) const {
@@ -231,6 +246,7 @@ double Net::Threshold(int i) const {
 
 void Net::SetAllThresholds(double t) {
     Thresholds.assign(N, t);
+    Touched();
 }
 
 int Net::UnstableCount() const {

@@ -144,7 +144,15 @@ public:
     /* StepFactor * N, counted in 64 bits so that it never wraps around. */
     std::int64_t StepCount() const { return static_cast<std::int64_t>(StepFactor) * N; }
     int GetStepFactor() const { return StepFactor; }
-    void SetStepFactor(int n) { StepFactor = n; }
+    void SetStepFactor(int n) {
+        if (n != StepFactor)
+            Touched();
+        StepFactor = n;
+    }
+    /* Changes with every change of the patterns, the weights, the thresholds or the step factor,
+       never with the state: networks of the same stamp differ in their states (and the updates
+       counted) at most. A copy keeps its original's stamp, a new network has one of its own. */
+    std::uint64_t ContentStamp() const { return Stamp; }
 
     /* At most n threads for learning and propagation; 0 or below: every core this process may
        use. Large networks only use more than one. */
@@ -172,6 +180,8 @@ public:
     std::uint64_t WeightTextSize() const;
 
 private:
+    /* A stamp that no network has had before. */
+    void Touched();
     void CheckCell(int x, int y) const;
     void CheckIndex(int i) const;
     void CheckPattern(int k) const;
@@ -194,6 +204,7 @@ private:
     DecisionObserver Decided;
     DecisionCounts Counts;
     HeldCoupling Coupled; // follows State through every change
+    std::uint64_t Stamp = 0;
 };
 
 } // namespace ormasto

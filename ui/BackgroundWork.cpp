@@ -93,6 +93,7 @@ bool BackgroundWork::Run(const QString& label, std::int64_t total,
     CloseWhenDone = false;
     CloseCancels = cancelling == Cancelling::Allowed;
     qApp->installEventFilter(this);
+    emit BusyChanged(true);
 
     QEventLoop loop;
     QFutureWatcher<void> watcher;
@@ -121,6 +122,7 @@ bool BackgroundWork::Run(const QString& label, std::int64_t total,
     qApp->removeEventFilter(this);
     Control = nullptr;
     Progress = nullptr;
+    emit BusyChanged(false);
     if (CloseWhenDone)
         QTimer::singleShot(0, Window, &QWidget::close);
     if (failure)

@@ -58,6 +58,10 @@ public:
 
     static constexpr int ShowAfterMilliseconds = 500;
 
+signals:
+    /* Work has begun (true) or ended (false): the window's commands that need it idle follow. */
+    void BusyChanged(bool busy);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

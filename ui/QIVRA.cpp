@@ -30,6 +30,7 @@
 #include "ui/Session.h"
 #include "ui/ShowMessage.h"
 #include "ui/StatusPanels.h"
+#include "ui/UndoHistory.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -38,9 +39,11 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QToolTip>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -55,6 +58,8 @@ constexpr int StartWidth = 600;
 constexpr int StartHeight = 300;
 
 const QString InvalidValues = QStringLiteral("Es wurden keine gültigen Werte eingetragen!");
+// The step of opening a network file, however it was asked for.
+const QString OpenStep = QStringLiteral("Netz öffnen");
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -86,6 +91,25 @@ QString DenseMemoryText(const LearningRule& rule, int neurons) {
            energy + QLatin1Char('.');
 }
 
+/* The command between its construction and its end is a step of the history, where there is one. */
+class StepScope {
+public:
+    StepScope(UndoHistory* history, const QString& name) : History(history), Name(name) {
+        if (History)
+            History->Begin();
+    }
+    ~StepScope() {
+        if (History)
+            History->End(Name);
+    }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+
+private:
+    UndoHistory* History;
+    const QString& Name;
+};
+
 } // namespace
 
 TZOLTEGUI::TZOLTEGUI(QWidget* parent)
@@ -98,6 +122,8 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     setFont(small);
     Worker = new BackgroundWork(this);
     Current = new Session(this);
+    Steps = new UndoHistory(
+        *Current, [this] { return Status->Texts(); }, this);
     CreateImage();
     CreateMenu();
     Status = new StatusPanels(this, StatusBarHeight);
@@ -114,7 +140,10 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
         this, [this] { Analysis->Restore(); }, Qt::QueuedConnection);
 }
 
-TZOLTEGUI::~TZOLTEGUI() = default;
+TZOLTEGUI::~TZOLTEGUI() {
+    // The stack tells of its clearing when it goes, after this window's items.
+    Steps->Stack().disconnect(this);
+}
 
 TImageForm1& TZOLTEGUI::ImageForm1() {
     return *PictureForm;
@@ -124,11 +153,14 @@ TErstelleHopfieldNetzGUI* TZOLTEGUI::ErstelleHopfieldNetzGUI() const {
     return CreateDialog;
 }
 
-template <class... Args> auto TZOLTEGUI::Reported(void (TZOLTEGUI::*handler)(Args...)) {
+template <class... Args>
+auto TZOLTEGUI::Reported(void (TZOLTEGUI::*handler)(Args...), const QString& step) {
     // An error passing through Qt's signal and event dispatch would leak its locals and could
     // leave a menu half-closed; the report from notify() stays as the last resort.
-    return [this, handler](Args... args) {
+    return [this, handler, step](Args... args) {
         try {
+            // The step is made before the report's message box, from what the command did.
+            const StepScope scope(step.isEmpty() ? nullptr : Steps, step);
             (this->*handler)(args...);
         } catch (...) {
             ApplicationEvents1Exception(sender(), std::current_exception());
@@ -142,7 +174,8 @@ void TZOLTEGUI::CreateImage() {
     Image = Client->Image();
     Image->setObjectName(QStringLiteral("Image"));
     Image->installEventFilter(this);
-    connect(Image, &GridImage::CellPressed, this, Reported(&TZOLTEGUI::ImageMouseDown));
+    connect(Image, &GridImage::CellPressed, this,
+            Reported(&TZOLTEGUI::ImageMouseDown, QStringLiteral("Neuron umschalten")));
     connect(Image, &GridImage::PressedWithoutCells, this, Reported(&TZOLTEGUI::NoCellPressed));
     setCentralWidget(Client);
 }
@@ -152,7 +185,9 @@ void TZOLTEGUI::CreateAnalysis() {
     Analysis = new AnalysisFeed(*analysis, *Current, [this, analysis](const std::exception_ptr& e) {
         ApplicationEvents1Exception(analysis, e);
     });
-    connect(analysis, &AnalysisWindow::PatternChosen, this, Reported(&TZOLTEGUI::ShowPattern));
+    connect(analysis, &AnalysisWindow::PatternChosen, this,
+            Reported(&TZOLTEGUI::ShowPattern,
+                     QStringLiteral("Zeige Muster von Fundamentalmuster ...")));
     Replay = new ReplayWindow(*Current, this);
     connect(Replay, &ReplayWindow::PositionShown, analysis, &AnalysisWindow::MarkFlip);
 }
@@ -161,7 +196,7 @@ void TZOLTEGUI::AddItem(QMenu* menu, const char* name, const QString& caption,
                         void (TZOLTEGUI::*handler)()) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(name);
-    connect(item, &QAction::triggered, this, Reported(handler));
+    connect(item, &QAction::triggered, this, Reported(handler, caption));
 }
 
 void TZOLTEGUI::CreateMenu() {
@@ -224,7 +259,8 @@ void TZOLTEGUI::CreateMenu() {
     N5->setEnabled(false);
     QAction* N1Schritt1 = MainMenu1->addAction(QStringLiteral("Ein Schritt"));
     N1Schritt1->setObjectName(QStringLiteral("N1Schritt1"));
-    connect(N1Schritt1, &QAction::triggered, this, Reported(&TZOLTEGUI::N1Schritt1Click));
+    connect(N1Schritt1, &QAction::triggered, this,
+            Reported(&TZOLTEGUI::N1Schritt1Click, N1Schritt1->text()));
 
     CreateExtrasMenu();
 }
@@ -267,6 +303,41 @@ void TZOLTEGUI::CreateExtrasMenu() {
     Extras1->addSeparator();
     AddItem(Extras1, "Ablaufabspielen1", QStringLiteral("Ablauf abspielen"),
             &TZOLTEGUI::Ablaufabspielen1Click);
+    Extras1->addSeparator();
+    // Not through AddItem: going back and forth is no step of its own.
+    Rckgngig1 = Extras1->addAction(QString());
+    Rckgngig1->setObjectName(QStringLiteral("Rckgngig1"));
+    Rckgngig1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(Rckgngig1, &QAction::triggered, this, Reported(&TZOLTEGUI::Rckgngig1Click));
+    Wiederholen1 = Extras1->addAction(QString());
+    Wiederholen1->setObjectName(QStringLiteral("Wiederholen1"));
+    Wiederholen1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(Wiederholen1, &QAction::triggered, this, Reported(&TZOLTEGUI::Wiederholen1Click));
+    // Only the undo item has a tooltip: why the history ends where it does.
+    Extras1->setToolTipsVisible(true);
+    const QUndoStack* stack = &Steps->Stack();
+    connect(stack, &QUndoStack::indexChanged, this, &TZOLTEGUI::ShowUndoItems);
+    connect(stack, &QUndoStack::canUndoChanged, this, &TZOLTEGUI::ShowUndoItems);
+    connect(stack, &QUndoStack::canRedoChanged, this, &TZOLTEGUI::ShowUndoItems);
+    connect(stack, &QUndoStack::undoTextChanged, this, &TZOLTEGUI::ShowUndoItems);
+    connect(stack, &QUndoStack::redoTextChanged, this, &TZOLTEGUI::ShowUndoItems);
+    connect(Steps, &UndoHistory::CutChanged, this, &TZOLTEGUI::ShowUndoItems);
+    connect(Worker, &BackgroundWork::BusyChanged, this, &TZOLTEGUI::ShowUndoItems);
+    ShowUndoItems();
+}
+
+void TZOLTEGUI::ShowUndoItems() {
+    const QUndoStack& stack = Steps->Stack();
+    // Background work owns the network until it ends; the step it makes comes then.
+    const bool idle = !Worker->Busy();
+    Rckgngig1->setEnabled(idle && stack.canUndo());
+    Rckgngig1->setText(stack.canUndo() ? QStringLiteral("Rückgängig: ") + stack.undoText()
+                                       : QStringLiteral("Rückgängig"));
+    Rckgngig1->setToolTip(Steps->CutText());
+    Wiederholen1->setEnabled(idle && stack.canRedo());
+    Wiederholen1->setText(stack.canRedo() ? QStringLiteral("Wiederholen: ") + stack.redoText()
+                                          : QStringLiteral("Wiederholen"));
 }
 
 void TZOLTEGUI::ShowPanels(std::initializer_list<Panel> panels, bool asOpened) {
@@ -289,6 +360,46 @@ void TZOLTEGUI::ShowNet(std::unique_ptr<Net> net, int fieldSize) {
     Current->Replace(std::move(net), fieldSize);
     FitToGrid(Image->size());
     ShowPanels({Panel::Neurons, Panel::FieldSize});
+}
+
+void TZOLTEGUI::Restore(const WindowState& state) {
+    std::unique_ptr<Net> net = state.MakeNet();
+    auto run = state.Run ? std::make_unique<RunSummary>(*state.Run) : nullptr;
+    const int columns = net->HighX() + 1;
+    const int rows = net->HighY() + 1;
+    // The same grid is only repainted, so that a window the user has sized keeps its size.
+    const bool regrid = columns != Image->Columns() || rows != Image->Rows() ||
+                        state.FieldSize != Current->FieldSize();
+    if (regrid)
+        Image->SetGrid(columns, rows, state.FieldSize);
+    Current->Restore(std::move(net), state.FieldSize, std::move(run));
+    if (regrid)
+        FitToGrid(Image->size());
+    AktMuster();
+    Status->ShowTexts(state.Panels);
+}
+
+bool TZOLTEGUI::RestoreStep(const WindowState* state) {
+    if (!state || Worker->Busy())
+        return false;
+    try {
+        Restore(*state);
+    } catch (const std::bad_alloc&) {
+        ShowMessage(QStringLiteral("Es fehlt der Speicher, um diesen Schritt zurückzuholen. Das "
+                                   "Netz bleibt, wie es ist."));
+        return false;
+    }
+    return true;
+}
+
+void TZOLTEGUI::Rckgngig1Click() {
+    if (RestoreStep(Steps->UndoTarget()))
+        Steps->Undone();
+}
+
+void TZOLTEGUI::Wiederholen1Click() {
+    if (RestoreStep(Steps->RedoTarget()))
+        Steps->Redone();
 }
 
 void TZOLTEGUI::FitToGrid(QSize grid) {
@@ -572,7 +683,7 @@ void TZOLTEGUI::ZustandalsBildspeichern1Click() {
 }
 
 void TZOLTEGUI::OpenNetFile(const QString& fileName) {
-    Reported (&TZOLTEGUI::ReadAndShowNet)(fileName);
+    Reported(&TZOLTEGUI::ReadAndShowNet, OpenStep)(fileName);
 }
 
 void TZOLTEGUI::ReadAndShowNet(const QString& fileName) {
@@ -594,17 +705,20 @@ void TZOLTEGUI::dropEvent(QDropEvent* event) {
         return;
     event->acceptProposedAction();
     // After the drop has ended, so that no message box opens while the drag source waits.
-    Later(file->Kind == FileKind::NetFile ? &TZOLTEGUI::ReadAndShowNet : &TZOLTEGUI::ImportPicture,
-          file->FileName);
+    if (file->Kind == FileKind::NetFile)
+        Later(&TZOLTEGUI::ReadAndShowNet, OpenStep, file->FileName);
+    else
+        Later(&TZOLTEGUI::ImportPicture, QStringLiteral("Lade Bild in Matrix"), file->FileName);
 }
 
 void TZOLTEGUI::OpenNetFileLater(const QString& fileName) {
-    Later(&TZOLTEGUI::ReadAndShowNet, fileName);
+    Later(&TZOLTEGUI::ReadAndShowNet, OpenStep, fileName);
 }
 
-void TZOLTEGUI::Later(void (TZOLTEGUI::*command)(const QString&), const QString& fileName) {
+void TZOLTEGUI::Later(void (TZOLTEGUI::*command)(const QString&), const QString& step,
+                      const QString& fileName) {
     QMetaObject::invokeMethod(
-        this, [work = Reported(command), fileName] { work(fileName); }, Qt::QueuedConnection);
+        this, [work = Reported(command, step), fileName] { work(fileName); }, Qt::QueuedConnection);
 }
 
 SeededRandom& TZOLTEGUI::LabRandom() {

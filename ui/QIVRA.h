@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QString>
 
 #include <exception>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <string>
 
 class QDragEnterEvent;
+class QAction;
 class QDropEvent;
 class QMenu;
 
@@ -32,6 +34,8 @@ class SeededRandom;
 class Session;
 class TErstelleHopfieldNetzGUI;
 class TImageForm1;
+class UndoHistory;
+struct WindowState;
 
 /* The main window: the grid view of the current network, the status bar, the menu with every
    command, and the error report for what escapes a handler. It owns the session (the network,
@@ -140,6 +144,14 @@ public:
     void LerneGewichtenachRegel1Click();
     /* StepFactor * N updates at the temperature asked for, drawn from the lab's generator. */
     void PropagierebeiTemperatur1Click();
+    /* Return the window to the state before (after) the step that "Rückgängig" ("Wiederholen")
+       names; nothing while there is none or background work runs. The items are disabled then. A
+       state that cannot be restored for want of memory is told, and nothing changes. */
+    void Rckgngig1Click();
+    void Wiederholen1Click();
+
+    /* Every change that a command or a click makes to the network, a step each. */
+    const UndoHistory& History() const { return *Steps; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -158,17 +170,26 @@ private:
     void AddItem(QMenu* menu, const char* name, const QString& caption,
                  void (TZOLTEGUI::*handler)());
     /* The handler as a slot whose errors go to the error report before they reach Qt's frames,
-       which are not exception-safe. */
-    template <class... Args> auto Reported(void (TZOLTEGUI::*handler)(Args...));
+       which are not exception-safe; what it changes of the network is a step of the history
+       named `step`, none where that is empty. */
+    template <class... Args>
+    auto Reported(void (TZOLTEGUI::*handler)(Args...), const QString& step = QString());
     /* OpenNetFile as a command: what fails escapes to the caller's report. */
     void ReadAndShowNet(const QString& fileName);
-    /* The command on the file from the event loop, reported as a menu command is. */
-    void Later(void (TZOLTEGUI::*command)(const QString&), const QString& fileName);
+    /* The command on the file from the event loop, reported and recorded as a menu command is. */
+    void Later(void (TZOLTEGUI::*command)(const QString&), const QString& step,
+               const QString& fileName);
     /* Lays out the window, a white grid at fieldSize and the panels of its size for the network,
        which then becomes the current one; throws before anything changes when the grid's
        surface cannot be had. */
     void ShowNet(std::unique_ptr<Net> net, int fieldSize);
     void FitToGrid(QSize grid);
+    /* The grid, its size and the five panels as the state has them, the network made current;
+       throws before anything changes when a copy or the grid cannot be had. */
+    void Restore(const WindowState& state);
+    /* Restore as undo and redo do it: a failure for want of memory is told in its message. */
+    bool RestoreStep(const WindowState* state);
+    void ShowUndoItems();
 
     /* The panels from the current network, as StatusPanels::Show writes them. */
     void ShowPanels(std::initializer_list<Panel> panels, bool asOpened = false);
@@ -199,6 +220,9 @@ private:
 
     AnalysisFeed* Analysis = nullptr;
     ReplayWindow* Replay = nullptr;
+    UndoHistory* Steps = nullptr;
+    QAction* Rckgngig1 = nullptr;
+    QAction* Wiederholen1 = nullptr;
     std::unique_ptr<SeededRandom> ExtrasRandom;
     LearningRule LastRule; // as the dialog "Lernregel" last read it
 };

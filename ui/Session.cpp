@@ -25,6 +25,13 @@ void Session::Replace(std::unique_ptr<Net> net, int fieldSize) {
     emit NetworkReplaced();
 }
 
+void Session::Restore(std::unique_ptr<Net> net, int fieldSize, std::unique_ptr<RunSummary> run) {
+    Held = std::move(net);
+    Size = fieldSize;
+    Run = std::move(run);
+    emit NetworkReplaced();
+}
+
 void Session::KeepRun(RunSummary run) {
     Run = std::make_unique<RunSummary>(std::move(run));
     emit RunKept();

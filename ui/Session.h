@@ -33,6 +33,9 @@ public:
 
     /* Makes net the current network, shown at fieldSize; the last run goes with the old one. */
     void Replace(std::unique_ptr<Net> net, int fieldSize);
+    /* Makes net the current network again, as it was with its last run (none: nullptr), as
+       undo returns to it. */
+    void Restore(std::unique_ptr<Net> net, int fieldSize, std::unique_ptr<RunSummary> run);
     /* Keeps the run that the current network has just made, which has changed its state. */
     void KeepRun(RunSummary run);
     /* Tells that the current network's state, patterns, weights or thresholds have changed. */

@@ -83,4 +83,16 @@ void StatusPanels::Show(std::initializer_list<Panel> panels, const Net& net, int
     }
 }
 
+QStringList StatusPanels::Texts() const {
+    QStringList texts;
+    for (const QLabel* label : Labels)
+        texts << label->text();
+    return texts;
+}
+
+void StatusPanels::ShowTexts(const QStringList& texts) {
+    for (std::size_t i = 0; i < Labels.size() && i < static_cast<std::size_t>(texts.size()); ++i)
+        Labels[i]->setText(texts[static_cast<qsizetype>(i)]);
+}
+
 } // namespace ormasto

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QStatusBar>
+#include <QStringList>
 
 #include <array>
 #include <initializer_list>
@@ -29,6 +30,10 @@ public:
        network without patterns with its text at start. */
     void Show(std::initializer_list<Panel> panels, const Net& net, int fieldSize,
               bool asOpened = false);
+
+    /* The five panels' texts in their order, and the same written back. */
+    QStringList Texts() const;
+    void ShowTexts(const QStringList& texts);
 
 private:
     std::array<QLabel*, 5> Labels{};

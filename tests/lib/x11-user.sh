@@ -100,8 +100,9 @@ choose() {
 # The menu items the scripts choose, each as the keys that reach it with choose: the menu's place
 # on the bar, then the moves inside it. Down from the first menu's start makes its first item
 # current, Up its last; moving to another menu makes that menu's first item current. "Extras",
-# the last menu, is reached by going round to the left, and the commands at its end are counted
-# from there, so that items added above them do not move them. A changed menu is changed here.
+# the last menu, is reached by going round to the left and counted down from its first item:
+# its last items, "Rückgängig" and "Wiederholen", are passed over while disabled, so that counting
+# from its end would depend on the history. A changed menu is changed here.
 declare -A MENU_KEYS=(
     ["Lade Bild in Matrix ..."]="0 Down Down"
     ["Ende"]="0 Up"
@@ -117,19 +118,19 @@ declare -A MENU_KEYS=(
     ["Zeige Matrix von Fundamentalmuster ..."]="3 Down"
     ["Zeige Gewichtsmatrix w"]="3 Down Down"
     ["Netz speichern unter ..."]="0 Left"
-    ["Analyse anzeigen"]="0 Left Up Up Up Up Up Up Up Up Up Up Up Up Up"
-    ["Zustand stören ..."]="0 Left Up Up Up Up Up Up Up Up Up Up Up Up"
-    ["Propagiere bis stabil"]="0 Left Up Up Up Up Up Up Up Up Up Up Up"
-    ["Kapazitätsexperiment ..."]="0 Left Up Up Up Up Up Up Up Up Up Up"
-    ["Buchstaben als Muster ..."]="0 Left Up Up Up Up Up Up Up Up Up"
-    ["Zufallsmuster ..."]="0 Left Up Up Up Up Up Up Up Up"
-    ["Lerne Gewichte nach Regel ..."]="0 Left Up Up Up Up Up Up Up"
-    ["Propagiere bei Temperatur ..."]="0 Left Up Up Up Up Up Up"
-    ["Propagiere synchron"]="0 Left Up Up Up Up Up"
-    ["Setze Mischzustand ..."]="0 Left Up Up Up Up"
-    ["Einzugsbereich ..."]="0 Left Up Up Up"
-    ["Phasendiagramm ..."]="0 Left Up Up"
-    ["Ablauf abspielen"]="0 Left Up"
+    ["Analyse anzeigen"]="0 Left Down Down Down"
+    ["Zustand stören ..."]="0 Left Down Down Down Down"
+    ["Propagiere bis stabil"]="0 Left Down Down Down Down Down"
+    ["Kapazitätsexperiment ..."]="0 Left Down Down Down Down Down Down"
+    ["Buchstaben als Muster ..."]="0 Left Down Down Down Down Down Down Down"
+    ["Zufallsmuster ..."]="0 Left Down Down Down Down Down Down Down Down"
+    ["Lerne Gewichte nach Regel ..."]="0 Left Down Down Down Down Down Down Down Down Down"
+    ["Propagiere bei Temperatur ..."]="0 Left Down Down Down Down Down Down Down Down Down Down"
+    ["Propagiere synchron"]="0 Left Down Down Down Down Down Down Down Down Down Down Down"
+    ["Setze Mischzustand ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down"
+    ["Einzugsbereich ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down"
+    ["Phasendiagramm ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down Down"
+    ["Ablauf abspielen"]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down"
 )
 
 # Chooses the menu item of the caption given.

@@ -86,8 +86,25 @@ const BarEntry Bar[] = {
       {"Einzugsbereich1", "Einzugsbereich ..."},
       {"Phasendiagramm1", "Phasendiagramm ..."},
       {"", ""},
-      {"Ablaufabspielen1", "Ablauf abspielen"}}},
+      {"Ablaufabspielen1", "Ablauf abspielen"},
+      {"", ""},
+      {"Rckgngig1", "Rückgängig"},
+      {"Wiederholen1", "Wiederholen"}}},
 };
+
+/* The items that have nothing to do at start: the history is empty. */
+bool DisabledAtStart(const std::string& name) {
+    return name == "Rckgngig1" || name == "Wiederholen1";
+}
+
+/* The only keys of the menu: those every editor has for undo and redo. */
+QList<QKeySequence> KeysOf(const std::string& name) {
+    if (name == "Rckgngig1")
+        return {QKeySequence(Qt::CTRL | Qt::Key_Z)};
+    if (name == "Wiederholen1")
+        return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    return {};
+}
 
 using MenuBar = WindowTest;
 
@@ -130,10 +147,10 @@ TEST_P(MenuEntry, HasItsCaptionAndItsItemsInTheirPlaces) {
             continue;
         EXPECT_EQ(items[i]->objectName().toStdString(), name);
         EXPECT_EQ(items[i]->text().toStdString(), caption);
-        EXPECT_TRUE(items[i]->isEnabled()) << name;
+        EXPECT_EQ(items[i]->isEnabled(), !DisabledAtStart(name)) << name;
         EXPECT_TRUE(items[i]->isVisible()) << name;
         EXPECT_FALSE(menu->actionGeometry(items[i]).isEmpty()) << name;
-        EXPECT_TRUE(items[i]->shortcut().isEmpty()) << name;
+        EXPECT_EQ(items[i]->shortcuts(), KeysOf(name)) << name;
     }
 }
 

@@ -65,5 +65,22 @@ TEST_F(SessionTest, TellsAChangeAndKeepsTheNetworkAndItsRun) {
     ExpectSignals(1, 1, 1);
 }
 
+TEST_F(SessionTest, ARestoredNetworkComesBackWithItsRunOrWithout) {
+    session.Replace(std::make_unique<Net>(2, 2), 10);
+    session.KeepRun({RunSummary::Kind::Propagate, 40, 3, 0, false, false, {}});
+    session.Restore(std::make_unique<Net>(3, 3), 20,
+                    std::make_unique<RunSummary>(
+                        RunSummary{RunSummary::Kind::UntilStable, 9, 2, 7, true, false, {}}));
+    EXPECT_EQ(session.Find()->NeuronCount(), 9);
+    EXPECT_EQ(session.FieldSize(), 20);
+    ASSERT_NE(session.LastRun(), nullptr);
+    EXPECT_EQ(session.LastRun()->SettledAfter, 7);
+    ExpectSignals(2, 0, 1);
+
+    session.Restore(std::make_unique<Net>(2, 2), 10, nullptr);
+    EXPECT_EQ(session.LastRun(), nullptr);
+    ExpectSignals(3, 0, 1);
+}
+
 } // namespace
 } // namespace ormasto
