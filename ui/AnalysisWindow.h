@@ -10,8 +10,8 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <vector>
 #include <memory>
+#include <vector>
 
 class QChart;
 class QChartView;
@@ -126,7 +126,7 @@ private:
     QValueAxis* OverlapAxis = nullptr;
     PatternBits Pictured;            // the patterns that Thumbnails and Similarity show
     std::vector<QPixmap> Thumbnails; // by pattern
-    QLineSeries* Marker = nullptr; // MarkFlip's line, owned by the chart
+    QLineSeries* Marker = nullptr;   // MarkFlip's line, owned by the chart
     std::int64_t Marked = -1;
     bool HasNetwork = false;
     bool Placed = false; // by the settings or beside the owner, once
