@@ -2,6 +2,7 @@
 #include "ui/UndoHistory.h"
 
 #include "model/Netz.h"
+#include "model/Recording.h"
 #include "platform/Memory.h"
 #include "ui/AnalysisWindow.h"
 #include "ui/Session.h"
@@ -97,8 +98,13 @@ std::shared_ptr<const WindowState> UndoHistory::Take() const {
     const std::uint64_t n = static_cast<std::uint64_t>(net->NeuronCount());
     const std::uint64_t own = sizeof(WindowState) + (shared ? n : 0) +
                               (run ? sizeof(RunSummary) + TraceBytes(run->Points) : 0);
+    // A run's recording (up to 10^7 flips) is held with the state, shared with the states after
+    // it until the next run.
+    const bool newRecording =
+        run && run->Recorded && !(Latest && Latest->Run && Latest->Run->Recorded == run->Recorded);
+    const std::uint64_t recording = newRecording ? run->Recorded->Bytes() : 0;
     const std::uint64_t content = shared ? Latest->ContentBytes : BytesOf(*net);
-    if (own + (shared ? 0 : content) > Budget)
+    if (own + recording + (shared ? 0 : content) > Budget)
         return nullptr;
     try {
         // A copy that the system grants but cannot back would end the program, not fail here.
@@ -221,6 +227,9 @@ std::uint64_t UndoHistory::HeldBytes() const {
         bytes += state->OwnBytes;
         if (held.insert(state->Content.get()).second)
             bytes += state->ContentBytes;
+        const Recording* recording = state->Run ? state->Run->Recorded.get() : nullptr;
+        if (recording && held.insert(recording).second)
+            bytes += recording->Bytes();
     };
     for (int i = 0; i < Steps->count(); ++i) {
         count(StepAt(*Steps, i).Before);

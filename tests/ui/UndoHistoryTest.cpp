@@ -2,6 +2,8 @@
 #include "ui/UndoHistory.h"
 
 #include "model/Netz.h"
+#include "model/Recording.h"
+#include "ui/AnalysisWindow.h"
 #include "ui/Session.h"
 
 #include <QSignalSpy>
@@ -143,6 +145,34 @@ TEST_F(SmallHistory, StatesThatDifferInTheNeuronsAloneShareTheRest) {
         EXPECT_EQ(StateOf(history.UndoTarget()), states[i - 1]) << i;
         history.Undone();
     }
+}
+
+TEST_F(History, CountsTheRecordingsOfTheRunsItHoldsOnceEach) {
+    // Each run's recording is as large as a hundred states or more: ten of them do not fit.
+    std::shared_ptr<Recording> last;
+    const auto run = [this, &last] {
+        last = std::make_shared<Recording>(std::vector<int>(16, -1));
+        for (std::int64_t u = 1; last->Bytes() < 100 * StateBytes(); ++u)
+            last->Flip(u, static_cast<int>(u % 16));
+        RunSummary summary;
+        summary.Recorded = last;
+        history.Begin();
+        session.KeepRun(std::move(summary));
+        history.End(QStringLiteral("Propagiere"));
+    };
+    run();
+    const std::uint64_t first = history.HeldBytes();
+    EXPECT_GE(first, last->Bytes());
+    // The states after the run share its recording: a click adds only its own bytes.
+    TurnOn(0);
+    EXPECT_EQ(history.Stack().count(), 2);
+    EXPECT_LT(history.HeldBytes(), first + StateBytes());
+    for (int i = 0; i < 9; ++i) {
+        run();
+        EXPECT_LE(history.HeldBytes(), StateBytes() * 1000) << i;
+    }
+    EXPECT_LT(history.Stack().count(), 11);
+    EXPECT_EQ(history.Stack().undoText(), "Propagiere");
 }
 
 TEST_F(SmallHistory, AStateBeyondItsBudgetCutsTheHistoryAndTheStepStaysDone) {
