@@ -105,8 +105,13 @@ void Canvas::RestoreDC(int relative) {
 
 QRegion Canvas::DeviceRect(QRectF box) const {
     const QRectF r = ToPixels().mapRect(box.normalized());
-    return QRegion(QRect(QPoint(qRound(r.left()), qRound(r.top())),
-                         QPoint(qRound(r.right()) - 1, qRound(r.bottom()) - 1)));
+    if (std::isnan(r.left()) || std::isnan(r.top()) || std::isnan(r.right()) ||
+        std::isnan(r.bottom()))
+        return QRegion();
+    // Far beyond any picture, and within int for the rounding.
+    const auto pixel = [](double v) { return qRound(std::clamp(v, -1e9, 1e9)); };
+    return QRegion(QRect(QPoint(pixel(r.left()), pixel(r.top())),
+                         QPoint(pixel(r.right()) - 1, pixel(r.bottom()) - 1)));
 }
 
 void Canvas::ApplyClip() {
@@ -385,7 +390,7 @@ void Canvas::DrawText(QPointF reference, const QString& text) {
     font.setItalic(logical.Italic);
     const double scale = std::abs(t.m22()) > 0 ? std::abs(t.m22()) : 1;
     double pixels = std::abs(logical.Height) * scale;
-    if (pixels < 1)
+    if (!(pixels >= 1)) // also where an infinite scale met a height of 0
         pixels = 12;
     // Letters taller than the picture show nothing more, and rendering them only costs time.
     const double tallest = 2.0 * std::max(Picture.width(), Picture.height());
