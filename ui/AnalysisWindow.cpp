@@ -300,8 +300,7 @@ void AnalysisWindow::ClearChart() {
     QChart* chart = Chart->chart();
     chart->removeAllSeries();
     Marker = nullptr;
-    FlipAxis->setRange(0, 1);
-    FlipAxis->setTickInterval(1);
+    SetRangeAndTicks(*FlipAxis, 0, 1, 1);
     EnergyAxis->setRange(-1, 1);
 }
 
@@ -342,9 +341,8 @@ void AnalysisWindow::ShowRun(const RunSummary* run) {
             add(QStringLiteral("Muster %1").arg(k), trace.Overlaps[k], OverlapAxis);
 
     const double flips = std::max<double>(1, static_cast<double>(trace.Flips.back()));
-    FlipAxis->setRange(0, flips);
     // A whole step that cuts the axis into at most six parts.
-    FlipAxis->setTickInterval(RoundStep(std::max(1.0, flips / 6)));
+    SetRangeAndTicks(*FlipAxis, 0, flips, RoundStep(std::max(1.0, flips / 6)));
     const auto [low, high] = std::minmax_element(trace.Energy.begin(), trace.Energy.end());
     // Energies beyond the doubles' range (infinite thresholds) leave the axis as it was.
     if (std::isfinite(*low) && std::isfinite(*high)) {

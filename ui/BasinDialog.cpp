@@ -8,6 +8,7 @@
 #include "storage/NetFile.h"
 #include "ui/BackgroundWork.h"
 #include "ui/Charts.h"
+#include "ui/Fields.h"
 #include "ui/Numbers.h"
 #include "ui/ShowMessage.h"
 
@@ -32,21 +33,6 @@
 namespace ormasto {
 
 namespace {
-
-QSpinBox* MakeBox(QWidget* owner, const QString& name, int low, int high, int value) {
-    auto* box = new QSpinBox(owner);
-    box->setObjectName(name);
-    box->setRange(low, high);
-    box->setValue(std::clamp(value, low, high));
-    return box;
-}
-
-QPushButton* MakeButton(QWidget* owner, const QString& name, const QString& text) {
-    auto* button = new QPushButton(text, owner);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLineSeries* Line(QChart* chart, const QString& name, const QColor& colour, bool dashed) {
     auto* series = new QLineSeries(chart);
@@ -96,14 +82,8 @@ BasinDialog::BasinDialog(QWidget* owner, const Net& offered, std::function<const
 
     auto* form = new QFormLayout();
     form->addRow(QStringLiteral("Nummer des Musters k:"), PatternBox);
-    auto* range = new QHBoxLayout();
-    range->addWidget(FromBox);
-    range->addWidget(new QLabel(QStringLiteral("bis"), this));
-    range->addWidget(ToBox);
-    range->addWidget(new QLabel(QStringLiteral("Schrittweite"), this));
-    range->addWidget(StepBox);
-    range->addStretch();
-    form->addRow(QStringLiteral("Umgeschaltete Neuronen r von:"), range);
+    form->addRow(QStringLiteral("Umgeschaltete Neuronen r von:"),
+                 RangeRow(this, FromBox, ToBox, StepBox));
     form->addRow(QStringLiteral("Versuche je r:"), TrialsBox);
     form->addRow(QStringLiteral("Schrittfaktor (Schritte je Neuron):"), StepFactorBox);
     form->addRow(QStringLiteral("Startwert des Zufallsgenerators:"), SeedEdit);
@@ -282,8 +262,7 @@ void BasinDialog::Plot() {
     }
     if (widest <= 0)
         widest = 0.5;
-    ShareAxis->setRange(0, widest * 1.05);
-    ShareAxis->setTickInterval(RoundStep(widest / 5));
+    SetRangeAndTicks(*ShareAxis, 0, widest * 1.05, RoundStep(widest / 5));
     ValueAxis->setRange(std::floor(lowest * 5) / 5 - 0.03, 1.03);
     ReturnSeries->replace(returns);
     OverlapSeries->replace(overlaps);

@@ -8,6 +8,7 @@
 #include "storage/NetFile.h"
 #include "ui/BackgroundWork.h"
 #include "ui/Charts.h"
+#include "ui/Fields.h"
 #include "ui/Numbers.h"
 #include "ui/ShowMessage.h"
 
@@ -40,27 +41,6 @@
 namespace ormasto {
 
 namespace {
-
-QSpinBox* MakeBox(QWidget* owner, const QString& name, int low, int high, int value) {
-    auto* box = new QSpinBox(owner);
-    box->setObjectName(name);
-    box->setRange(low, high);
-    box->setValue(std::clamp(value, low, high));
-    return box;
-}
-
-QLineEdit* MakeEdit(QWidget* owner, const QString& name, const QString& text) {
-    auto* edit = new QLineEdit(text, owner);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QPushButton* MakeButton(QWidget* owner, const QString& name, const QString& text) {
-    auto* button = new QPushButton(text, owner);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLineSeries* Line(QChart* chart, const QString& name) {
     auto* series = new QLineSeries(chart);
@@ -171,14 +151,8 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows, StoredPatt
     size->addStretch();
     form->addRow(QStringLiteral("Neuronenmatrix (Spalten x Zeilen):"), size);
     form->addRow(QStringLiteral("Muster:"), PatternsBox);
-    auto* range = new QHBoxLayout();
-    range->addWidget(FromBox);
-    range->addWidget(new QLabel(QStringLiteral("bis"), this));
-    range->addWidget(ToBox);
-    range->addWidget(new QLabel(QStringLiteral("Schrittweite"), this));
-    range->addWidget(StepBox);
-    range->addStretch();
-    form->addRow(QStringLiteral("Anzahl der Muster P von:"), range);
+    form->addRow(QStringLiteral("Anzahl der Muster P von:"),
+                 RangeRow(this, FromBox, ToBox, StepBox));
     form->addRow(QStringLiteral("Gestörte Neuronen in Prozent:"), NoiseEdit);
     form->addRow(QStringLiteral("Versuche je P:"), TrialsBox);
     form->addRow(QStringLiteral("Schrittfaktor (Schritte je Neuron):"), StepFactorBox);
@@ -490,8 +464,7 @@ void CapacityDialog::Plot() {
     // Ticks at round values from 0, the points at 0 and 1 clear of the frame; on the
     // logarithmic axis from the power of ten below the loads, just inside so that it is
     // labelled, to a round value past them.
-    LoadAxis->setRange(0, widest * 1.05);
-    LoadAxis->setTickInterval(RoundStep(widest / 5));
+    SetRangeAndTicks(*LoadAxis, 0, widest * 1.05, RoundStep(widest / 5));
     LogLoadAxis->setRange(std::pow(10, std::floor(std::log10(least))) * 0.999,
                           RoundStep(widest * 1.05));
     ValueAxis->setRange(std::floor(lowest * 5) / 5 - 0.03, 1.03);

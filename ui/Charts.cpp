@@ -49,6 +49,13 @@ QLogValueAxis* MakeLogAxis(QChart& chart, const QString& name, const QString& ti
     return axis;
 }
 
+void SetRangeAndTicks(QValueAxis& axis, double low, double high, double interval) {
+    if (interval > axis.tickInterval())
+        axis.setTickInterval(interval);
+    axis.setRange(low, high);
+    axis.setTickInterval(interval);
+}
+
 void TickFromZero(QValueAxis& axis, const QString& labelFormat) {
     axis.setTickType(QValueAxis::TicksDynamic);
     axis.setTickAnchor(0);

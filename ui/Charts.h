@@ -34,6 +34,11 @@ QValueAxis* AddAxis(QChart& chart, Qt::Alignment side, const QString& name, cons
 QLogValueAxis* MakeLogAxis(QChart& chart, const QString& name, const QString& title,
                            const QString& labelFormat);
 
+/* The axis' range and tick interval set together. The axis makes an item per tick at every
+   change, so the range never meets an interval far finer than its own, which would make
+   millions of them and freeze the window. */
+void SetRangeAndTicks(QValueAxis& axis, double low, double high, double interval);
+
 /* Ticks at the whole multiples of the axis' tick interval, counted from 0 (set the interval
    with the range), labelled by the printf format. */
 void TickFromZero(QValueAxis& axis, const QString& labelFormat);

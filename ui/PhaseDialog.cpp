@@ -7,6 +7,7 @@
 #include "storage/NetFile.h"
 #include "ui/BackgroundWork.h"
 #include "ui/Charts.h"
+#include "ui/Fields.h"
 #include "ui/Numbers.h"
 #include "ui/ShowMessage.h"
 
@@ -38,46 +39,9 @@ namespace ormasto {
 
 namespace {
 
-QSpinBox* MakeBox(QWidget* owner, const QString& name, int low, int high, int value) {
-    auto* box = new QSpinBox(owner);
-    box->setObjectName(name);
-    box->setRange(low, high);
-    box->setValue(std::clamp(value, low, high));
-    return box;
-}
-
-QLineEdit* MakeEdit(QWidget* owner, const QString& name, const QString& text) {
-    auto* edit = new QLineEdit(text, owner);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QPushButton* MakeButton(QWidget* owner, const QString& name, const QString& text) {
-    auto* button = new QPushButton(text, owner);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QHBoxLayout* Range(QWidget* owner, QWidget* from, QWidget* to, QWidget* step) {
-    auto* range = new QHBoxLayout();
-    range->addWidget(from);
-    range->addWidget(new QLabel(QStringLiteral("bis"), owner));
-    range->addWidget(to);
-    range->addWidget(new QLabel(QStringLiteral("Schrittweite"), owner));
-    range->addWidget(step);
-    range->addStretch();
-    return range;
-}
-
-/* The range with about six ticks. The axis makes an item per tick at every change: the range
-   never meets a tick interval far finer than its own, which would make millions of them. */
+/* The range with about six ticks. */
 void FitAxis(QValueAxis& axis, double low, double high) {
-    const double interval = RoundStep((high - low) / 6);
-    if (interval > axis.tickInterval())
-        axis.setTickInterval(interval);
-    axis.setRange(low, high);
-    axis.setTickInterval(interval);
+    SetRangeAndTicks(axis, low, high, RoundStep((high - low) / 6));
 }
 
 double ReadReal(const QLineEdit* edit) {
@@ -211,9 +175,10 @@ PhaseDialog::PhaseDialog(QWidget* owner, int columns, int rows) : QDialog(owner)
     size->addWidget(RowsBox);
     size->addStretch();
     form->addRow(QStringLiteral("Neuronenmatrix (Spalten x Zeilen):"), size);
-    form->addRow(QStringLiteral("Anzahl der Muster P von:"), Range(this, FromBox, ToBox, StepBox));
+    form->addRow(QStringLiteral("Anzahl der Muster P von:"),
+                 RangeRow(this, FromBox, ToBox, StepBox));
     form->addRow(QStringLiteral("Temperatur T von:"),
-                 Range(this, TemperatureFromEdit, TemperatureToEdit, TemperatureStepEdit));
+                 RangeRow(this, TemperatureFromEdit, TemperatureToEdit, TemperatureStepEdit));
     form->addRow(QStringLiteral("Gestörte Neuronen in Prozent:"), NoiseEdit);
     form->addRow(QStringLiteral("Versuche je Punkt:"), TrialsBox);
     form->addRow(QStringLiteral("Schrittfaktor (Schritte je Neuron):"), StepFactorBox);

@@ -643,5 +643,26 @@ INSTANTIATE_TEST_SUITE_P(Fields, CapacityBadDynamics,
                                          BadDynamics{"Huge", "1E999", 0, InvalidValues}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Before the load axis took its tick interval with its range, a table of a far larger load than
+// the one before made an item for each of millions of ticks and froze the window.
+TEST_F(Capacity, AFarWiderLoadAxisKeepsAFewTicks) {
+    Dialog.show();
+    const QList<QAbstractAxis*> axes =
+        Dialog.findChild<QChartView*>("Chart")->chart()->axes(Qt::Horizontal);
+    const auto load = std::ranges::find_if(
+        axes, [](const QAbstractAxis* axis) { return axis->objectName() == "LoadAxis"; });
+    ASSERT_NE(load, axes.end());
+    const auto* axis = static_cast<const QValueAxis*>(*load);
+    CapacitySetup setup;
+    setup.Columns = 1;
+    setup.Rows = 1;
+    for (const int patterns : {1, 1000000, 1}) {
+        setup.PatternsFrom = setup.PatternsTo = patterns;
+        Dialog.ShowTable(setup, {CapacityRow{.Patterns = patterns, .Load = double(patterns)}});
+        Dialog.grab();
+        EXPECT_LE((axis->max() - axis->min()) / axis->tickInterval(), 12) << patterns;
+    }
+}
+
 } // namespace
 } // namespace ormasto
