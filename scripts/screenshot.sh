@@ -4,8 +4,8 @@
 # (no window manager), goes through the typical use as a user would, with the X helpers of the
 # real-window tests, and photographs the window. The typical use: a 10 x 10 grid, two patterns
 # ("H" and "T") painted by clicks and stored, the weights learnt, the "H" brought back and
-# distorted by twelve clicks, then "Propagiere". The script checks the distorted and the
-# recalled grid before it writes the picture. Then "Analyse anzeigen" shows that recall in the
+# distorted by twelve clicks, then "Propagiere bis stabil". The script checks the distorted and
+# the recalled grid before it writes the picture. Then "Analyse anzeigen" shows that recall in the
 # analysis window, and the replay window "Ablauf" replays it, stopped in the middle of the run.
 # "Kapazitätsexperiment ..." runs a sweep of a 20 x 20 grid (P = 1 to 100 in steps of 3, 30
 # trials each, seed 1), then compares Hebb, the pseudo-inverse, Storkey and the dense memory of
@@ -19,10 +19,18 @@
 # replay.png and patterns.png always there. Last, in the German regional form,
 # "Phasendiagramm ..." of a 20 x 20 grid (P = 1 to 80 in steps of 4, T = 0 to 1,5 in steps of
 # 0,1, 20 trials each, step factor 10, seed 1) as phase.png beside CAPACITY.png.
+# Beside OUTPUT.png too: walkthrough.png, the distorted "H", the replay in the middle of its run
+# and the recalled "H" side by side; and classroom-1024.png, a screen of 1024 x 768 (a classroom
+# projector's) with the main window and the analysis window of the letters H, T, L and X
+# learnt, the H shown.
+# Every picture is made in the German regional form (decimal commas, typed and shown) and from
+# fixed seeds: the added commands' generator from ORMASTO_SEED, the experiments' from their
+# fields, the application's own from its fixed start. The PNG files carry no dates, so that the
+# pictures of two runs are the same byte for byte.
 # Usage: screenshot.sh PROGRAM OUTPUT.png [ANALYSIS.png CAPACITY.png CAPACITY-RULES.png BASIN.png]
 set -euo pipefail
 
-if [ "${1:-}" != --inside ]; then
+if [ "${1:-}" != --inside ] && [ "${1:-}" != --classroom ]; then
     [ $# -eq 2 ] || [ $# -eq 6 ] ||
         { echo "usage: $0 PROGRAM OUTPUT.png [ANALYSIS.png CAPACITY.png CAPACITY-RULES.png" \
                "BASIN.png]" >&2
@@ -35,8 +43,49 @@ if [ "${1:-}" != --inside ]; then
     basin_out=$(realpath -m "${6:-$(dirname "$out")/basin.png}")
     mkdir -p "$(dirname "$out")" "$(dirname "$analysis_out")" "$(dirname "$capacity_out")" \
         "$(dirname "$rules_out")" "$(dirname "$basin_out")"
+    export LC_ALL=de_DE.UTF-8 ORMASTO_SEED=2026
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inside "$program" "$out" \
         "$analysis_out" "$capacity_out" "$rules_out" "$basin_out"
+fi
+# Photographs a window (or "root", the whole screen) into a PNG file without dates or comments.
+# A focused field's text cursor blinks (half a second on, half off): the lightest of the frames
+# of more than a second leaves it out, dark on light, whatever the moment.
+photograph() {
+    local began frames=()
+    began=$(date +%s%N)
+    while [ ${#frames[@]} -lt 3 ] || [ $(($(date +%s%N) - began)) -lt 1200000000 ]; do
+        frames+=("$work/frame${#frames[@]}.png")
+        import -window "$1" "${frames[-1]}"
+        sleep 0.15
+    done
+    convert "${frames[@]}" -evaluate-sequence max -strip -define png:exclude-chunks=date,time \
+        "$2"
+    rm -f "${frames[@]}"
+}
+if [ "$1" = --classroom ]; then
+    program=$2
+    classroom_out=$3
+    FAILURE_SHOT=${SCREENSHOT_FAILURE_SHOT:-/tmp/ormasto-screenshot-failure.png}
+    . "$(dirname "$0")/../tests/lib/x11-user.sh"
+    "$program" >"$work/program.log" 2>&1 &
+    pid=$!
+    wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA on the small screen"
+    main=$(window_named '^QIVRA$')
+    create_network 10 10
+    menu "Buchstaben als Muster ..."
+    answer HTLX
+    quiet "the letters H, T, L and X"
+    learn
+    menu "Zeige Muster von Fundamentalmuster ..."
+    answer 0
+    menu "Analyse anzeigen"
+    wait_for 30 has_window '^Analyse$' || fail "Analyse anzeigen opened no window"
+    pointer_away
+    sleep 1
+    photograph root "$classroom_out"
+    echo "wrote $classroom_out"
+    end_by_ende
+    exit 0
 fi
 program=$2
 out=$3
@@ -47,6 +96,8 @@ basin_out=$7
 phase_out=$(dirname "$capacity_out")/phase.png
 patterns_out=$(dirname "$out")/patterns.png
 replay_out=$(dirname "$out")/replay.png
+walkthrough_out=$(dirname "$out")/walkthrough.png
+classroom_out=$(dirname "$out")/classroom-1024.png
 FAILURE_SHOT=${SCREENSHOT_FAILURE_SHOT:-/tmp/ormasto-screenshot-failure.png}
 . "$(dirname "$0")/../tests/lib/x11-user.sh"
 
@@ -94,9 +145,15 @@ create_network 10 10
 locate_grid
 pointer_away
 learn_and_distort PICTURE_H PICTURE_T PICTURE_DISTORTED
-propagate_back PICTURE_H
+photograph "$main" "$work/distorted.png"
+# "Propagiere bis stabil": it draws from the application's generator as it stands at the start,
+# where "Propagiere" would reseed it from the clock, so that the replay below is the same at
+# every run.
+menu "Propagiere bis stabil"
+pointer_away
+wait_for 30 grid_shows PICTURE_H || fail "Propagiere bis stabil did not bring back the H"
 
-import -window "$main" -strip "$out"
+photograph "$main" "$out"
 echo "wrote $out"
 
 menu "Analyse anzeigen" # the recall just made
@@ -106,7 +163,7 @@ xdotool key ctrl+c
 recalled() { xclip -o -selection clipboard 2>/dev/null | grep -q '^stabil: ja$'; }
 wait_for 30 recalled || fail "the analysis window does not show the recalled state as stable"
 sleep 1
-import -window "$(window_named '^Analyse$')" -strip "$analysis_out"
+photograph "$(window_named '^Analyse$')" "$analysis_out"
 echo "wrote $analysis_out"
 
 menu "Ablauf abspielen" # the same recall, flip by flip
@@ -129,8 +186,12 @@ done
 in_the_middle() { replay_text | grep -q "^Umschaltungen: $((flips / 2)) von $flips\$"; }
 wait_for 30 in_the_middle || fail "the replay did not stop in the middle: $(replay_text)"
 sleep 1
-import -window "$replay" -strip "$replay_out"
+photograph "$replay" "$replay_out"
 echo "wrote $replay_out"
+convert "$work/distorted.png" "$replay_out" "$out" -bordercolor white -border 8x0 \
+    -background white -gravity north +append -strip -define png:exclude-chunks=date,time \
+    "$walkthrough_out"
+echo "wrote $walkthrough_out"
 python3 "$(dirname "$0")/../tests/lib/wm-close.py" "$replay" # out of the later pictures
 wait_for 30 no_window '^Ablauf$' || fail "the replay window did not close"
 
@@ -158,7 +219,7 @@ xdotool key Return # "Starten", the default button
 sleep 1
 wait_for 120 no_window '^Ormasto$' || fail "the capacity experiment did not end"
 sleep 1
-import -window "$dialog" -strip "$capacity_out"
+photograph "$dialog" "$capacity_out"
 echo "wrote $capacity_out"
 focus "$dialog"
 xdotool key Escape
@@ -184,7 +245,7 @@ xdotool key Return # "Starten"
 sleep 1
 wait_for 300 no_window '^Ormasto$' || fail "the comparison of the rules did not end"
 sleep 1
-import -window "$dialog" -strip "$rules_out"
+photograph "$dialog" "$rules_out"
 # A rule's legend entry and marks alone take a few hundred pixels of its colour, its curves more.
 for colour in '#1f77b4' '#ff7f0e' '#2ca02c' '#9467bd'; do
     [ "$(colour_count "$rules_out" "$colour")" -gt 400 ] ||
@@ -211,7 +272,7 @@ compared() {
 }
 wait_for 30 compared || fail "the analysis window does not compare the four letters"
 sleep 1
-import -window "$analysis" -strip "$patterns_out"
+photograph "$analysis" "$patterns_out"
 echo "wrote $patterns_out"
 
 create_network 20 20
@@ -234,7 +295,7 @@ xdotool key Return # "Starten"
 sleep 1
 wait_for 120 no_window '^Ormasto$' || fail "the basin experiment did not end"
 sleep 1
-import -window "$dialog" -strip "$basin_out"
+photograph "$dialog" "$basin_out"
 # The return share's curve in its colour, and the radius' mark, dotted and thin, in its own.
 [ "$(colour_count "$basin_out" '#1f77b4')" -gt 200 ] || fail "the basin plot shows no curve"
 # The mark is a thin dotted line between pixels, drawn smoothed: its colour within a fifth.
@@ -246,9 +307,8 @@ xdotool key Escape
 wait_for 30 no_window '^Einzugsbereich$' || fail "the basin dialog did not close"
 end_by_ende
 
-# The phase diagram in the German regional form, decimal commas typed and shown, from a program
-# started anew for it.
-LC_ALL=de_DE.UTF-8 "$program" >>"$work/program.log" 2>&1 &
+# The phase diagram, decimal commas typed and shown, from a program started anew for it.
+"$program" >>"$work/program.log" 2>&1 &
 pid=$!
 wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA for the phase diagram"
 main=$(window_named '^QIVRA$')
@@ -268,9 +328,12 @@ xdotool key Return # "Starten", the default button
 sleep 1
 wait_for 600 no_window '^Ormasto$' || fail "the phase diagram did not end"
 sleep 1
-import -window "$dialog" -strip "$phase_out"
+photograph "$dialog" "$phase_out"
 echo "wrote $phase_out"
 focus "$dialog"
 xdotool key Escape
 wait_for 30 no_window '^Phasendiagramm$' || fail "the phase diagram did not close"
 end_by_ende
+
+# The main window and the analysis window on a screen of a classroom projector's size.
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --classroom "$program" "$classroom_out"

@@ -7,6 +7,7 @@
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
+#include "platform/StartSeed.h"
 #include "storage/NetFile.h"
 #include "ui/AnalysisFeed.h"
 #include "ui/AnalysisWindow.h"
@@ -722,8 +723,11 @@ void TZOLTEGUI::Later(void (TZOLTEGUI::*command)(const QString&), const QString&
 }
 
 SeededRandom& TZOLTEGUI::LabRandom() {
-    if (!ExtrasRandom)
-        ExtrasRandom = std::make_unique<SeededRandom>(SeededRandom::FromClock());
+    if (!ExtrasRandom) {
+        const std::optional<std::uint64_t> fixed = SeedFromEnvironment();
+        ExtrasRandom = std::make_unique<SeededRandom>(fixed ? SeededRandom(*fixed)
+                                                            : SeededRandom::FromClock());
+    }
     return *ExtrasRandom;
 }
 

@@ -1,0 +1,95 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The lecture's demonstration in a real X window, as a user would give it, counting the clicks
+# and dialogs it takes: a 10 x 10 grid, the letters H, T, L and X by "Buchstaben als Muster ...",
+# learnt, the X shown, distorted by "Zustand stören ..." and recalled by "Propagiere bis stabil",
+# the recall read in the analysis window, then a capacity experiment on the same grid.
+# A menu item chosen counts two clicks (the menu, the item), a dialog or input box one click for
+# its button besides the dialog itself; typing in a field counts none. Prints
+# "Klicks: N, Dialoge: M".
+# Usage: lecture.sh PROGRAM   (under xvfb-run, with a screen of 24-bit colour)
+set -euo pipefail
+
+program=$1
+FAILURE_SHOT=${E2E_FAILURE_SHOT:-/tmp/ormasto-e2e-lecture-failure.png}
+. "$(dirname "$0")/../lib/x11-user.sh"
+
+clicks=0
+dialogs=0
+# The helpers wrapped with their counts: each keeps its work under the name "uncounted_...".
+count() {
+    local name=$1 more_clicks=$2 more_dialogs=$3
+    eval "uncounted_$(declare -f "$name")"
+    eval "$name() { clicks=\$((clicks + $more_clicks)); dialogs=\$((dialogs + $more_dialogs));
+                    uncounted_$name \"\$@\"; }"
+}
+count menu 2 0
+count answer 1 1
+count click_cell 1 0
+# Its menu item is counted by menu.
+count create_network 1 1
+
+analysis_text() {
+    focus "$(window_named '^Analyse$')"
+    xdotool key ctrl+c
+    sleep 0.3
+    xclip -o -selection clipboard 2>/dev/null
+}
+expect_line() {
+    local pattern=$1 what=$2
+    shows() { analysis_text | grep -Eq -- "$pattern"; }
+    wait_for 30 shows || fail "$what: the analysis window says: $(analysis_text)"
+}
+
+# "Zustand stören ..." draws from a fixed seed, so that the demonstration repeats exactly.
+ORMASTO_SEED=22 "$program" &
+pid=$!
+wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA"
+main=$(window_named '^QIVRA$')
+
+create_network 10 10
+locate_grid
+menu "Buchstaben als Muster ..."
+answer HTLX
+quiet "the letters H, T, L and X"
+learn
+menu "Zeige Muster von Fundamentalmuster ..."
+answer 3
+menu "Zustand stören ..."
+answer 10
+quiet "the distortion"
+menu "Propagiere bis stabil"
+quiet "the recall"
+menu "Analyse anzeigen"
+wait_for 30 has_window '^Analyse$' || fail "Analyse anzeigen opened no window"
+xdotool windowmove "$(window_named '^Analyse$')" 640 0 # clear of the main window
+expect_line '^Zustand: gespeichertes Muster 3$' "the distorted X recalled"
+echo "the distorted X recalled"
+
+menu "Kapazitätsexperiment ..."
+wait_for 60 has_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not open"
+dialogs=$((dialogs + 1))
+dialog=$(window_named '^Kapazitätsexperiment$')
+focus "$dialog"
+# The fields in their order: columns, rows, the patterns (kept "zufällig"), P from, to, step,
+# share, trials, step factor, seed.
+for value in 10 10 - 1 20 1 10 10 10 1; do
+    if [ "$value" = - ]; then
+        xdotool key Tab
+        continue
+    fi
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$value"
+    xdotool key Tab
+done
+xdotool key Return # "Starten"
+clicks=$((clicks + 1))
+sleep 1
+wait_for 300 no_window '^Ormasto$' || fail "the capacity experiment did not end"
+focus "$dialog"
+xdotool key Escape # "Schließen"
+clicks=$((clicks + 1))
+wait_for 30 no_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not close"
+
+echo "Klicks: $clicks, Dialoge: $dialogs"
+end_by_ende
