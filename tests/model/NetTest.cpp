@@ -2,6 +2,7 @@
 #include "TwoByTwo.h"
 #include "model/Netz.h"
 #include "platform/Memory.h"
+#include "platform/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,31 @@ TEST(Neurons, ToggleLeavesOtherValuesAlone) {
     Net net(2, 2);
     net.SetNeuron(1, 0, 7);
     EXPECT_EQ(net.ToggleNeuron(2, 1), 7);
+}
+
+TEST(Neurons, DeactivateAllSetsEveryValueAndKeepsTheFieldsTrue) {
+    Net net = TwoByTwoLearned();
+    // The same weights, each neuron set to -1 on its own.
+    Net reference = net;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            reference.SetNeuron(x, y, -1);
+    net.ToggleNeuron(2, 2);
+    net.SetNeuron(1, 0, 7);
+    net.DeactivateAll();
+    EXPECT_EQ(net.StateText(), " -1 -1\r\n -1 -1\r\n");
+    // The fields followed every change: the updates decide as the reference's do.
+    EXPECT_EQ(net.UnstableCount(), reference.UnstableCount());
+    for (int i = 0; i < net.NeuronCount(); ++i)
+        EXPECT_EQ(net.UpdateNeuron(i), reference.UpdateNeuron(i)) << i;
+}
+
+TEST(Neurons, RandomStepNamesTheNeuronItUpdated) {
+    Net net = TwoByTwoLearned();
+    RandSeed(7);
+    const int i = net.RandomStep();
+    RandSeed(7);
+    EXPECT_EQ(RandomRange(0, net.NeuronCount()), i);
 }
 
 TEST(Neurons, RangesAreChecked) {
