@@ -131,6 +131,8 @@ declare -A MENU_KEYS=(
     ["Einzugsbereich ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down"
     ["Phasendiagramm ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down Down"
     ["Ablauf abspielen"]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down"
+    # While "Rückgängig" and "Wiederholen" are disabled, as they are until the first step.
+    ["Alle Neuronen inaktiv"]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down"
 )
 
 # Chooses the menu item of the caption given.
