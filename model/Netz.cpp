@@ -274,10 +274,10 @@ int Net::UpdateNeuron(int i) {
     return State[i];
 }
 
-int Net::RandomStep() {
+Net::StepDone Net::RandomStep() {
     const int i = RandomRange(0, N);
-    UpdateNeuron(i);
-    return i;
+    const int before = State[i];
+    return {i, UpdateNeuron(i) != before};
 }
 
 void Net::Propagate() {

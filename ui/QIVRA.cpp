@@ -138,6 +138,7 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
         connect(application, &OrmastoApplication::Exception, this,
                 &TZOLTEGUI::ApplicationEvents1Exception);
     CreateAnalysis();
+    Steps->SetMarkSource([this] { return Mark; });
     // Once the event loop runs, so that the main window is in its place first.
     QMetaObject::invokeMethod(
         this, [this] { Analysis->Restore(); }, Qt::QueuedConnection);
@@ -167,6 +168,7 @@ auto TZOLTEGUI::Reported(void (TZOLTEGUI::*handler)(Args...), const QString& ste
             dragged = handler == &TZOLTEGUI::DragCell;
         if (!dragged)
             EndDrag();
+        ShowMark(std::nullopt);
         try {
             // The step is made before the report's message box, from what the command did.
             const StepScope scope(step.isEmpty() ? nullptr : Steps, step);
@@ -394,6 +396,7 @@ void TZOLTEGUI::Restore(const WindowState& state) {
         FitToGrid(Image->size());
     AktMuster();
     Status->ShowTexts(state.Panels);
+    ShowMark(state.Mark);
 }
 
 bool TZOLTEGUI::RestoreStep(const WindowState* state) {
@@ -682,9 +685,31 @@ void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
 }
 
 void TZOLTEGUI::N1Schritt1Click() {
-    Network().RandomStep();
+    const Net::StepDone done = Network().RandomStep();
     Current->Changed();
     AktMuster();
+    ShowMark(StepMark{done.Neuron, done.Flipped});
+}
+
+void TZOLTEGUI::ShowMark(std::optional<StepMark> mark) noexcept {
+    const Net* net = Current->Find();
+    if (!net || (mark && mark->Neuron >= net->NeuronCount()))
+        mark.reset();
+    Mark = mark;
+    if (!mark) {
+        Image->SetMarked(std::nullopt);
+        Analysis->ShowLastStep(QString());
+        return;
+    }
+    const int x = net->IndexToX(mark->Neuron);
+    const int y = net->IndexToY(mark->Neuron);
+    Image->SetMarked(QPoint(x, y));
+    Analysis->ShowLastStep(
+        QStringLiteral("Letzter Schritt: Neuron %1 (%2, %3), %4")
+            .arg(mark->Neuron)
+            .arg(x)
+            .arg(y)
+            .arg(mark->Flipped ? QStringLiteral("umgeschaltet") : QStringLiteral("unverändert")));
 }
 
 void TZOLTEGUI::BILD1Click() {

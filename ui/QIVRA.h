@@ -4,6 +4,7 @@
 #include "model/Netz.h"
 #include "ui/ShowMessage.h"
 #include "ui/StatusPanels.h"
+#include "ui/UndoHistory.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -35,8 +36,6 @@ class SeededRandom;
 class Session;
 class TErstelleHopfieldNetzGUI;
 class TImageForm1;
-class UndoHistory;
-struct WindowState;
 
 /* The main window: the grid view of the current network, the status bar, the menu with every
    command, and the error report for what escapes a handler. It owns the session (the network,
@@ -74,6 +73,8 @@ public:
     void PressCell(int x, int y);
     void DragCell(int x, int y);
     void EndDrag() noexcept;
+    /* The neuron marked on the grid and named in the analysis window; none: no mark. */
+    void ShowMark(std::optional<StepMark> mark) noexcept;
 
     /* The background work of the commands; busy while one of them waits for it. */
     BackgroundWork& Work() const { return *Worker; }
@@ -236,6 +237,7 @@ private:
     LearningRule LastRule;        // as the dialog "Lernregel" last read it
     std::optional<int> DragState; // what a drag gives its cells; none between drags
     bool DragOpen = false;        // a drag's step has begun in the history
+    std::optional<StepMark> Mark; // as ShowMark showed it last
 };
 
 } // namespace ormasto

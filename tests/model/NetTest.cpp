@@ -105,12 +105,20 @@ TEST(Neurons, DeactivateAllSetsEveryValueAndKeepsTheFieldsTrue) {
         EXPECT_EQ(net.UpdateNeuron(i), reference.UpdateNeuron(i)) << i;
 }
 
-TEST(Neurons, RandomStepNamesTheNeuronItUpdated) {
+TEST(Neurons, RandomStepNamesTheNeuronItUpdatedAndWhetherItFlipped) {
+    // Neuron 0 flipped away from the stable pattern: it and neuron 3, which w(0, 3) = -0.5 ties
+    // to it, stand against their fields; 1 and 2 do not.
     Net net = TwoByTwoLearned();
-    RandSeed(7);
-    const int i = net.RandomStep();
-    RandSeed(7);
-    EXPECT_EQ(RandomRange(0, net.NeuronCount()), i);
+    net.ToggleNeuron(1, 1);
+    for (int seed = 0; seed < 16; ++seed) {
+        Net stepped = net;
+        RandSeed(seed);
+        const Net::StepDone done = stepped.RandomStep();
+        RandSeed(seed);
+        EXPECT_EQ(done.Neuron, RandomRange(0, net.NeuronCount())) << seed;
+        EXPECT_EQ(done.Flipped, done.Neuron == 0 || done.Neuron == 3) << seed;
+        EXPECT_EQ(stepped.StateText() != net.StateText(), done.Flipped) << seed;
+    }
 }
 
 TEST(Neurons, RangesAreChecked) {

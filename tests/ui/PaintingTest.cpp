@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/ui/CommandFixture.h"
 
+#include "platform/Random.h"
 #include "ui/AnalysisWindow.h"
 #include "ui/UndoHistory.h"
 
@@ -146,6 +147,76 @@ TEST_F(Painting, AllInactiveClearsTheGridAndTheAnalysisFollows) {
 TEST_F(Painting, AllInactiveWithoutANetworkShowsTheErrorReport) {
     Run("AlleNeuroneninaktiv1", {ExpectMessage(ErrorReport)});
     EXPECT_EQ(net(), nullptr);
+}
+
+/* "Ein Schritt" on a network without weights, whose threshold decides every update. */
+struct StepCase {
+    const char* name;
+    const char* threshold;
+    const char* outcome;
+};
+
+void PrintTo(const StepCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StepMarkTest : public Painting, public testing::WithParamInterface<StepCase> {};
+
+TEST_P(StepMarkTest, MarksTheUpdatedNeuronUntilTheNextClick) {
+    const StepCase& c = GetParam();
+    Create(6, 5, 20);
+    Run("SetzeSchwellwertfralleNeuronen1", {Type(c.threshold)});
+    Run("Analyseanzeigen1");
+    auto* analysis = window->findChild<AnalysisWindow*>();
+    const QString unmarked = analysis->Text();
+    RandSeed(11);
+    const int neuron = RandomRange(0, 30);
+    RandSeed(11);
+    Run("N1Schritt1");
+    const QPoint cell(neuron % 6, neuron / 6);
+    EXPECT_EQ(image->Marked(), std::optional(cell));
+    EXPECT_FALSE(unmarked.contains("Letzter Schritt"));
+    const QString line = QStringLiteral("Letzter Schritt: Neuron %1 (%2, %3), %4")
+                             .arg(neuron)
+                             .arg(cell.x())
+                             .arg(cell.y())
+                             .arg(c.outcome);
+    EXPECT_TRUE(analysis->Text().endsWith(line + '\n')) << analysis->Text().toStdString();
+    // The outline is drawn over the cell, never into the surface that records its colour.
+    QCoreApplication::processEvents();
+    ExpectGridShowsState();
+    const QImage shown = image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect interior = image->CellInterior(cell.x(), cell.y());
+    EXPECT_NE(shown.pixel(interior.topLeft()), image->Surface().pixel(interior.topLeft()));
+    EXPECT_EQ(shown.pixel(interior.center()), image->Surface().pixel(interior.center()));
+
+    ClickCell((cell.x() + 1) % 6, cell.y());
+    EXPECT_EQ(image->Marked(), std::nullopt);
+    EXPECT_FALSE(analysis->Text().contains("Letzter Schritt")) << analysis->Text().toStdString();
+    QCoreApplication::processEvents();
+    const QImage after = image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(after.pixel(interior.topLeft()), image->Surface().pixel(interior.topLeft()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, StepMarkTest,
+                         testing::Values(StepCase{"Flipped", "-1", "umgeschaltet"},
+                                         StepCase{"Unchanged", "1", "unverändert"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Painting, AnyCommandEndsTheMarkAndUndoBringsItBack) {
+    Create(6, 5, 20);
+    Run("SetzeSchwellwertfralleNeuronen1", {Type("-1")});
+    Run("N1Schritt1");
+    const std::optional<QPoint> marked = image->Marked();
+    ASSERT_TRUE(marked);
+    Run("AlleNeuroneninaktiv1");
+    EXPECT_EQ(image->Marked(), std::nullopt);
+    Trigger("Rckgngig1");
+    EXPECT_EQ(image->Marked(), marked);
+    Trigger("Rckgngig1");
+    EXPECT_EQ(image->Marked(), std::nullopt);
+    Trigger("Wiederholen1");
+    EXPECT_EQ(image->Marked(), marked);
 }
 
 } // namespace
