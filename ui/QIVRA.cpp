@@ -168,7 +168,12 @@ auto TZOLTEGUI::Reported(void (TZOLTEGUI::*handler)(Args...), const QString& ste
             dragged = handler == &TZOLTEGUI::DragCell;
         if (!dragged)
             EndDrag();
-        ShowMark(std::nullopt);
+        // Opening the analysis only shows the step's line; every other command ends the mark.
+        bool showsAnalysis = false;
+        if constexpr (sizeof...(Args) == 0)
+            showsAnalysis = handler == &TZOLTEGUI::Analyseanzeigen1Click;
+        if (!showsAnalysis)
+            ShowMark(std::nullopt);
         try {
             // The step is made before the report's message box, from what the command did.
             const StepScope scope(step.isEmpty() ? nullptr : Steps, step);

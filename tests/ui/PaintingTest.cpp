@@ -209,6 +209,10 @@ TEST_F(Painting, AnyCommandEndsTheMarkAndUndoBringsItBack) {
     Run("N1Schritt1");
     const std::optional<QPoint> marked = image->Marked();
     ASSERT_TRUE(marked);
+    // Opening the analysis window to read the step's line keeps it.
+    Run("Analyseanzeigen1");
+    EXPECT_EQ(image->Marked(), marked);
+    EXPECT_TRUE(window->findChild<AnalysisWindow*>()->Text().contains("Letzter Schritt"));
     Run("AlleNeuroneninaktiv1");
     EXPECT_EQ(image->Marked(), std::nullopt);
     Trigger("Rckgngig1");
