@@ -40,8 +40,8 @@ public:
                             const std::function<bool(int x, int y)>& active);
 
     /* Replaces the grid by a white one without a mark and sizes the widget to it; a drag ends.
-       Throws before anything
-       changes when the surface is too large to show or beyond the memory. */
+       Throws before anything changes when the surface is too large to show or beyond the
+       memory. */
     void SetGrid(int columns, int rows, int fieldSize);
 
     int Columns() const { return ColumnCount; }
