@@ -111,6 +111,11 @@ int Net::ToggleNeuron(int column, int row) {
     return State[i];
 }
 
+void Net::DeactivateAll() {
+    for (int i = 0; i < N; ++i)
+        SetState(i, -1);
+}
+
 int Net::IndexToX(int i) const {
     CheckIndex(i);
     return i % X;
@@ -269,8 +274,10 @@ int Net::UpdateNeuron(int i) {
     return State[i];
 }
 
-void Net::RandomStep() {
-    UpdateNeuron(RandomRange(0, N));
+Net::StepDone Net::RandomStep() {
+    const int i = RandomRange(0, N);
+    const int before = State[i];
+    return {i, UpdateNeuron(i) != before};
 }
 
 void Net::Propagate() {

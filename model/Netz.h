@@ -49,6 +49,8 @@ public:
     void SetNeuron(int x, int y, int s);
     /* 1 <= column <= X, 1 <= row <= Y; returns the new state. */
     int ToggleNeuron(int column, int row);
+    /* Every neuron -1. */
+    void DeactivateAll();
 
     /* 0 <= i < N */
     int IndexToX(int i) const;
@@ -116,8 +118,13 @@ public:
     /* The neurons whose UpdateNeuron would change them now, by exactly the update's decision. */
     int UnstableCount() const;
     bool Stable() const { return UnstableCount() == 0; }
+    /* The neuron that a step updated, by its index, and whether the update changed it. */
+    struct StepDone {
+        int Neuron = 0;
+        bool Flipped = false;
+    };
     /* One update of a neuron drawn by RandomRange(0, N). */
-    void RandomStep();
+    StepDone RandomStep();
     /* StepCount() random steps; none when that count is 0 or below. */
     void Propagate();
     /* StepCount() updates (none when that is 0 or below), each one exactly as UpdateNeuron on a

@@ -27,6 +27,10 @@ void AnalysisFeed::Restore() {
     Show(true);
 }
 
+void AnalysisFeed::ShowLastStep(const QString& line) {
+    View.ShowLastStep(line);
+}
+
 void AnalysisFeed::Show(bool run) {
     // The chart of a run is rebuilt only when the run is new or the window opens.
     if (!View.isVisible())

@@ -27,6 +27,8 @@ public:
     void Open();
     /* Opens the window, up to date, when it was open as the program last ended. */
     void Restore();
+    /* The line about the neuron that "Ein Schritt" updated last, open or not; empty: none. */
+    void ShowLastStep(const QString& line);
 
 private:
     /* The network's analysis, and the last run too where `run`; nothing while the window is

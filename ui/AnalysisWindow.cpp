@@ -147,6 +147,9 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     LastRun = new QLabel(this);
     LastRun->setObjectName(QStringLiteral("LastRun"));
     LastRun->setWordWrap(true);
+    LastStep = new QLabel(this);
+    LastStep->setObjectName(QStringLiteral("LastStep"));
+    LastStep->hide();
 
     QChart* chart =
         MakeChart(QStringLiteral("RunChart"), QStringLiteral("Verlauf des letzten Laufs"));
@@ -170,6 +173,7 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     layout->addWidget(StateNaming);
     layout->addWidget(SimilarityBox);
     layout->addWidget(LastRun);
+    layout->addWidget(LastStep);
     layout->addWidget(Chart, 2);
     resize(480, 600);
 
@@ -378,8 +382,9 @@ void AnalysisWindow::MarkFlip(std::int64_t flips) {
 }
 
 QString AnalysisWindow::Text() const {
+    const QString step = LastStep->isHidden() ? QString() : LastStep->text() + QLatin1Char('\n');
     if (!HasNetwork)
-        return Energy->text() + QLatin1Char('\n') + LastRun->text() + QLatin1Char('\n');
+        return Energy->text() + QLatin1Char('\n') + LastRun->text() + QLatin1Char('\n') + step;
     QString text = Rule->text() + QLatin1Char('\n') + Energy->text() + QLatin1Char('\n') +
                    Stability->text() + QLatin1Char('\n');
     if (Patterns->rowCount() == 0)
@@ -400,7 +405,12 @@ QString AnalysisWindow::Text() const {
     if (!SimilarityBox->isHidden())
         text +=
             QStringLiteral("Ähnlichkeit der Muster: ") + SimilarityLine->text() + QLatin1Char('\n');
-    return text + LastRun->text() + QLatin1Char('\n');
+    return text + LastRun->text() + QLatin1Char('\n') + step;
+}
+
+void AnalysisWindow::ShowLastStep(const QString& line) {
+    LastStep->setText(line);
+    LastStep->setHidden(line.isEmpty());
 }
 
 void AnalysisWindow::Open() {

@@ -74,6 +74,8 @@ public:
     void ShowPatterns(const PatternBits& patterns);
     /* The last run of the network shown; nullptr: none yet. */
     void ShowRun(const RunSummary* run);
+    /* The line about the neuron that "Ein Schritt" updated last; empty: none. */
+    void ShowLastStep(const QString& line);
     /* A vertical line on the chart at that many flips, where the replay stands; -1: none. */
     void MarkFlip(std::int64_t flips);
 
@@ -120,6 +122,7 @@ private:
     SimilarityMap* Similarity = nullptr;
     QLabel* SimilarityLine = nullptr;
     QLabel* LastRun = nullptr;
+    QLabel* LastStep = nullptr;
     QChartView* Chart = nullptr;
     QValueAxis* FlipAxis = nullptr;
     QValueAxis* EnergyAxis = nullptr;

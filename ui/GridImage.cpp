@@ -8,7 +8,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -87,6 +89,9 @@ void GridImage::SetGrid(int columns, int rows, int fieldSize) {
     ColumnCount = columns;
     RowCount = rows;
     CellSide = fs;
+    Mark.reset();
+    // A drag's cells belong to the grid it began on.
+    EndDrag();
     setFixedSize(Picture.size());
     update();
 }
@@ -165,15 +170,81 @@ void GridImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect().intersected(Picture.rect());
     painter.drawImage(area.topLeft(), Picture, area);
+    if (Mark) {
+        // Inside the interior, so that the grid lines and the neighbours stay as they are.
+        const QRect interior = CellInterior(Mark->x(), Mark->y());
+        const int width = std::max(1, std::min(3, interior.width() / 4));
+        QPen pen(QColor(255, 140, 0), width);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.setClipRect(interior);
+        const double inset = width / 2.0;
+        painter.drawRect(QRectF(interior).adjusted(inset, inset, -inset, -inset));
+    }
 }
 
 void GridImage::mousePressEvent(QMouseEvent* event) {
+    EndDrag();
     if (CellSide < 1) {
         emit PressedWithoutCells();
         return;
     }
-    if (const auto cell = CellAt(event->position().toPoint()))
+    const QPoint pixel = event->position().toPoint();
+    DragPixel = pixel;
+    if (const auto cell = CellAt(pixel)) {
+        Entered.insert(cell->x() + std::int64_t{cell->y()} * ColumnCount);
         emit CellPressed(cell->x(), cell->y());
+    }
+}
+
+void GridImage::mouseMoveEvent(QMouseEvent* event) {
+    if (DragPixel && event->buttons() != Qt::NoButton)
+        DragTo(event->position().toPoint());
+}
+
+void GridImage::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->buttons() == Qt::NoButton)
+        EndDrag();
+}
+
+void GridImage::DragTo(QPoint to) {
+    const QPoint from = *DragPixel;
+    DragPixel = to;
+    // A pixel at a time, so that no cell interior, however thin, is passed over.
+    const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint pixel(
+            from.x() + static_cast<int>(std::lround(double(to.x() - from.x()) * i / steps)),
+            from.y() + static_cast<int>(std::lround(double(to.y() - from.y()) * i / steps)));
+        const auto cell = CellAt(pixel);
+        if (!cell || !Entered.insert(cell->x() + std::int64_t{cell->y()} * ColumnCount).second)
+            continue;
+        emit CellDragged(cell->x(), cell->y());
+        // A receiver may end the drag, by a new grid or a message box that took the release.
+        if (!DragPixel)
+            return;
+    }
+}
+
+void GridImage::EndDrag() {
+    if (!DragPixel)
+        return;
+    DragPixel.reset();
+    Entered.clear();
+    emit DragEnded();
+}
+
+void GridImage::SetMarked(std::optional<QPoint> cell) {
+    if (cell && CellInterior(cell->x(), cell->y()).isEmpty())
+        cell.reset();
+    if (cell == Mark)
+        return;
+    if (Mark)
+        update(CellInterior(Mark->x(), Mark->y()));
+    Mark = cell;
+    if (Mark)
+        update(CellInterior(Mark->x(), Mark->y()));
 }
 
 } // namespace ormasto

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_set>
 
 namespace ormasto {
 
@@ -38,8 +39,9 @@ public:
     static QImage Thumbnail(int columns, int rows, int longest,
                             const std::function<bool(int x, int y)>& active);
 
-    /* Replaces the grid by a white one and sizes the widget to it. Throws before anything
-       changes when the surface is too large to show or beyond the memory. */
+    /* Replaces the grid by a white one without a mark and sizes the widget to it; a drag ends.
+       Throws before anything changes when the surface is too large to show or beyond the
+       memory. */
     void SetGrid(int columns, int rows, int fieldSize);
 
     int Columns() const { return ColumnCount; }
@@ -64,9 +66,20 @@ public:
        surface once. */
     void PaintCells(const std::function<int(int x, int y)>& state);
 
+    /* The cell drawn with an outline over its colour, as the surface does not record it; none
+       without a cell or outside the grid. */
+    void SetMarked(std::optional<QPoint> cell);
+    std::optional<QPoint> Marked() const { return Mark; }
+
 signals:
-    /* A press of any mouse button, with any modifiers, inside the interior of cell (x, y). */
+    /* A press of any mouse button, with any modifiers, inside the interior of cell (x, y). It
+       begins a drag that lasts until the buttons are released. */
     void CellPressed(int x, int y);
+    /* The pointer of a drag entered the interior of cell (x, y), which this drag had not entered
+       before: a cell that a fast move passed between two positions is entered too. */
+    void CellDragged(int x, int y);
+    /* The drag begun by a press ended: the buttons are released, or a new press began another. */
+    void DragEnded();
     /* A press while there are no cells: on the placeholder before the first grid, or on a grid
        of a field size below 1. */
     void PressedWithoutCells();
@@ -74,17 +87,26 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     /* Sets every pixel of the rectangle, which lies within the surface. */
     void Fill(QRect pixels, QRgb colour);
     void RepaintPainted();
+    /* Enters every cell on the straight line from the last position of the drag to `to`. */
+    void DragTo(QPoint to);
+    void EndDrag();
 
     QImage Picture;
     int ColumnCount = 0;
     int RowCount = 0;
     int CellSide = 0;
     QRect Painted; // the cells painted since the last repaint request
+    std::optional<QPoint> Mark;
+    // The drag's last position and the cells it entered, by x + y * columns; none between drags.
+    std::optional<QPoint> DragPixel;
+    std::unordered_set<std::int64_t> Entered;
 };
 
 } // namespace ormasto

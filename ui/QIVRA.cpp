@@ -47,6 +47,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,8 @@ constexpr int StartHeight = 300;
 const QString InvalidValues = QStringLiteral("Es wurden keine gültigen Werte eingetragen!");
 // The step of opening a network file, however it was asked for.
 const QString OpenStep = QStringLiteral("Netz öffnen");
+// The step of a click, and of a drag over many cells.
+const QString DragStep = QStringLiteral("Neuron umschalten");
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -136,6 +139,7 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
         connect(application, &OrmastoApplication::Exception, this,
                 &TZOLTEGUI::ApplicationEvents1Exception);
     CreateAnalysis();
+    Steps->SetMarkSource([this] { return Mark; });
     // Once the event loop runs, so that the main window is in its place first.
     QMetaObject::invokeMethod(
         this, [this] { Analysis->Restore(); }, Qt::QueuedConnection);
@@ -159,6 +163,18 @@ auto TZOLTEGUI::Reported(void (TZOLTEGUI::*handler)(Args...), const QString& ste
     // An error passing through Qt's signal and event dispatch would leak its locals and could
     // leave a menu half-closed; the report from notify() stays as the last resort.
     return [this, handler, step](Args... args) {
+        // Every command but a drag's next cell ends the drag's step first.
+        bool dragged = false;
+        if constexpr (std::is_same_v<decltype(handler), decltype(&TZOLTEGUI::DragCell)>)
+            dragged = handler == &TZOLTEGUI::DragCell;
+        if (!dragged)
+            EndDrag();
+        // Opening the analysis only shows the step's line; every other command ends the mark.
+        bool showsAnalysis = false;
+        if constexpr (sizeof...(Args) == 0)
+            showsAnalysis = handler == &TZOLTEGUI::Analyseanzeigen1Click;
+        if (!showsAnalysis)
+            ShowMark(std::nullopt);
         try {
             // The step is made before the report's message box, from what the command did.
             const StepScope scope(step.isEmpty() ? nullptr : Steps, step);
@@ -175,8 +191,9 @@ void TZOLTEGUI::CreateImage() {
     Image = Client->Image();
     Image->setObjectName(QStringLiteral("Image"));
     Image->installEventFilter(this);
-    connect(Image, &GridImage::CellPressed, this,
-            Reported(&TZOLTEGUI::ImageMouseDown, QStringLiteral("Neuron umschalten")));
+    connect(Image, &GridImage::CellPressed, this, Reported(&TZOLTEGUI::PressCell));
+    connect(Image, &GridImage::CellDragged, this, Reported(&TZOLTEGUI::DragCell));
+    connect(Image, &GridImage::DragEnded, this, &TZOLTEGUI::EndDrag);
     connect(Image, &GridImage::PressedWithoutCells, this, Reported(&TZOLTEGUI::NoCellPressed));
     setCentralWidget(Client);
 }
@@ -193,11 +210,13 @@ void TZOLTEGUI::CreateAnalysis() {
     connect(Replay, &ReplayWindow::PositionShown, analysis, &AnalysisWindow::MarkFlip);
 }
 
-void TZOLTEGUI::AddItem(QMenu* menu, const char* name, const QString& caption,
-                        void (TZOLTEGUI::*handler)()) {
+QAction* TZOLTEGUI::AddItem(QMenu* menu, const char* name, const QString& caption,
+                            void (TZOLTEGUI::*handler)(), const QKeySequence& key) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(name);
+    item->setShortcut(key);
     connect(item, &QAction::triggered, this, Reported(handler, caption));
+    return item;
 }
 
 void TZOLTEGUI::CreateMenu() {
@@ -238,7 +257,8 @@ void TZOLTEGUI::CreateMenu() {
     AddItem(Daten1, "LerneGewichteausFundamentalmustern1",
             QStringLiteral("Lerne Gewichte aus Fundamentalmustern"),
             &TZOLTEGUI::LerneGewichteausFundamentalmustern1Click);
-    AddItem(Daten1, "Propagiere1", QStringLiteral("Propagiere"), &TZOLTEGUI::Propagiere1Click);
+    AddItem(Daten1, "Propagiere1", QStringLiteral("Propagiere"), &TZOLTEGUI::Propagiere1Click,
+            QKeySequence(Qt::Key_F5));
     Daten1->addSeparator();
     AddItem(Daten1, "SetzePropagierungsschrittzahl1",
             QStringLiteral("Setze Propagierungsschrittzahl ..."),
@@ -260,6 +280,7 @@ void TZOLTEGUI::CreateMenu() {
     N5->setEnabled(false);
     QAction* N1Schritt1 = MainMenu1->addAction(QStringLiteral("Ein Schritt"));
     N1Schritt1->setObjectName(QStringLiteral("N1Schritt1"));
+    N1Schritt1->setShortcut(QKeySequence(Qt::Key_F6));
     connect(N1Schritt1, &QAction::triggered, this,
             Reported(&TZOLTEGUI::N1Schritt1Click, N1Schritt1->text()));
 
@@ -270,17 +291,18 @@ void TZOLTEGUI::CreateExtrasMenu() {
     QMenu* Extras1 = menuBar()->addMenu(QStringLiteral("Extras"));
     Extras1->setObjectName(QStringLiteral("Extras1"));
     AddItem(Extras1, "Netzspeichernunter1", QStringLiteral("Netz speichern unter ..."),
-            &TZOLTEGUI::Netzspeichernunter1Click);
-    AddItem(Extras1, "Netzffnen1", QStringLiteral("Netz öffnen ..."), &TZOLTEGUI::Netzffnen1Click);
+            &TZOLTEGUI::Netzspeichernunter1Click, QKeySequence(Qt::CTRL | Qt::Key_S));
+    AddItem(Extras1, "Netzffnen1", QStringLiteral("Netz öffnen ..."), &TZOLTEGUI::Netzffnen1Click,
+            QKeySequence(Qt::CTRL | Qt::Key_O));
     AddItem(Extras1, "ZustandalsBildspeichern1", QStringLiteral("Zustand als Bild speichern ..."),
             &TZOLTEGUI::ZustandalsBildspeichern1Click);
     Extras1->addSeparator();
     AddItem(Extras1, "Analyseanzeigen1", QStringLiteral("Analyse anzeigen"),
-            &TZOLTEGUI::Analyseanzeigen1Click);
+            &TZOLTEGUI::Analyseanzeigen1Click, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     AddItem(Extras1, "Zustandstren1", QStringLiteral("Zustand stören ..."),
             &TZOLTEGUI::Zustandstren1Click);
     AddItem(Extras1, "Propagierebisstabil1", QStringLiteral("Propagiere bis stabil"),
-            &TZOLTEGUI::Propagierebisstabil1Click);
+            &TZOLTEGUI::Propagierebisstabil1Click, QKeySequence(Qt::SHIFT | Qt::Key_F5));
     AddItem(Extras1, "Kapazittsexperiment1", QStringLiteral("Kapazitätsexperiment ..."),
             &TZOLTEGUI::Kapazittsexperiment1Click);
     Extras1->addSeparator();
@@ -315,6 +337,8 @@ void TZOLTEGUI::CreateExtrasMenu() {
     Wiederholen1->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     connect(Wiederholen1, &QAction::triggered, this, Reported(&TZOLTEGUI::Wiederholen1Click));
+    AddItem(Extras1, "AlleNeuroneninaktiv1", QStringLiteral("Alle Neuronen inaktiv"),
+            &TZOLTEGUI::AlleNeuroneninaktiv1Click);
     // Only the undo item has a tooltip: why the history ends where it does.
     Extras1->setToolTipsVisible(true);
     const QUndoStack* stack = &Steps->Stack();
@@ -378,6 +402,7 @@ void TZOLTEGUI::Restore(const WindowState& state) {
         FitToGrid(Image->size());
     AktMuster();
     Status->ShowTexts(state.Panels);
+    ShowMark(state.Mark);
 }
 
 bool TZOLTEGUI::RestoreStep(const WindowState* state) {
@@ -441,6 +466,29 @@ void TZOLTEGUI::ImageMouseDown(int x, int y) {
     Network().ToggleNeuron(x + 1, y + 1);
     Current->Changed();
     Image->PaintCell(x, y, !active);
+}
+
+void TZOLTEGUI::PressCell(int x, int y) {
+    // The press and the cells dragged over after it are one step, which the release ends.
+    if (Current->Find()) {
+        Steps->Begin();
+        DragOpen = true;
+    }
+    ImageMouseDown(x, y);
+    DragState = Network().GetNeuron(x, y);
+}
+
+void TZOLTEGUI::DragCell(int x, int y) {
+    if (DragState && Network().GetNeuron(x, y) != *DragState)
+        ImageMouseDown(x, y);
+}
+
+void TZOLTEGUI::EndDrag() noexcept {
+    DragState.reset();
+    if (DragOpen) {
+        DragOpen = false;
+        Steps->End(DragStep);
+    }
 }
 
 void TZOLTEGUI::NoCellPressed() {
@@ -643,9 +691,31 @@ void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
 }
 
 void TZOLTEGUI::N1Schritt1Click() {
-    Network().RandomStep();
+    const Net::StepDone done = Network().RandomStep();
     Current->Changed();
     AktMuster();
+    ShowMark(StepMark{done.Neuron, done.Flipped});
+}
+
+void TZOLTEGUI::ShowMark(std::optional<StepMark> mark) noexcept {
+    const Net* net = Current->Find();
+    if (!net || (mark && mark->Neuron >= net->NeuronCount()))
+        mark.reset();
+    Mark = mark;
+    if (!mark) {
+        Image->SetMarked(std::nullopt);
+        Analysis->ShowLastStep(QString());
+        return;
+    }
+    const int x = net->IndexToX(mark->Neuron);
+    const int y = net->IndexToY(mark->Neuron);
+    Image->SetMarked(QPoint(x, y));
+    Analysis->ShowLastStep(
+        QStringLiteral("Letzter Schritt: Neuron %1 (%2, %3), %4")
+            .arg(mark->Neuron)
+            .arg(x)
+            .arg(y)
+            .arg(mark->Flipped ? QStringLiteral("umgeschaltet") : QStringLiteral("unverändert")));
 }
 
 void TZOLTEGUI::BILD1Click() {
@@ -850,6 +920,12 @@ void TZOLTEGUI::PropagierebeiTemperatur1Click() {
     const double t = StrToFloat(*answer);
     Network(); // without a network the lab's generator is not yet seeded
     RunAtTemperatureInBackground(*Worker, *Current, t, LabRandom());
+    AktMuster();
+}
+
+void TZOLTEGUI::AlleNeuroneninaktiv1Click() {
+    Network().DeactivateAll();
+    Current->Changed();
     AktMuster();
 }
 

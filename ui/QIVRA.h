@@ -4,7 +4,9 @@
 #include "model/Netz.h"
 #include "ui/ShowMessage.h"
 #include "ui/StatusPanels.h"
+#include "ui/UndoHistory.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -34,8 +36,6 @@ class SeededRandom;
 class Session;
 class TErstelleHopfieldNetzGUI;
 class TImageForm1;
-class UndoHistory;
-struct WindowState;
 
 /* The main window: the grid view of the current network, the status bar, the menu with every
    command, and the error report for what escapes a handler. It owns the session (the network,
@@ -67,6 +67,14 @@ public:
     void AktMuster();
     /* Flips the pressed cell and its neuron, the neuron first. */
     void ImageMouseDown(int x, int y);
+    /* A press flips its cell as ImageMouseDown does; every further cell that the drag enters
+       then gets the state that the pressed cell received, by the same flip. The whole drag is
+       one step of the history. */
+    void PressCell(int x, int y);
+    void DragCell(int x, int y);
+    void EndDrag() noexcept;
+    /* The neuron marked on the grid and named in the analysis window; none: no mark. */
+    void ShowMark(std::optional<StepMark> mark) noexcept;
 
     /* The background work of the commands; busy while one of them waits for it. */
     BackgroundWork& Work() const { return *Worker; }
@@ -149,6 +157,8 @@ public:
        state that cannot be restored for want of memory is told, and nothing changes. */
     void Rckgngig1Click();
     void Wiederholen1Click();
+    /* Every neuron -1. */
+    void AlleNeuroneninaktiv1Click();
 
     /* Every change that a command or a click makes to the network, a step each. */
     const UndoHistory& History() const { return *Steps; }
@@ -167,8 +177,8 @@ private:
     void CreateExtrasMenu();
     /* The analysis window, fed by the session; a double click on a pattern shows it. */
     void CreateAnalysis();
-    void AddItem(QMenu* menu, const char* name, const QString& caption,
-                 void (TZOLTEGUI::*handler)());
+    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
+                     void (TZOLTEGUI::*handler)(), const QKeySequence& key = QKeySequence());
     /* The handler as a slot whose errors go to the error report before they reach Qt's frames,
        which are not exception-safe; what it changes of the network is a step of the history
        named `step`, none where that is empty. */
@@ -224,7 +234,10 @@ private:
     QAction* Rckgngig1 = nullptr;
     QAction* Wiederholen1 = nullptr;
     std::unique_ptr<SeededRandom> ExtrasRandom;
-    LearningRule LastRule; // as the dialog "Lernregel" last read it
+    LearningRule LastRule;        // as the dialog "Lernregel" last read it
+    std::optional<int> DragState; // what a drag gives its cells; none between drags
+    bool DragOpen = false;        // a drag's step has begun in the history
+    std::optional<StepMark> Mark; // as ShowMark showed it last
 };
 
 } // namespace ormasto

@@ -123,6 +123,8 @@ std::shared_ptr<const WindowState> UndoHistory::Take() const {
         if (run)
             state->Run = std::make_shared<const RunSummary>(*run);
         state->Panels = Panels();
+        if (MarkSource)
+            state->Mark = MarkSource();
         state->ContentBytes = content;
         state->OwnBytes = own;
         return state;

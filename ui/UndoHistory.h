@@ -19,9 +19,17 @@ class Net;
 class Session;
 struct RunSummary;
 
+/* The neuron that "Ein Schritt" updated, by its index, and whether it flipped; marked on the grid
+   until the next command or click. */
+struct StepMark {
+    int Neuron = 0;
+    bool Flipped = false;
+    bool operator==(const StepMark&) const = default;
+};
+
 /* What a step of the history returns the window to: the network as it was, the field size of
-   its grid, its last run and the five panels' texts. Never changed once taken. States whose
-   networks differ in the neurons' states alone share one copy of the rest. */
+   its grid, its last run, the five panels' texts and the neuron marked. Never changed once taken.
+   States whose networks differ in the neurons' states alone share one copy of the rest. */
 struct WindowState {
     /* The network, or one of the same patterns, weights, thresholds and step factor whose state
        State gives; never null. */
@@ -30,6 +38,7 @@ struct WindowState {
     int FieldSize = 0;
     std::shared_ptr<const RunSummary> Run; // null: the network had made no run
     QStringList Panels;
+    std::optional<StepMark> Mark;
     std::uint64_t ContentBytes = 0; // Content's, as UndoHistory::BytesOf counts them
     std::uint64_t OwnBytes = 0;     // the rest, held by this state alone
 
@@ -66,6 +75,10 @@ public:
     ~UndoHistory() override;
 
     QUndoStack& Stack() const { return *Steps; }
+    /* Where the states take the neuron marked from; none marked without it. */
+    void SetMarkSource(std::function<std::optional<StepMark>()> source) {
+        MarkSource = std::move(source);
+    }
 
     /* Marks a command's start and end; a command begun inside another belongs to the outer
        one. Neither throws. */
@@ -103,6 +116,7 @@ private:
 
     Session& Source;
     std::function<QStringList()> Panels;
+    std::function<std::optional<StepMark>()> MarkSource;
     std::uint64_t Budget;
     QUndoStack* Steps;
     int Depth = 0;

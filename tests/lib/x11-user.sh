@@ -100,9 +100,10 @@ choose() {
 # The menu items the scripts choose, each as the keys that reach it with choose: the menu's place
 # on the bar, then the moves inside it. Down from the first menu's start makes its first item
 # current, Up its last; moving to another menu makes that menu's first item current. "Extras",
-# the last menu, is reached by going round to the left and counted down from its first item:
-# its last items, "Rückgängig" and "Wiederholen", are passed over while disabled, so that counting
-# from its end would depend on the history. A changed menu is changed here.
+# the last menu, is reached by going round to the left and counted down from its first item to
+# "Rückgängig" and "Wiederholen", which are passed over while disabled; the items after those two
+# are counted up from its end, so that no count depends on the history. A changed menu is changed
+# here.
 declare -A MENU_KEYS=(
     ["Lade Bild in Matrix ..."]="0 Down Down"
     ["Ende"]="0 Up"
@@ -131,6 +132,7 @@ declare -A MENU_KEYS=(
     ["Einzugsbereich ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down"
     ["Phasendiagramm ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down Down"
     ["Ablauf abspielen"]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down"
+    ["Alle Neuronen inaktiv"]="0 Left Up"
 )
 
 # Chooses the menu item of the caption given.

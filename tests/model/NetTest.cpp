@@ -2,6 +2,7 @@
 #include "TwoByTwo.h"
 #include "model/Netz.h"
 #include "platform/Memory.h"
+#include "platform/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,39 @@ TEST(Neurons, ToggleLeavesOtherValuesAlone) {
     Net net(2, 2);
     net.SetNeuron(1, 0, 7);
     EXPECT_EQ(net.ToggleNeuron(2, 1), 7);
+}
+
+TEST(Neurons, DeactivateAllSetsEveryValueAndKeepsTheFieldsTrue) {
+    Net net = TwoByTwoLearned();
+    // The same weights, each neuron set to -1 on its own.
+    Net reference = net;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            reference.SetNeuron(x, y, -1);
+    net.ToggleNeuron(2, 2);
+    net.SetNeuron(1, 0, 7);
+    net.DeactivateAll();
+    EXPECT_EQ(net.StateText(), " -1 -1\r\n -1 -1\r\n");
+    // The fields followed every change: the updates decide as the reference's do.
+    EXPECT_EQ(net.UnstableCount(), reference.UnstableCount());
+    for (int i = 0; i < net.NeuronCount(); ++i)
+        EXPECT_EQ(net.UpdateNeuron(i), reference.UpdateNeuron(i)) << i;
+}
+
+TEST(Neurons, RandomStepNamesTheNeuronItUpdatedAndWhetherItFlipped) {
+    // Neuron 0 flipped away from the stable pattern: it and neuron 3, which w(0, 3) = -0.5 ties
+    // to it, stand against their fields; 1 and 2 do not.
+    Net net = TwoByTwoLearned();
+    net.ToggleNeuron(1, 1);
+    for (int seed = 0; seed < 16; ++seed) {
+        Net stepped = net;
+        RandSeed(seed);
+        const Net::StepDone done = stepped.RandomStep();
+        RandSeed(seed);
+        EXPECT_EQ(done.Neuron, RandomRange(0, net.NeuronCount())) << seed;
+        EXPECT_EQ(done.Flipped, done.Neuron == 0 || done.Neuron == 3) << seed;
+        EXPECT_EQ(stepped.StateText() != net.StateText(), done.Flipped) << seed;
+    }
 }
 
 TEST(Neurons, RangesAreChecked) {

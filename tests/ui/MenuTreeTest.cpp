@@ -89,7 +89,8 @@ const BarEntry Bar[] = {
       {"Ablaufabspielen1", "Ablauf abspielen"},
       {"", ""},
       {"Rckgngig1", "Rückgängig"},
-      {"Wiederholen1", "Wiederholen"}}},
+      {"Wiederholen1", "Wiederholen"},
+      {"AlleNeuroneninaktiv1", "Alle Neuronen inaktiv"}}},
 };
 
 /* The items that have nothing to do at start: the history is empty. */
@@ -97,12 +98,25 @@ bool DisabledAtStart(const std::string& name) {
     return name == "Rckgngig1" || name == "Wiederholen1";
 }
 
-/* The only keys of the menu: those every editor has for undo and redo. */
+/* The keys of the menu: those every editor has for undo and redo, and those of the commands a
+   lecture runs most. */
 QList<QKeySequence> KeysOf(const std::string& name) {
     if (name == "Rckgngig1")
         return {QKeySequence(Qt::CTRL | Qt::Key_Z)};
     if (name == "Wiederholen1")
         return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    if (name == "Propagiere1")
+        return {QKeySequence(Qt::Key_F5)};
+    if (name == "N1Schritt1")
+        return {QKeySequence(Qt::Key_F6)};
+    if (name == "Propagierebisstabil1")
+        return {QKeySequence(Qt::SHIFT | Qt::Key_F5)};
+    if (name == "Netzspeichernunter1")
+        return {QKeySequence(Qt::CTRL | Qt::Key_S)};
+    if (name == "Netzffnen1")
+        return {QKeySequence(Qt::CTRL | Qt::Key_O)};
+    if (name == "Analyseanzeigen1")
+        return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)};
     return {};
 }
 
@@ -134,6 +148,7 @@ TEST_P(MenuEntry, HasItsCaptionAndItsItemsInTheirPlaces) {
     if (!expected.isMenu) {
         EXPECT_EQ(menu, nullptr);
         EXPECT_EQ(entry->objectName().toStdString(), expected.name);
+        EXPECT_EQ(entry->shortcuts(), KeysOf(expected.name)) << expected.name;
         return;
     }
     ASSERT_NE(menu, nullptr);

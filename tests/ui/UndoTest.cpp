@@ -125,6 +125,7 @@ public:
         Run(name, std::move(steps));
     }
     void NewNetwork(int x, int y, int fs) { Create(x, y, fs); }
+    GridImage* Grid() const { return image; }
     void Open(const QString& fileName) { window->OpenNetFile(fileName); }
 
     /* A file of another network, learned from one pattern, with thresholds and step factor. */
@@ -228,6 +229,18 @@ INSTANTIATE_TEST_SUITE_P(
                    t.Command("SetzeSchwellwertfralleNeuronen1", {Type("-1")});
                },
                [](Undo& t) { t.Command("N1Schritt1"); }, "Ein Schritt"},
+        Change{"Drag", Nothing,
+               [](Undo& t) {
+                   const GridImage* grid = t.Grid();
+                   QTest::mousePress(t.Grid(), Qt::LeftButton, Qt::NoModifier,
+                                     grid->CellInterior(0, 2).center());
+                   QTest::mouseMove(t.Grid(), grid->CellInterior(5, 2).center());
+                   QTest::mouseRelease(t.Grid(), Qt::LeftButton, Qt::NoModifier,
+                                       grid->CellInterior(5, 2).center());
+               },
+               "Neuron umschalten"},
+        Change{"AllInactive", Nothing, [](Undo& t) { t.Command("AlleNeuroneninaktiv1"); },
+               "Alle Neuronen inaktiv"},
         Change{"StorePattern", Nothing,
                [](Undo& t) { t.Command("SetzealsFundamentalmuster1", {Type("0")}); },
                "Setze als Fundamentalmuster"},
