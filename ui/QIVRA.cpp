@@ -605,7 +605,7 @@ TZOLTEGUI::BuildText(const std::function<std::string(const std::atomic<bool>& ca
                      [&build, &message](WorkControl& control) {
                          const std::string text = build(control.Cancel);
                          if (!control.Cancel)
-                             message.emplace(Text(text));
+                             message.emplace(Text(text), MessageFont::FixedPitch);
                      }))
         return std::nullopt;
     return message;
@@ -631,7 +631,8 @@ void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
 void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
     const Net& net = Network();
     if (!net.GetCoupling().Pairwise()) {
-        ShowMessage(DenseMemoryText(net.LearnedRule().value(), net.NeuronCount()));
+        ShowMessage(DenseMemoryText(net.LearnedRule().value(), net.NeuronCount()),
+                    MessageFont::FixedPitch);
         return;
     }
     // A text beyond the memory fails here, not in an out-of-memory kill.

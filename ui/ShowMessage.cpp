@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextDocumentLayout>
@@ -112,7 +113,8 @@ QString ShownText(const QString& text) {
 
 } // namespace
 
-PreparedMessage::PreparedMessage(QString text) : Text(std::move(text)) {
+PreparedMessage::PreparedMessage(QString text, MessageFont font)
+    : Text(std::move(text)), Font(font) {
     TextShape shape = ShapeOf(Text);
     if (shape.LongestLine.size() > ShownMaxLineLength) {
         Shown = ShownText(Text);
@@ -134,8 +136,8 @@ PreparedMessage::PreparedMessage(PreparedMessage&&) noexcept = default;
 PreparedMessage& PreparedMessage::operator=(PreparedMessage&&) noexcept = default;
 PreparedMessage::~PreparedMessage() = default;
 
-void ShowMessage(const QString& text) {
-    ShowMessage(PreparedMessage(text));
+void ShowMessage(const QString& text, MessageFont font) {
+    ShowMessage(PreparedMessage(text, font));
 }
 
 void ShowMessage(PreparedMessage message) {
@@ -157,6 +159,8 @@ void ShowMessage(PreparedMessage message) {
         label->setObjectName(QStringLiteral("MessageText"));
         label->setTextFormat(Qt::PlainText);
         label->setText(QString(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        if (message.Font == MessageFont::FixedPitch)
+            label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         layout->addWidget(label);
     } else {
         view = new QPlainTextEdit(&box);
@@ -166,6 +170,8 @@ void ShowMessage(PreparedMessage message) {
         QTextDocument* document = message.Document.release();
         view->setDocument(document);
         document->setParent(view);
+        if (message.Font == MessageFont::FixedPitch)
+            view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         layout->addWidget(view, 1);
     }
 
