@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AnalysisWindow.h"
 
+#include "ui/WindowPlace.h"
+
 #include "ui/Charts.h"
 #include "ui/GridImage.h"
 #include "ui/Numbers.h"
 #include "ui/SimilarityMap.h"
+#include "ui/WindowPlace.h"
 #include "ui/WindowRole.h"
 
 #include <QChart>
@@ -406,12 +409,15 @@ QString AnalysisWindow::Text() const {
 }
 
 void AnalysisWindow::Open() {
+    bool besideOwner = false;
     if (!Placed) {
         Placed = true;
         const QByteArray geometry = Settings().value(GeometryKey).toByteArray();
-        if (geometry.isEmpty() || !restoreGeometry(geometry))
-            if (QWidget* owner = parentWidget())
-                move(owner->frameGeometry().topRight() + QPoint(12, 0));
+        besideOwner = geometry.isEmpty() || !restoreGeometry(geometry);
+    }
+    if (const QWidget* owner = parentWidget()) {
+        OpenBeside(*this, *owner, besideOwner);
+        return;
     }
     show();
     raise();

@@ -31,6 +31,7 @@
 #include "ui/ShowMessage.h"
 #include "ui/StatusPanels.h"
 #include "ui/UndoHistory.h"
+#include "ui/WindowPlace.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -764,6 +765,7 @@ void TZOLTEGUI::Kapazittsexperiment1Click() {
     }
     CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20,
                           std::make_shared<const std::vector<std::vector<int>>>(std::move(stored)));
+    PlaceWindow(dialog, *this, true);
     dialog.exec();
 }
 
@@ -774,9 +776,7 @@ void TZOLTEGUI::Phasendiagramm1Click() {
         PhaseForm = new PhaseDialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20);
         PhaseForm->setAttribute(Qt::WA_DeleteOnClose);
     }
-    PhaseForm->show();
-    PhaseForm->raise();
-    PhaseForm->activateWindow();
+    OpenBeside(*PhaseForm, *this, !PhaseForm->testAttribute(Qt::WA_Moved));
 }
 
 void TZOLTEGUI::Propagieresynchron1Click() {
@@ -804,9 +804,7 @@ void TZOLTEGUI::Einzugsbereich1Click() {
             [this](const std::exception_ptr& error) { ApplicationEvents1Exception(Basin, error); });
         Basin->setAttribute(Qt::WA_DeleteOnClose);
     }
-    Basin->show();
-    Basin->raise();
-    Basin->activateWindow();
+    OpenBeside(*Basin, *this, !Basin->testAttribute(Qt::WA_Moved));
 }
 
 void TZOLTEGUI::Ablaufabspielen1Click() {
