@@ -39,6 +39,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QTimer>
 #include <QToolTip>
 #include <QUndoStack>
 
@@ -766,6 +767,8 @@ void TZOLTEGUI::Kapazittsexperiment1Click() {
     CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20,
                           std::make_shared<const std::vector<std::vector<int>>>(std::move(stored)));
     PlaceWindow(dialog, *this, true);
+    // Shown, the dialog may still grow to fit its table and chart.
+    QTimer::singleShot(0, &dialog, [this, &dialog] { PlaceWindow(dialog, *this, false); });
     dialog.exec();
 }
 

@@ -2,6 +2,7 @@
 #include "ui/WindowPlace.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -48,6 +49,9 @@ void PlaceWindow(QWidget& window, const QWidget& owner, bool besideOwner) {
     const QScreen* screen = owner.screen() ? owner.screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
     window.ensurePolished();
+    // The size the window will have when shown: its layout raises it to its minimum on show.
+    if (QLayout* layout = window.layout())
+        layout->activate();
     if (!window.isVisible() && !window.testAttribute(Qt::WA_Resized))
         window.adjustSize();
     // The frame around the window as the window manager draws it; unknown before the first show.
@@ -68,6 +72,8 @@ void PlaceWindow(QWidget& window, const QWidget& owner, bool besideOwner) {
 void OpenBeside(QWidget& window, const QWidget& owner, bool besideOwner) {
     PlaceWindow(window, owner, besideOwner);
     window.show();
+    // Shown, a window may still grow to fit what it shows.
+    PlaceWindow(window, owner, false);
     window.raise();
     window.activateWindow();
 }

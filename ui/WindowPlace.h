@@ -20,7 +20,8 @@ QPoint KeepInside(const QRect& frame, const QRect& screen);
    (besideOwner), or else where it is, unless that is no longer wholly on a screen. */
 void PlaceWindow(QWidget& window, const QWidget& owner, bool besideOwner);
 
-/* PlaceWindow, then shows window and brings it to the front. */
+/* PlaceWindow, then shows window, brings it to the front, and keeps it on the screen as it is
+   finally laid out. */
 void OpenBeside(QWidget& window, const QWidget& owner, bool besideOwner);
 
 } // namespace ormasto
