@@ -232,8 +232,13 @@ void AnalysisWindow::ShowAnalysis(const Analysis& analysis, const QString& rule)
     }
     // The columns fit their texts when rows come or a text grows, not after every click:
     // fitting measures every cell.
-    if (wider)
+    if (wider) {
         Patterns->resizeColumnsToContents();
+        // Fitting sets the last column to its text too; stretching it again fills the table.
+        QHeaderView* header = Patterns->horizontalHeader();
+        header->setStretchLastSection(false);
+        header->setStretchLastSection(true);
+    }
     Patterns->setVisible(count > 0);
     NoPatterns->setVisible(count == 0);
     const QString name = QString::fromStdString(StateNameText(NameState(analysis)));
