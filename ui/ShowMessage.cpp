@@ -153,16 +153,41 @@ void ShowMessage(PreparedMessage message) {
     auto* layout = new QVBoxLayout(&box);
     const TextShape shape{message.Lines,
                           QStringView(shown).mid(message.LongestStart, message.LongestLength)};
-    QPlainTextEdit* view = nullptr;
+    const QScreen* screen = ScreenOfTheBox();
+    const QSize frameRoom(40, 80); // the window manager's frame around the box
+    const QSize room = screen ? screen->availableGeometry().size() - frameRoom : QSize();
+    const QString labelText = QString(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QLabel* label = nullptr;
     if (!message.Document) {
-        auto* label = new QLabel(&box);
+        label = new QLabel(&box);
         label->setObjectName(QStringLiteral("MessageText"));
         label->setTextFormat(Qt::PlainText);
-        label->setText(QString(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        label->setText(labelText);
         if (message.Font == MessageFont::FixedPitch)
             label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        layout->addWidget(label);
-    } else {
+        // A label wider than the screen wraps its lines; one that is then taller than the
+        // screen gives way to the scrolling view.
+        const QMargins margins = layout->contentsMargins();
+        const int roomWidth = room.width() - margins.left() - margins.right();
+        if (screen && label->sizeHint().width() > roomWidth) {
+            label->setWordWrap(true);
+            label->setMinimumWidth(roomWidth);
+            label->setMaximumWidth(roomWidth);
+            label->setMinimumHeight(label->heightForWidth(roomWidth));
+            if (label->minimumHeight() > room.height() / 2) {
+                delete label;
+                label = nullptr;
+                message.Document = std::make_unique<QTextDocument>();
+                message.Document->setDocumentLayout(
+                    new QPlainTextDocumentLayout(message.Document.get()));
+                message.Document->setPlainText(shown);
+            }
+        }
+        if (label)
+            layout->addWidget(label);
+    }
+    QPlainTextEdit* view = nullptr;
+    if (message.Document) {
         view = new QPlainTextEdit(&box);
         view->setObjectName(QStringLiteral("MessageText"));
         view->setReadOnly(true);
@@ -195,12 +220,12 @@ void ShowMessage(PreparedMessage message) {
         QSize wanted(textSize.width() + margins.left() + margins.right(),
                      textSize.height() + layout->spacing() + buttons->sizeHint().height() +
                          margins.top() + margins.bottom());
-        if (const QScreen* screen = ScreenOfTheBox()) {
-            const QSize frameRoom(40, 80); // the window manager's frame around the box
-            wanted = wanted.boundedTo(screen->availableGeometry().size() - frameRoom);
-        }
+        if (screen)
+            wanted = wanted.boundedTo(room);
         box.resize(wanted.expandedTo(box.minimumSizeHint()));
     }
+    if (label && label->wordWrap())
+        box.resize(box.sizeHint()); // Qt would make it two thirds of the screen wide
     ok->setFocus();
     box.exec();
 }
