@@ -17,6 +17,7 @@
 #include "ui/GridArea.h"
 #include "ui/GridImage.h"
 #include "ui/InputBox.h"
+#include "ui/LargeDisplay.h"
 #include "ui/MessageMemory.h"
 #include "ui/NetCommands.h"
 #include "ui/NetFileCommands.h"
@@ -316,6 +317,17 @@ void TZOLTEGUI::CreateExtrasMenu() {
     Wiederholen1->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     connect(Wiederholen1, &QAction::triggered, this, Reported(&TZOLTEGUI::Wiederholen1Click));
+    Extras1->addSeparator();
+    QAction* GrosseDarstellung1 = Extras1->addAction(QStringLiteral("Große Darstellung"));
+    GrosseDarstellung1->setObjectName(QStringLiteral("GrosseDarstellung1"));
+    GrosseDarstellung1->setCheckable(true);
+    GrosseDarstellung1->setChecked(LargeDisplay());
+    connect(GrosseDarstellung1, &QAction::toggled, this, [this](bool on) {
+        SetLargeDisplay(on);
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isWindow())
+                ShowLarge(*child, on);
+    });
     // Only the undo item has a tooltip: why the history ends where it does.
     Extras1->setToolTipsVisible(true);
     const QUndoStack* stack = &Steps->Stack();

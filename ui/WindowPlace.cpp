@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/WindowPlace.h"
 
+#include "ui/LargeDisplay.h"
+
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -48,6 +50,7 @@ QPoint KeepInside(const QRect& frame, const QRect& screen) {
 void PlaceWindow(QWidget& window, const QWidget& owner, bool besideOwner) {
     const QScreen* screen = owner.screen() ? owner.screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
+    ShowLarge(window, LargeDisplay());
     window.ensurePolished();
     // The size the window will have when shown: its layout raises it to its minimum on show.
     if (QLayout* layout = window.layout())

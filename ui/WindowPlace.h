@@ -16,8 +16,9 @@ QPoint PlaceBeside(const QRect& owner, QSize frame, const QRect& screen);
 /* The top-left corner of frame moved as little as it takes to bring it wholly inside screen. */
 QPoint KeepInside(const QRect& frame, const QRect& screen);
 
-/* Places window, a window of its own, on owner's screen and never larger than it: beside owner
-   (besideOwner), or else where it is, unless that is no longer wholly on a screen. */
+/* Places window, a window of its own, in the text size of the projector mode, on owner's screen and
+   never larger than it: beside owner (besideOwner), or else where it is, unless that is no longer
+   wholly on a screen. */
 void PlaceWindow(QWidget& window, const QWidget& owner, bool besideOwner);
 
 /* PlaceWindow, then shows window, brings it to the front, and keeps it on the screen as it is

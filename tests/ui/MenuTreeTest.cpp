@@ -89,7 +89,9 @@ const BarEntry Bar[] = {
       {"Ablaufabspielen1", "Ablauf abspielen"},
       {"", ""},
       {"Rckgngig1", "Rückgängig"},
-      {"Wiederholen1", "Wiederholen"}}},
+      {"Wiederholen1", "Wiederholen"},
+      {"", ""},
+      {"GrosseDarstellung1", "Große Darstellung"}}},
 };
 
 /* The items that have nothing to do at start: the history is empty. */
