@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AnalysisWindow.h"
 
+#include "ui/WindowPlace.h"
+
 #include "ui/Charts.h"
 #include "ui/GridImage.h"
 #include "ui/Numbers.h"
 #include "ui/SimilarityMap.h"
+#include "ui/WindowPlace.h"
 #include "ui/WindowRole.h"
 
 #include <QChart>
@@ -233,8 +236,13 @@ void AnalysisWindow::ShowAnalysis(const Analysis& analysis, const QString& rule)
     }
     // The columns fit their texts when rows come or a text grows, not after every click:
     // fitting measures every cell.
-    if (wider)
+    if (wider) {
         Patterns->resizeColumnsToContents();
+        // Fitting sets the last column to its text too; stretching it again fills the table.
+        QHeaderView* header = Patterns->horizontalHeader();
+        header->setStretchLastSection(false);
+        header->setStretchLastSection(true);
+    }
     Patterns->setVisible(count > 0);
     NoPatterns->setVisible(count == 0);
     const QString name = QString::fromStdString(StateNameText(NameState(analysis)));
@@ -414,12 +422,15 @@ void AnalysisWindow::ShowLastStep(const QString& line) {
 }
 
 void AnalysisWindow::Open() {
+    bool besideOwner = false;
     if (!Placed) {
         Placed = true;
         const QByteArray geometry = Settings().value(GeometryKey).toByteArray();
-        if (geometry.isEmpty() || !restoreGeometry(geometry))
-            if (QWidget* owner = parentWidget())
-                move(owner->frameGeometry().topRight() + QPoint(12, 0));
+        besideOwner = geometry.isEmpty() || !restoreGeometry(geometry);
+    }
+    if (const QWidget* owner = parentWidget()) {
+        OpenBeside(*this, *owner, besideOwner);
+        return;
     }
     show();
     raise();

@@ -18,6 +18,7 @@
 #include "ui/GridArea.h"
 #include "ui/GridImage.h"
 #include "ui/InputBox.h"
+#include "ui/LargeDisplay.h"
 #include "ui/MessageMemory.h"
 #include "ui/NetCommands.h"
 #include "ui/NetFileCommands.h"
@@ -32,6 +33,7 @@
 #include "ui/ShowMessage.h"
 #include "ui/StatusPanels.h"
 #include "ui/UndoHistory.h"
+#include "ui/WindowPlace.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -39,6 +41,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QTimer>
 #include <QToolTip>
 #include <QUndoStack>
 
@@ -339,6 +342,17 @@ void TZOLTEGUI::CreateExtrasMenu() {
     connect(Wiederholen1, &QAction::triggered, this, Reported(&TZOLTEGUI::Wiederholen1Click));
     AddItem(Extras1, "AlleNeuroneninaktiv1", QStringLiteral("Alle Neuronen inaktiv"),
             &TZOLTEGUI::AlleNeuroneninaktiv1Click);
+    Extras1->addSeparator();
+    QAction* GrosseDarstellung1 = Extras1->addAction(QStringLiteral("Große Darstellung"));
+    GrosseDarstellung1->setObjectName(QStringLiteral("GrosseDarstellung1"));
+    GrosseDarstellung1->setCheckable(true);
+    GrosseDarstellung1->setChecked(LargeDisplay());
+    connect(GrosseDarstellung1, &QAction::toggled, this, [this](bool on) {
+        SetLargeDisplay(on);
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isWindow())
+                ShowLarge(*child, on);
+    });
     // Only the undo item has a tooltip: why the history ends where it does.
     Extras1->setToolTipsVisible(true);
     const QUndoStack* stack = &Steps->Stack();
@@ -654,7 +668,7 @@ TZOLTEGUI::BuildText(const std::function<std::string(const std::atomic<bool>& ca
                      [&build, &message](WorkControl& control) {
                          const std::string text = build(control.Cancel);
                          if (!control.Cancel)
-                             message.emplace(Text(text));
+                             message.emplace(Text(text), MessageFont::FixedPitch);
                      }))
         return std::nullopt;
     return message;
@@ -680,7 +694,8 @@ void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
 void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
     const Net& net = Network();
     if (!net.GetCoupling().Pairwise()) {
-        ShowMessage(DenseMemoryText(net.LearnedRule().value(), net.NeuronCount()));
+        ShowMessage(DenseMemoryText(net.LearnedRule().value(), net.NeuronCount()),
+                    MessageFont::FixedPitch);
         return;
     }
     // A text beyond the memory fails here, not in an out-of-memory kill.
@@ -837,6 +852,9 @@ void TZOLTEGUI::Kapazittsexperiment1Click() {
     }
     CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20,
                           std::make_shared<const std::vector<std::vector<int>>>(std::move(stored)));
+    PlaceWindow(dialog, *this, true);
+    // Shown, the dialog may still grow to fit its table and chart.
+    QTimer::singleShot(0, &dialog, [this, &dialog] { PlaceWindow(dialog, *this, false); });
     dialog.exec();
 }
 
@@ -847,9 +865,7 @@ void TZOLTEGUI::Phasendiagramm1Click() {
         PhaseForm = new PhaseDialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20);
         PhaseForm->setAttribute(Qt::WA_DeleteOnClose);
     }
-    PhaseForm->show();
-    PhaseForm->raise();
-    PhaseForm->activateWindow();
+    OpenBeside(*PhaseForm, *this, !PhaseForm->testAttribute(Qt::WA_Moved));
 }
 
 void TZOLTEGUI::Propagieresynchron1Click() {
@@ -877,9 +893,7 @@ void TZOLTEGUI::Einzugsbereich1Click() {
             [this](const std::exception_ptr& error) { ApplicationEvents1Exception(Basin, error); });
         Basin->setAttribute(Qt::WA_DeleteOnClose);
     }
-    Basin->show();
-    Basin->raise();
-    Basin->activateWindow();
+    OpenBeside(*Basin, *this, !Basin->testAttribute(Qt::WA_Moved));
 }
 
 void TZOLTEGUI::Ablaufabspielen1Click() {

@@ -8,6 +8,7 @@
 #include "ui/GridImage.h"
 #include "ui/Numbers.h"
 #include "ui/Session.h"
+#include "ui/WindowPlace.h"
 #include "ui/WindowRole.h"
 
 #include <QClipboard>
@@ -210,9 +211,13 @@ void ReplayWindow::Open() {
         Sized = true;
         FitToGrid();
     }
-    show();
-    raise();
-    activateWindow();
+    if (const QWidget* owner = parentWidget()) {
+        OpenBeside(*this, *owner, !testAttribute(Qt::WA_Moved));
+    } else {
+        show();
+        raise();
+        activateWindow();
+    }
     ShowPosition();
 }
 

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextDocumentLayout>
@@ -112,7 +113,8 @@ QString ShownText(const QString& text) {
 
 } // namespace
 
-PreparedMessage::PreparedMessage(QString text) : Text(std::move(text)) {
+PreparedMessage::PreparedMessage(QString text, MessageFont font)
+    : Text(std::move(text)), Font(font) {
     TextShape shape = ShapeOf(Text);
     if (shape.LongestLine.size() > ShownMaxLineLength) {
         Shown = ShownText(Text);
@@ -134,8 +136,8 @@ PreparedMessage::PreparedMessage(PreparedMessage&&) noexcept = default;
 PreparedMessage& PreparedMessage::operator=(PreparedMessage&&) noexcept = default;
 PreparedMessage::~PreparedMessage() = default;
 
-void ShowMessage(const QString& text) {
-    ShowMessage(PreparedMessage(text));
+void ShowMessage(const QString& text, MessageFont font) {
+    ShowMessage(PreparedMessage(text, font));
 }
 
 void ShowMessage(PreparedMessage message) {
@@ -151,14 +153,41 @@ void ShowMessage(PreparedMessage message) {
     auto* layout = new QVBoxLayout(&box);
     const TextShape shape{message.Lines,
                           QStringView(shown).mid(message.LongestStart, message.LongestLength)};
-    QPlainTextEdit* view = nullptr;
+    const QScreen* screen = ScreenOfTheBox();
+    const QSize frameRoom(40, 80); // the window manager's frame around the box
+    const QSize room = screen ? screen->availableGeometry().size() - frameRoom : QSize();
+    const QString labelText = QString(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QLabel* label = nullptr;
     if (!message.Document) {
-        auto* label = new QLabel(&box);
+        label = new QLabel(&box);
         label->setObjectName(QStringLiteral("MessageText"));
         label->setTextFormat(Qt::PlainText);
-        label->setText(QString(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        layout->addWidget(label);
-    } else {
+        label->setText(labelText);
+        if (message.Font == MessageFont::FixedPitch)
+            label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        // A label wider than the screen wraps its lines; one that is then taller than the
+        // screen gives way to the scrolling view.
+        const QMargins margins = layout->contentsMargins();
+        const int roomWidth = room.width() - margins.left() - margins.right();
+        if (screen && label->sizeHint().width() > roomWidth) {
+            label->setWordWrap(true);
+            label->setMinimumWidth(roomWidth);
+            label->setMaximumWidth(roomWidth);
+            label->setMinimumHeight(label->heightForWidth(roomWidth));
+            if (label->minimumHeight() > room.height() / 2) {
+                delete label;
+                label = nullptr;
+                message.Document = std::make_unique<QTextDocument>();
+                message.Document->setDocumentLayout(
+                    new QPlainTextDocumentLayout(message.Document.get()));
+                message.Document->setPlainText(shown);
+            }
+        }
+        if (label)
+            layout->addWidget(label);
+    }
+    QPlainTextEdit* view = nullptr;
+    if (message.Document) {
         view = new QPlainTextEdit(&box);
         view->setObjectName(QStringLiteral("MessageText"));
         view->setReadOnly(true);
@@ -166,6 +195,8 @@ void ShowMessage(PreparedMessage message) {
         QTextDocument* document = message.Document.release();
         view->setDocument(document);
         document->setParent(view);
+        if (message.Font == MessageFont::FixedPitch)
+            view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         layout->addWidget(view, 1);
     }
 
@@ -189,12 +220,12 @@ void ShowMessage(PreparedMessage message) {
         QSize wanted(textSize.width() + margins.left() + margins.right(),
                      textSize.height() + layout->spacing() + buttons->sizeHint().height() +
                          margins.top() + margins.bottom());
-        if (const QScreen* screen = ScreenOfTheBox()) {
-            const QSize frameRoom(40, 80); // the window manager's frame around the box
-            wanted = wanted.boundedTo(screen->availableGeometry().size() - frameRoom);
-        }
+        if (screen)
+            wanted = wanted.boundedTo(room);
         box.resize(wanted.expandedTo(box.minimumSizeHint()));
     }
+    if (label && label->wordWrap())
+        box.resize(box.sizeHint()); // Qt would make it two thirds of the screen wide
     ok->setFocus();
     box.exec();
 }

@@ -4,7 +4,10 @@
 #include "model/Netz.h"
 #include "platform/NumberText.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 
 #include <bit>
 #include <cstdint>
@@ -35,6 +38,47 @@ std::optional<double> CommonThreshold(const Net& net) {
     return net.Threshold(0);
 }
 
+/* A panel of fixed width: a text wider than the panel is drawn cut with "…", and the whole text
+   is its tooltip; text() and what assistive technology reads stay the whole text. */
+class PanelLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void Write(const QString& text) {
+        setText(text);
+        setToolTip(Fits() ? QString() : text);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        setToolTip(Fits() ? QString() : text());
+    }
+
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            setToolTip(Fits() ? QString() : text());
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect area = TextArea();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&painter, area,
+                              QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                              isEnabled(), shown, foregroundRole());
+    }
+
+private:
+    QRect TextArea() const {
+        return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    }
+
+    bool Fits() const { return fontMetrics().horizontalAdvance(text()) <= TextArea().width(); }
+};
+
 } // namespace
 
 StatusPanels::StatusPanels(QWidget* parent, int height) : QStatusBar(parent) {
@@ -43,9 +87,10 @@ StatusPanels::StatusPanels(QWidget* parent, int height) : QStatusBar(parent) {
     setFixedHeight(height);
     const std::array<int, 5> widths{100, 120, 160, 80, 80};
     for (std::size_t i = 0; i < Labels.size(); ++i) {
-        auto* label = new QLabel(StartText(static_cast<Panel>(i)), this);
+        auto* label = new PanelLabel(this);
         label->setObjectName(QStringLiteral("Panel%1").arg(i));
         label->setFixedWidth(widths[i]);
+        label->Write(StartText(static_cast<Panel>(i)));
         addWidget(label);
         Labels[i] = label;
     }
@@ -79,8 +124,12 @@ void StatusPanels::Show(std::initializer_list<Panel> panels, const Net& net, int
             break;
         }
         }
-        Labels.at(static_cast<std::size_t>(panel))->setText(text);
+        Write(panel, text);
     }
+}
+
+void StatusPanels::Write(Panel panel, const QString& text) {
+    static_cast<PanelLabel*>(Labels.at(static_cast<std::size_t>(panel)))->Write(text);
 }
 
 QStringList StatusPanels::Texts() const {
@@ -92,7 +141,7 @@ QStringList StatusPanels::Texts() const {
 
 void StatusPanels::ShowTexts(const QStringList& texts) {
     for (std::size_t i = 0; i < Labels.size() && i < static_cast<std::size_t>(texts.size()); ++i)
-        Labels[i]->setText(texts[static_cast<qsizetype>(i)]);
+        Write(static_cast<Panel>(i), texts[static_cast<qsizetype>(i)]);
 }
 
 } // namespace ormasto

@@ -36,6 +36,8 @@ public:
     void ShowTexts(const QStringList& texts);
 
 private:
+    void Write(Panel panel, const QString& text);
+
     std::array<QLabel*, 5> Labels{};
 };
 

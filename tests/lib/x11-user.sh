@@ -132,7 +132,8 @@ declare -A MENU_KEYS=(
     ["Einzugsbereich ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down"
     ["Phasendiagramm ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down Down"
     ["Ablauf abspielen"]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down"
-    ["Alle Neuronen inaktiv"]="0 Left Up"
+    ["Alle Neuronen inaktiv"]="0 Left Up Up"
+    ["Große Darstellung"]="0 Left Up"
 )
 
 # Chooses the menu item of the caption given.

@@ -6,7 +6,11 @@
 #include "platform/Random.h"
 #include "ui/ErstelleHopfieldNetz.h"
 
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <cmath>
@@ -283,6 +287,71 @@ TEST_F(Commands, LearnedWeightsAreShownAsText) {
     Run("ZeigeGewichtsmatrixw1", {Note(messages)});
     EXPECT_DOUBLE_EQ(net()->GetWeight(0, 3), 0.25);
     EXPECT_EQ(messages, QStringList{Shown(net()->WeightText())});
+}
+
+struct MatrixTextCase {
+    const char* name;
+    const char* command;
+    std::vector<QString> answers;
+    int width; // of the grid; a wide one scrolls in the text view
+    friend void PrintTo(const MatrixTextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MatrixText : public CommandTest, public testing::WithParamInterface<MatrixTextCase> {};
+
+TEST_P(MatrixText, IsSetInTheFixedPitchFontAndCopiedAsItIs) {
+    const MatrixTextCase& c = GetParam();
+    Create(c.width, 2, 20);
+    Run("InitialisereFundamentalmuster1", {Type("1")});
+    ClickCell(0, 0);
+    Run("SetzealsFundamentalmuster1", {Type("0")});
+    Run("LerneGewichteausFundamentalmustern1");
+    const std::string expected = std::string(c.command) == "ZeigeGewichtsmatrixw1"
+                                     ? net()->WeightText()
+                                 : std::string(c.command) == "ZeigeMatrix1" ? net()->StateText()
+                                                                            : net()->PatternText(0);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QString shown;
+    std::vector<ModalDriver::Step> steps;
+    for (const QString& answer : c.answers)
+        steps.push_back(Type(answer));
+    steps.push_back([&](QWidget* box) {
+        auto* text = box->findChild<QWidget*>(QStringLiteral("MessageText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->font().family(), fixed.family());
+        EXPECT_EQ(text->font().pointSizeF(), fixed.pointSizeF());
+        if (auto* view = qobject_cast<QPlainTextEdit*>(text)) {
+            EXPECT_EQ(view->document()->defaultFont().family(), fixed.family());
+        }
+        shown = MessageText(box);
+        QGuiApplication::clipboard()->clear();
+        PressKey(box, Qt::Key_C, Qt::ControlModifier);
+        PressKey(box, Qt::Key_Return);
+    });
+    Run(c.command, std::move(steps));
+    EXPECT_EQ(shown, Shown(expected));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MatrixText,
+    testing::Values(MatrixTextCase{"State", "ZeigeMatrix1", {}, 3},
+                    MatrixTextCase{"Pattern", "ZeigeMatrixvonFundamentalmuster1", {"0"}, 3},
+                    MatrixTextCase{"Weights", "ZeigeGewichtsmatrixw1", {}, 3},
+                    MatrixTextCase{"ScrollingWeights", "ZeigeGewichtsmatrixw1", {}, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Commands, AnErrorReportKeepsTheBoxFont) {
+    QFont font;
+    QFont boxFont;
+    ModalDriver driver([&](QWidget* box) {
+        font = box->findChild<QWidget*>(QStringLiteral("MessageText"))->font();
+        boxFont = box->font();
+        PressKey(box, Qt::Key_Return);
+    });
+    Trigger("ZeigeMatrix1");
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(font, boxFont);
 }
 
 TEST_F(Commands, AWeightTextBeyondTheMemoryEndsInTheErrorReport) {

@@ -7,9 +7,11 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QHeaderView>
 #include <QLineSeries>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTableWidget>
 
 #include <set>
 
@@ -48,6 +50,29 @@ protected:
         window->AktMuster();
     }
 };
+
+TEST_F(Extras, TheLastColumnOfTheAnalysisTableFillsItAfterEveryRefresh) {
+    Trigger("Analyseanzeigen1");
+    KnownNetwork();
+    auto* table = Analysis()->findChild<QTableWidget*>("Patterns");
+    ASSERT_NE(table, nullptr);
+    QHeaderView* header = table->horizontalHeader();
+    Analysis()->resize(1000, Analysis()->height()); // room to spare beyond the columns' texts
+    const auto filled = [&] {
+        QCoreApplication::processEvents();
+        const int last = header->count() - 1;
+        return header->sectionViewportPosition(last) + header->sectionSize(last) ==
+               table->viewport()->width();
+    };
+    EXPECT_TRUE(filled());
+    // Flips that change the texts' widths make the columns fit them again.
+    for (const auto& [x, y] : {std::pair{0, 0}, {1, 0}, {2, 1}, {0, 0}, {1, 1}}) {
+        ClickCell(x, y);
+        EXPECT_TRUE(filled()) << x << ", " << y;
+    }
+    Run("InitialisereFundamentalmuster1", {Type("3")});
+    EXPECT_TRUE(filled());
+}
 
 TEST_F(Extras, AnalysisShowsTheKnownNetworkAndFollowsEveryClick) {
     Trigger("Analyseanzeigen1");

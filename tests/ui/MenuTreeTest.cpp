@@ -90,7 +90,9 @@ const BarEntry Bar[] = {
       {"", ""},
       {"Rckgngig1", "Rückgängig"},
       {"Wiederholen1", "Wiederholen"},
-      {"AlleNeuroneninaktiv1", "Alle Neuronen inaktiv"}}},
+      {"AlleNeuroneninaktiv1", "Alle Neuronen inaktiv"},
+      {"", ""},
+      {"GrosseDarstellung1", "Große Darstellung"}}},
 };
 
 /* The items that have nothing to do at start: the history is empty. */

@@ -237,3 +237,60 @@ TEST(ShowMessage, ATextPreparedOnAnotherThreadShowsAsTheSame) {
 
 } // namespace
 } // namespace ormasto
+
+namespace ormasto {
+namespace {
+
+struct WideCase {
+    const char* name;
+    int lines;
+    int words; // of each line, within what a label shows unwrapped on a wide screen
+    bool scrolls;
+    friend void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WideTextTest : public testing::TestWithParam<WideCase> {};
+
+TEST_P(WideTextTest, TheBoxStaysOnTheScreenAndShowsTheWholeText) {
+    const WideCase& c = GetParam();
+    QString text;
+    for (int y = 0; y < c.lines; ++y) {
+        if (y > 0)
+            text += QStringLiteral("\n");
+        for (int w = 0; w < c.words; ++w)
+            text += QStringLiteral("Wortlang%1 ").arg(w % 10);
+    }
+    QGuiApplication::clipboard()->clear();
+    ModalDriver driver([&](QWidget* box) {
+        const QRect screen = box->screen()->availableGeometry();
+        ASSERT_GT(QFontMetrics(box->font()).horizontalAdvance(text.section('\n', 0, 0)),
+                  screen.width());
+        EXPECT_TRUE(screen.contains(box->frameGeometry()))
+            << box->frameGeometry().width() << "x" << box->frameGeometry().height();
+        EXPECT_EQ(MessageText(box), text);
+        auto* view = box->findChild<QPlainTextEdit*>("MessageText");
+        EXPECT_EQ(view != nullptr, c.scrolls);
+        if (auto* label = box->findChild<QLabel*>("MessageText")) {
+            EXPECT_TRUE(label->wordWrap());
+            EXPECT_TRUE(box->rect().contains(label->geometry()))
+                << label->geometry().x() << "," << label->geometry().y() << " "
+                << label->geometry().width() << "x" << label->geometry().height() << " in "
+                << box->width() << "x" << box->height();
+        }
+        auto* ok = box->findChild<QPushButton*>();
+        EXPECT_TRUE(box->rect().contains(ok->geometry()));
+        PressKey(box, Qt::Key_C, Qt::ControlModifier);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    ShowMessage(text);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, WideTextTest,
+                         testing::Values(WideCase{"OneLongLineWraps", 1, 15, false},
+                                         WideCase{"ManyLongLinesScroll", 25, 15, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace ormasto

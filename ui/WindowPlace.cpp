@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/WindowPlace.h"
+
+#include "ui/LargeDisplay.h"
+
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace ormasto {
+
+namespace {
+
+/* The gap between the owner and a window placed beside it. */
+constexpr int Gap = 12;
+
+int Clamp(int start, int length, int areaStart, int areaLength) {
+    return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+}
+
+bool OnAScreen(const QRect& frame) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [&frame](const QScreen* screen) {
+        return screen->availableGeometry().contains(frame);
+    });
+}
+
+} // namespace
+
+QPoint PlaceBeside(const QRect& owner, QSize frame, const QRect& screen) {
+    const int top = Clamp(owner.top(), frame.height(), screen.top(), screen.height());
+    const auto fits = [&](int left) {
+        return left >= screen.left() && left + frame.width() <= screen.right() + 1;
+    };
+    if (const int right = owner.right() + 1 + Gap; fits(right))
+        return {right, top};
+    if (const int left = owner.left() - Gap - frame.width(); fits(left))
+        return {left, top};
+    return KeepInside(QRect(owner.topLeft(), frame), screen);
+}
+
+QPoint KeepInside(const QRect& frame, const QRect& screen) {
+    return {Clamp(frame.left(), frame.width(), screen.left(), screen.width()),
+            Clamp(frame.top(), frame.height(), screen.top(), screen.height())};
+}
+
+void PlaceWindow(QWidget& window, const QWidget& owner, bool besideOwner) {
+    const QScreen* screen = owner.screen() ? owner.screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    ShowLarge(window, LargeDisplay());
+    window.ensurePolished();
+    // The size the window will have when shown: its layout raises it to its minimum on show.
+    if (QLayout* layout = window.layout())
+        layout->activate();
+    if (!window.isVisible() && !window.testAttribute(Qt::WA_Resized))
+        window.adjustSize();
+    // The frame around the window as the window manager draws it; unknown before the first show.
+    const QSize frameExtra = window.frameGeometry().size() - window.geometry().size();
+    const QSize inner = window.size().boundedTo(area.size() - frameExtra);
+    if (inner != window.size())
+        window.resize(inner.expandedTo(window.minimumSize()));
+    const QRect frame = window.frameGeometry();
+    QPoint corner = frame.topLeft();
+    if (besideOwner)
+        corner = PlaceBeside(owner.frameGeometry(), frame.size(), area);
+    else if (!OnAScreen(frame))
+        corner = KeepInside(frame, area);
+    if (corner != frame.topLeft())
+        window.move(corner);
+}
+
+void OpenBeside(QWidget& window, const QWidget& owner, bool besideOwner) {
+    PlaceWindow(window, owner, besideOwner);
+    window.show();
+    // Shown, a window may still grow to fit what it shows.
+    PlaceWindow(window, owner, false);
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace ormasto

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+class QWidget;
+
+namespace ormasto {
+
+/* The top-left corner of a frame of the given size beside owner (a frame), wholly inside screen
+   (an available geometry): to the right of owner where there is room, else to its left, else
+   over it; a frame larger than the screen starts at the screen's top-left. */
+QPoint PlaceBeside(const QRect& owner, QSize frame, const QRect& screen);
+
+/* The top-left corner of frame moved as little as it takes to bring it wholly inside screen. */
+QPoint KeepInside(const QRect& frame, const QRect& screen);
+
+/* Places window, a window of its own, in the text size of the projector mode, on owner's screen and
+   never larger than it: beside owner (besideOwner), or else where it is, unless that is no longer
+   wholly on a screen. */
+void PlaceWindow(QWidget& window, const QWidget& owner, bool besideOwner);
+
+/* PlaceWindow, then shows window, brings it to the front, and keeps it on the screen as it is
+   finally laid out. */
+void OpenBeside(QWidget& window, const QWidget& owner, bool besideOwner);
+
+} // namespace ormasto
