@@ -39,7 +39,11 @@ QPoint PlaceBeside(const QRect& owner, QSize frame, const QRect& screen) {
         return {right, top};
     if (const int left = owner.left() - Gap - frame.width(); fits(left))
         return {left, top};
-    return KeepInside(QRect(owner.topLeft(), frame), screen);
+    // Over the owner against the screen's edge on its roomier side, so that as much of the
+    // owner as can be, its menu's first items among it, stays in sight.
+    const bool rightRoomier = screen.right() - owner.right() >= owner.left() - screen.left();
+    const int edge = rightRoomier ? screen.right() + 1 - frame.width() : screen.left();
+    return KeepInside(QRect(QPoint(edge, top), frame), screen);
 }
 
 QPoint KeepInside(const QRect& frame, const QRect& screen) {

@@ -10,7 +10,8 @@ namespace ormasto {
 
 /* The top-left corner of a frame of the given size beside owner (a frame), wholly inside screen
    (an available geometry): to the right of owner where there is room, else to its left, else
-   over it; a frame larger than the screen starts at the screen's top-left. */
+   over it against the screen's edge on the side where there is more room; a frame larger than
+   the screen starts at the screen's top-left. */
 QPoint PlaceBeside(const QRect& owner, QSize frame, const QRect& screen);
 
 /* The top-left corner of frame moved as little as it takes to bring it wholly inside screen. */

@@ -75,6 +75,14 @@ std::vector<PlaceCase> PlaceCases() {
 
 INSTANTIATE_TEST_SUITE_P(Screens, PlaceTest, testing::ValuesIn(PlaceCases()));
 
+// Without room beside it, the window covers as little of the owner as it can: on a projector's
+// screen the analysis window once hid the main window's menu bar.
+TEST(WindowPlace, OverTheOwnerAgainstTheEdgeOfItsRoomierSide) {
+    const QRect screen(0, 0, 1024, 736);
+    EXPECT_EQ(PlaceBeside(QRect(123, 193, 600, 450), QSize(460, 620), screen), QPoint(564, 116));
+    EXPECT_EQ(PlaceBeside(QRect(400, 50, 600, 450), QSize(460, 620), screen), QPoint(0, 50));
+}
+
 TEST(WindowPlace, KeepInsideMovesOnlyAsFarAsItTakes) {
     const QRect screen(0, 0, 1024, 736);
     EXPECT_EQ(KeepInside(QRect(100, 100, 300, 200), screen), QPoint(100, 100));
