@@ -4,7 +4,6 @@
 #include "model/Netz.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
-#include "storage/AtomicFile.h"
 #include "storage/NetFile.h"
 #include "ui/BackgroundWork.h"
 #include "ui/Charts.h"
@@ -14,7 +13,6 @@
 
 #include <QChart>
 #include <QChartView>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,17 +86,11 @@ BasinDialog::BasinDialog(QWidget* owner, const Net& offered, std::function<const
     form->addRow(QStringLiteral("Schrittfaktor (Schritte je Neuron):"), StepFactorBox);
     form->addRow(QStringLiteral("Startwert des Zufallsgenerators:"), SeedEdit);
 
-    StartButton = MakeButton(this, QStringLiteral("StartButton"), QStringLiteral("Starten"));
-    StartButton->setDefault(true);
-    SaveButton =
-        MakeButton(this, QStringLiteral("SaveButton"), QStringLiteral("Tabelle speichern ..."));
-    SaveButton->setEnabled(false);
-    CloseButton = MakeButton(this, QStringLiteral("CloseButton"), QStringLiteral("Schließen"));
-    auto* buttons = new QHBoxLayout();
-    buttons->addWidget(StartButton);
-    buttons->addWidget(SaveButton);
-    buttons->addStretch();
-    buttons->addWidget(CloseButton);
+    const ExperimentButtons made = MakeExperimentButtons(this);
+    StartButton = made.Start;
+    SaveButton = made.Save;
+    CloseButton = made.Close;
+    QHBoxLayout* buttons = made.Row;
 
     Status = new QLabel(QStringLiteral("Noch kein Experiment."), this);
     Status->setObjectName(QStringLiteral("Status"));
@@ -282,21 +274,13 @@ void BasinDialog::Plot() {
 }
 
 void BasinDialog::SaveTableClick() {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Tabelle speichern"), QStringLiteral("einzugsbereich.csv"),
-        QStringLiteral("CSV-Dateien (*.csv)"), nullptr, QFileDialog::DontUseNativeDialog);
+    const QString fileName = AskTableFile(this, QStringLiteral("einzugsbereich.csv"));
     if (!fileName.isEmpty())
         SaveTable(fileName);
 }
 
 bool BasinDialog::SaveTable(const QString& fileName) {
-    try {
-        WriteFileAtomically(fileName, BasinCsv(Table));
-        return true;
-    } catch (const StorageError&) {
-    }
-    ShowMessage(QStringLiteral("Die Tabelle konnte nicht gespeichert werden:\n") + fileName);
-    return false;
+    return SaveTableFile(fileName, [this] { return BasinCsv(Table); });
 }
 
 } // namespace ormasto

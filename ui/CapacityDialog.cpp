@@ -4,7 +4,6 @@
 #include "lab/Textbook.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
-#include "storage/AtomicFile.h"
 #include "storage/NetFile.h"
 #include "ui/BackgroundWork.h"
 #include "ui/Charts.h"
@@ -16,7 +15,6 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -177,17 +175,11 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows, StoredPatt
     form->addRow(QStringLiteral("Lernregeln im Vergleich:"), rules);
     form->addRow(QStringLiteral("Achse P/N:"), LogAxisBox);
 
-    StartButton = MakeButton(this, QStringLiteral("StartButton"), QStringLiteral("Starten"));
-    StartButton->setDefault(true);
-    SaveButton =
-        MakeButton(this, QStringLiteral("SaveButton"), QStringLiteral("Tabelle speichern ..."));
-    SaveButton->setEnabled(false);
-    CloseButton = MakeButton(this, QStringLiteral("CloseButton"), QStringLiteral("Schließen"));
-    auto* buttons = new QHBoxLayout();
-    buttons->addWidget(StartButton);
-    buttons->addWidget(SaveButton);
-    buttons->addStretch();
-    buttons->addWidget(CloseButton);
+    const ExperimentButtons made = MakeExperimentButtons(this);
+    StartButton = made.Start;
+    SaveButton = made.Save;
+    CloseButton = made.Close;
+    QHBoxLayout* buttons = made.Row;
 
     Status = new QLabel(QStringLiteral("Noch kein Experiment."), this);
     Status->setObjectName(QStringLiteral("Status"));
@@ -568,23 +560,13 @@ QString CapacityDialog::StoredText(const CapacitySetup& setup, const QString& se
 }
 
 void CapacityDialog::SaveTableClick() {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Tabelle speichern"), QStringLiteral("kapazitaet.csv"),
-        QStringLiteral("CSV-Dateien (*.csv)"), nullptr, QFileDialog::DontUseNativeDialog);
+    const QString fileName = AskTableFile(this, QStringLiteral("kapazitaet.csv"));
     if (!fileName.isEmpty())
         SaveTable(fileName);
 }
 
 bool CapacityDialog::SaveTable(const QString& fileName) {
-    try {
-        WriteFileAtomically(fileName, CapacityCsv(Table, TableSetup));
-        return true;
-    } catch (const StorageError&) {
-    } catch (const std::logic_error&) {
-        // Rows that their setup does not describe: nothing is written.
-    }
-    ShowMessage(QStringLiteral("Die Tabelle konnte nicht gespeichert werden:\n") + fileName);
-    return false;
+    return SaveTableFile(fileName, [this] { return CapacityCsv(Table, TableSetup); });
 }
 
 } // namespace ormasto

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Fields.h"
 
+#include "storage/AtomicFile.h"
+#include "storage/NetFile.h"
+#include "ui/ShowMessage.h"
+
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +13,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace ormasto {
 
@@ -41,6 +47,40 @@ QHBoxLayout* RangeRow(QWidget* owner, QWidget* from, QWidget* to, QWidget* step)
     range->addWidget(step);
     range->addStretch();
     return range;
+}
+
+ExperimentButtons MakeExperimentButtons(QWidget* owner) {
+    ExperimentButtons buttons;
+    buttons.Start = MakeButton(owner, QStringLiteral("StartButton"), QStringLiteral("Starten"));
+    buttons.Start->setDefault(true);
+    buttons.Save =
+        MakeButton(owner, QStringLiteral("SaveButton"), QStringLiteral("Tabelle speichern ..."));
+    buttons.Save->setEnabled(false);
+    buttons.Close = MakeButton(owner, QStringLiteral("CloseButton"), QStringLiteral("Schließen"));
+    buttons.Row = new QHBoxLayout();
+    buttons.Row->addWidget(buttons.Start);
+    buttons.Row->addWidget(buttons.Save);
+    buttons.Row->addStretch();
+    buttons.Row->addWidget(buttons.Close);
+    return buttons;
+}
+
+QString AskTableFile(QWidget* owner, const QString& suggested) {
+    return QFileDialog::getSaveFileName(owner, QStringLiteral("Tabelle speichern"), suggested,
+                                        QStringLiteral("CSV-Dateien (*.csv)"), nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
+bool SaveTableFile(const QString& fileName, const std::function<std::string()>& csv) {
+    try {
+        WriteFileAtomically(fileName, csv());
+        return true;
+    } catch (const StorageError&) {
+    } catch (const std::logic_error&) {
+        // Rows that their setup does not describe: nothing is written.
+    }
+    ShowMessage(QStringLiteral("Die Tabelle konnte nicht gespeichert werden:\n") + fileName);
+    return false;
 }
 
 } // namespace ormasto

@@ -3,6 +3,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <string>
+
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -21,5 +24,21 @@ QLineEdit* MakeEdit(QWidget* owner, const QString& name, const QString& text);
 QPushButton* MakeButton(QWidget* owner, const QString& name, const QString& text);
 /* "from bis to Schrittweite step" in one row. */
 QHBoxLayout* RangeRow(QWidget* owner, QWidget* from, QWidget* to, QWidget* step);
+
+/* The experiments' row of "Starten" (the default button), "Tabelle speichern ..." (disabled until
+   there is a table) and, apart from them, "Schließen". */
+struct ExperimentButtons {
+    QPushButton* Start = nullptr;
+    QPushButton* Save = nullptr;
+    QPushButton* Close = nullptr;
+    QHBoxLayout* Row = nullptr;
+};
+ExperimentButtons MakeExperimentButtons(QWidget* owner);
+
+/* Asks where to save a table as CSV, offering suggested; empty when the user cancels. */
+QString AskTableFile(QWidget* owner, const QString& suggested);
+/* Writes what csv gives to fileName atomically; false, with a message box, where that fails or
+   csv throws std::logic_error for rows it cannot describe (the file is then as it was). */
+bool SaveTableFile(const QString& fileName, const std::function<std::string()>& csv);
 
 } // namespace ormasto

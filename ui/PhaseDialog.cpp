@@ -3,7 +3,6 @@
 
 #include "platform/NumberText.h"
 #include "platform/Random.h"
-#include "storage/AtomicFile.h"
 #include "storage/NetFile.h"
 #include "ui/BackgroundWork.h"
 #include "ui/Charts.h"
@@ -14,7 +13,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -196,17 +194,11 @@ PhaseDialog::PhaseDialog(QWidget* owner, int columns, int rows) : QDialog(owner)
     rule->addStretch();
     form->addRow(QStringLiteral("Lernregel:"), rule);
 
-    StartButton = MakeButton(this, QStringLiteral("StartButton"), QStringLiteral("Starten"));
-    StartButton->setDefault(true);
-    SaveButton =
-        MakeButton(this, QStringLiteral("SaveButton"), QStringLiteral("Tabelle speichern ..."));
-    SaveButton->setEnabled(false);
-    CloseButton = MakeButton(this, QStringLiteral("CloseButton"), QStringLiteral("Schließen"));
-    auto* buttons = new QHBoxLayout();
-    buttons->addWidget(StartButton);
-    buttons->addWidget(SaveButton);
-    buttons->addStretch();
-    buttons->addWidget(CloseButton);
+    const ExperimentButtons made = MakeExperimentButtons(this);
+    StartButton = made.Start;
+    SaveButton = made.Save;
+    CloseButton = made.Close;
+    QHBoxLayout* buttons = made.Row;
 
     Status = new QLabel(QStringLiteral("Noch kein Experiment."), this);
     Status->setObjectName(QStringLiteral("Status"));
@@ -473,23 +465,13 @@ void PhaseDialog::FollowRule() {
 }
 
 void PhaseDialog::SaveTableClick() {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Tabelle speichern"), QStringLiteral("phasendiagramm.csv"),
-        QStringLiteral("CSV-Dateien (*.csv)"), nullptr, QFileDialog::DontUseNativeDialog);
+    const QString fileName = AskTableFile(this, QStringLiteral("phasendiagramm.csv"));
     if (!fileName.isEmpty())
         SaveTable(fileName);
 }
 
 bool PhaseDialog::SaveTable(const QString& fileName) {
-    try {
-        WriteFileAtomically(fileName, PhaseCsv(Table, TableSetup));
-        return true;
-    } catch (const StorageError&) {
-    } catch (const std::logic_error&) {
-        // Rows that their setup does not describe: nothing is written.
-    }
-    ShowMessage(QStringLiteral("Die Tabelle konnte nicht gespeichert werden:\n") + fileName);
-    return false;
+    return SaveTableFile(fileName, [this] { return PhaseCsv(Table, TableSetup); });
 }
 
 } // namespace ormasto
