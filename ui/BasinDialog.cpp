@@ -140,15 +140,7 @@ BasinSetup BasinDialog::Setup() const {
     setup.DistanceStep = StepBox->value();
     setup.Trials = TrialsBox->value();
     setup.StepFactor = StepFactorBox->value();
-    const QString seed = SeedEdit->text().trimmed();
-    if (seed.isEmpty()) {
-        setup.Seed = SeededRandom::FromClock().Seed();
-    } else {
-        bool read = false;
-        setup.Seed = seed.toULongLong(&read, 10);
-        if (!read)
-            throw ConvertError("no seed");
-    }
+    setup.Seed = ReadSeed(*SeedEdit);
     setup.Threads = 0;
     return setup;
 }
@@ -160,16 +152,11 @@ void BasinDialog::Start() {
         return;
     }
     BasinSetup setup;
-    try {
-        setup = Setup();
-        CheckBasin(setup, net->NeuronCount(), net->PatternHigh() + 1);
-    } catch (const ConvertError&) {
-        ShowMessage(QStringLiteral("Es wurden keine gültigen Werte eingetragen!"));
+    if (!ReadOrSay([&] {
+            setup = Setup();
+            CheckBasin(setup, net->NeuronCount(), net->PatternHigh() + 1);
+        }))
         return;
-    } catch (const std::invalid_argument& error) {
-        ShowMessage(QString::fromStdString(error.what()));
-        return;
-    }
     std::vector<int> distances;
     for (long long r = setup.DistanceFrom; r <= setup.DistanceTo; r += setup.DistanceStep)
         distances.push_back(static_cast<int>(r));

@@ -236,15 +236,7 @@ CapacitySetup CapacityDialog::Setup() const {
     setup.NoisePercent = StrToFloat(NoiseEdit->text().toStdString());
     setup.Trials = TrialsBox->value();
     setup.StepFactor = StepFactorBox->value();
-    const QString seed = SeedEdit->text().trimmed();
-    if (seed.isEmpty()) {
-        setup.Seed = SeededRandom::FromClock().Seed();
-    } else {
-        bool read = false;
-        setup.Seed = seed.toULongLong(&read, 10);
-        if (!read)
-            throw ConvertError("no seed");
-    }
+    setup.Seed = ReadSeed(*SeedEdit);
     setup.Threads = 0;
     ReadDynamics(setup);
     for (int kind = 0; kind < RuleKinds; ++kind) {
@@ -274,16 +266,11 @@ CapacitySetup CapacityDialog::Setup() const {
 
 void CapacityDialog::Start() {
     CapacitySetup setup;
-    try {
-        setup = Setup();
-        CheckSetup(setup);
-    } catch (const ConvertError&) {
-        ShowMessage(QStringLiteral("Es wurden keine gültigen Werte eingetragen!"));
+    if (!ReadOrSay([&] {
+            setup = Setup();
+            CheckSetup(setup);
+        }))
         return;
-    } catch (const std::invalid_argument& error) {
-        ShowMessage(QString::fromStdString(error.what()));
-        return;
-    }
     const std::int64_t rules = std::max<std::int64_t>(1, std::ssize(setup.Rules));
     const std::int64_t counts = std::ssize(PatternCounts(setup));
     // The user's patterns are run beside random ones of the same setup.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Fields.h"
 
+#include "platform/NumberText.h"
+#include "platform/Random.h"
 #include "storage/AtomicFile.h"
 #include "storage/NetFile.h"
 #include "ui/ShowMessage.h"
@@ -63,6 +65,29 @@ ExperimentButtons MakeExperimentButtons(QWidget* owner) {
     buttons.Row->addStretch();
     buttons.Row->addWidget(buttons.Close);
     return buttons;
+}
+
+std::uint64_t ReadSeed(const QLineEdit& edit) {
+    const QString seed = edit.text().trimmed();
+    if (seed.isEmpty())
+        return SeededRandom::FromClock().Seed();
+    bool read = false;
+    const std::uint64_t value = seed.toULongLong(&read, 10);
+    if (!read)
+        throw ConvertError("no seed");
+    return value;
+}
+
+bool ReadOrSay(const std::function<void()>& read) {
+    try {
+        read();
+        return true;
+    } catch (const ConvertError&) {
+        ShowMessage(QStringLiteral("Es wurden keine gültigen Werte eingetragen!"));
+    } catch (const std::invalid_argument& error) {
+        ShowMessage(QString::fromStdString(error.what()));
+    }
+    return false;
 }
 
 QString AskTableFile(QWidget* owner, const QString& suggested) {

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,14 @@ struct ExperimentButtons {
     QHBoxLayout* Row = nullptr;
 };
 ExperimentButtons MakeExperimentButtons(QWidget* owner);
+
+/* The seed typed in edit, a whole number from 0 to 2^64 - 1, or one drawn from the clock when
+   it is empty; throws ConvertError for anything else. */
+std::uint64_t ReadSeed(const QLineEdit& edit);
+/* Runs read, which reads and checks a dialog's setup; false, with the message box the user
+   reads, where it throws ConvertError ("Es wurden keine gültigen Werte eingetragen!") or
+   std::invalid_argument (its own German text). */
+bool ReadOrSay(const std::function<void()>& read);
 
 /* Asks where to save a table as CSV, offering suggested; empty when the user cancels. */
 QString AskTableFile(QWidget* owner, const QString& suggested);

@@ -283,15 +283,7 @@ PhaseSetup PhaseDialog::Setup() const {
     setup.NoisePercent = ReadReal(NoiseEdit);
     setup.Trials = TrialsBox->value();
     setup.StepFactor = StepFactorBox->value();
-    const QString seed = SeedEdit->text().trimmed();
-    if (seed.isEmpty()) {
-        setup.Seed = SeededRandom::FromClock().Seed();
-    } else {
-        bool read = false;
-        setup.Seed = seed.toULongLong(&read, 10);
-        if (!read)
-            throw ConvertError("no seed");
-    }
+    setup.Seed = ReadSeed(*SeedEdit);
     setup.Threads = 0;
     LearningRule rule{static_cast<RuleKind>(RuleBox->currentIndex())};
     if (rule.Kind == RuleKind::DensePolynomial) {
@@ -311,16 +303,11 @@ PhaseSetup PhaseDialog::Setup() const {
 
 void PhaseDialog::Start() {
     PhaseSetup setup;
-    try {
-        setup = Setup();
-        CheckSetup(setup);
-    } catch (const ConvertError&) {
-        ShowMessage(QStringLiteral("Es wurden keine gültigen Werte eingetragen!"));
+    if (!ReadOrSay([&] {
+            setup = Setup();
+            CheckSetup(setup);
+        }))
         return;
-    } catch (const std::invalid_argument& error) {
-        ShowMessage(QString::fromStdString(error.what()));
-        return;
-    }
     const std::int64_t counts = std::ssize(PatternCounts(setup.Capacity));
     const std::int64_t temperatures = std::ssize(Temperatures(setup));
     const std::int64_t total = counts * temperatures * setup.Capacity.Trials;
