@@ -140,6 +140,15 @@ private:
 
 } // namespace
 
+QStringList Graphemes(const QString& text) {
+    QStringList graphemes;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype start = 0, end = finder.toNextBoundary(); end != -1;
+         start = end, end = finder.toNextBoundary())
+        graphemes.append(text.mid(start, end - start));
+    return graphemes;
+}
+
 std::vector<std::vector<int>> LetterPatterns(const QString& text, int columns, int rows,
                                              const std::atomic<bool>* cancel,
                                              const QString& fontFile) {
@@ -159,10 +168,7 @@ std::vector<std::vector<int>> LetterPatterns(const QString& text, int columns, i
     std::vector<QPainterPath> outlines;
     std::vector<std::size_t> shapes; // by character, the index of its outline
     std::unordered_map<QString, std::size_t> known;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype start = 0, end = graphemes.toNextBoundary(); end != -1;
-         start = end, end = graphemes.toNextBoundary()) {
-        const QString grapheme = text.mid(start, end - start);
+    for (const QString& grapheme : Graphemes(text)) {
         const auto [place, fresh] = known.try_emplace(grapheme, outlines.size());
         if (fresh)
             outlines.push_back(Outline(font, grapheme));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <stdexcept>
@@ -19,6 +20,10 @@ class LetterError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+/* The user-perceived characters of the text (graphemes: a letter with its combining marks is
+   one), in order: the characters that LetterPatterns makes one pattern each of. */
+QStringList Graphemes(const QString& text);
 
 /* One pattern for every user-perceived character of the text (a grapheme: a letter with its
    combining marks is one), in order, on a grid of columns x rows: value i = x + y * columns is

@@ -38,7 +38,9 @@ void AnalysisFeed::Show(bool run) {
     try {
         if (const Net* net = Source.Find()) {
             // First, so that the table's new rows get their pictures as they come.
-            View.ShowPatterns(PackPatterns(*net));
+            PatternBits patterns = PackPatterns(*net);
+            QStringList names = Source.LetterNames(patterns);
+            View.ShowPatterns(patterns, std::move(names));
             View.ShowAnalysis(Analyse(*net),
                               QString::fromStdString(net->GetCoupling().Description()));
         } else

@@ -5,6 +5,7 @@
 
 #include "ui/Charts.h"
 #include "ui/GridImage.h"
+#include "ui/LargeDisplay.h"
 #include "ui/Numbers.h"
 #include "ui/SimilarityMap.h"
 #include "ui/WindowPlace.h"
@@ -19,8 +20,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPen>
 #include <QSettings>
@@ -30,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ormasto {
 
@@ -166,8 +166,10 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     OverlapAxis->setRange(-1, 1);
     Chart = MakeChartView(chart, this, 420, 280);
     Chart->setFocusPolicy(Qt::NoFocus);
+    // Up to eleven curves, named "Muster 0 (H)" and so on, would not fit one row in this window.
+    Legend = new WrappingLegend(*chart, this);
 
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = ScrollingLayout(*this);
     layout->addWidget(Rule);
     layout->addWidget(Energy);
     layout->addWidget(Stability);
@@ -178,6 +180,7 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     layout->addWidget(LastRun);
     layout->addWidget(LastStep);
     layout->addWidget(Chart, 2);
+    layout->addWidget(Legend);
     resize(480, 600);
 
     ShowNoNetwork();
@@ -236,13 +239,8 @@ void AnalysisWindow::ShowAnalysis(const Analysis& analysis, const QString& rule)
     }
     // The columns fit their texts when rows come or a text grows, not after every click:
     // fitting measures every cell.
-    if (wider) {
-        Patterns->resizeColumnsToContents();
-        // Fitting sets the last column to its text too; stretching it again fills the table.
-        QHeaderView* header = Patterns->horizontalHeader();
-        header->setStretchLastSection(false);
-        header->setStretchLastSection(true);
-    }
+    if (wider)
+        FitColumns();
     Patterns->setVisible(count > 0);
     NoPatterns->setVisible(count == 0);
     const QString name = QString::fromStdString(StateNameText(NameState(analysis)));
@@ -251,7 +249,8 @@ void AnalysisWindow::ShowAnalysis(const Analysis& analysis, const QString& rule)
     SimilarityBox->setVisible(count >= 2 && Similarity->Shown().Count == count);
 }
 
-void AnalysisWindow::ShowPatterns(const PatternBits& patterns) {
+void AnalysisWindow::ShowPatterns(const PatternBits& patterns, QStringList names) {
+    Names = std::move(names);
     if (patterns == Pictured)
         return;
     Pictured = patterns;
@@ -269,6 +268,14 @@ void AnalysisWindow::ShowPatterns(const PatternBits& patterns) {
     SimilarityLine->setText(QString::fromStdString(SimilarityText(similarity)));
     SimilarityBox->setVisible(HasNetwork && similarity.Count >= 2 &&
                               Patterns->rowCount() == similarity.Count);
+}
+
+QString AnalysisWindow::PatternName(int k) const {
+    const QString name = QStringLiteral("Muster %1").arg(k);
+    // A blank's pattern is named by its number alone: "( )" would read as a slip.
+    if (k >= Names.size() || Names[k].trimmed().isEmpty())
+        return name;
+    return name + QStringLiteral(" (") + Names[k] + QLatin1Char(')');
 }
 
 void AnalysisWindow::ShowThumbnail(int k) {
@@ -312,6 +319,7 @@ void AnalysisWindow::ClearChart() {
     QChart* chart = Chart->chart();
     chart->removeAllSeries();
     Marker = nullptr;
+    Legend->Show();
     SetRangeAndTicks(*FlipAxis, 0, 1, 1);
     EnergyAxis->setRange(-1, 1);
 }
@@ -350,7 +358,7 @@ void AnalysisWindow::ShowRun(const RunSummary* run) {
         }
     for (int k = 0; k < count; ++k)
         if (k < ChartedPatterns - (nearest >= ChartedPatterns ? 1 : 0) || k == nearest)
-            add(QStringLiteral("Muster %1").arg(k), trace.Overlaps[k], OverlapAxis);
+            add(PatternName(k), trace.Overlaps[k], OverlapAxis);
 
     const double flips = std::max<double>(1, static_cast<double>(trace.Flips.back()));
     // A whole step that cuts the axis into at most six parts.
@@ -362,6 +370,7 @@ void AnalysisWindow::ShowRun(const RunSummary* run) {
         EnergyAxis->setRange(*low - margin, *high + margin);
         EnergyAxis->applyNiceNumbers();
     }
+    Legend->Show();
     MarkFlip(Marked);
 }
 
@@ -376,14 +385,12 @@ void AnalysisWindow::MarkFlip(std::int64_t flips) {
     }
     if (!Marker) {
         Marker = new QLineSeries(chart);
+        // Unnamed, so that the legend leaves it out.
         Marker->setObjectName(QStringLiteral("ReplayMarker"));
-        Marker->setName(QStringLiteral("Ablauf"));
         Marker->setPen(QPen(Qt::black, 1, Qt::DashLine));
         chart->addSeries(Marker);
         Marker->attachAxis(FlipAxis);
         Marker->attachAxis(EnergyAxis);
-        for (QLegendMarker* legend : chart->legend()->markers(Marker))
-            legend->setVisible(false);
     }
     const auto x = static_cast<double>(flips);
     Marker->replace(QList<QPointF>{{x, EnergyAxis->min()}, {x, EnergyAxis->max()}});
@@ -427,6 +434,14 @@ void AnalysisWindow::Open() {
         Placed = true;
         const QByteArray geometry = Settings().value(GeometryKey).toByteArray();
         besideOwner = geometry.isEmpty() || !restoreGeometry(geometry);
+        // In the projector mode its first size grows with its text, but no wider than still
+        // stands beside the owner, whose menu would be hidden otherwise.
+        if (besideOwner && LargeDisplay()) {
+            QSize large = size() * LargeTextScale;
+            if (const QWidget* owner = parentWidget())
+                large.setWidth(std::clamp(WidthBeside(*owner), width(), large.width()));
+            resize(large);
+        }
     }
     if (const QWidget* owner = parentWidget()) {
         OpenBeside(*this, *owner, besideOwner);
@@ -445,6 +460,29 @@ void AnalysisWindow::RestoreFromSettings() {
 void AnalysisWindow::SaveGeometry() const {
     if (isVisible())
         Settings().setValue(GeometryKey, saveGeometry());
+}
+
+void AnalysisWindow::FitColumns() {
+    Patterns->resizeColumnsToContents();
+    // Fitting sets the last column to its text too; stretching it again fills the table.
+    QHeaderView* header = Patterns->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setStretchLastSection(true);
+}
+
+void AnalysisWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    // The rows' texts carry a font of their own, the nearest pattern's bold: they follow.
+    for (int k = 0; k < Patterns->rowCount(); ++k)
+        for (int column = PatternColumn; column <= NearestColumn; ++column)
+            if (QTableWidgetItem* item = Patterns->item(k, column)) {
+                QFont font = Patterns->font();
+                font.setBold(item->font().bold());
+                item->setFont(font);
+            }
+    FitColumns();
 }
 
 void AnalysisWindow::showEvent(QShowEvent* event) {

@@ -7,6 +7,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -27,6 +28,7 @@ class Recording;
 namespace ormasto {
 
 class SimilarityMap;
+class WrappingLegend;
 
 /* A run of the network as the analysis window tells it: the counts of its report, how it ended
    and its trace. */
@@ -70,8 +72,9 @@ public:
     /* rule: how the weights were made, the kind and its parameters (Coupling::Description). */
     void ShowAnalysis(const Analysis& analysis, const QString& rule);
     /* The patterns held now: their pictures and their similarity are made anew only when they
-       differ from those shown. */
-    void ShowPatterns(const PatternBits& patterns);
+       differ from those shown. names: by pattern, the letter it was drawn for or empty; the
+       chart's legend adds it to the pattern's number. */
+    void ShowPatterns(const PatternBits& patterns, QStringList names);
     /* The last run of the network shown; nullptr: none yet. */
     void ShowRun(const RunSummary* run);
     /* The line about the neuron that "Ein Schritt" updated last; empty: none. */
@@ -100,6 +103,7 @@ signals:
     void PatternChosen(int k);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -109,6 +113,10 @@ protected:
 private:
     void SaveGeometry() const;
     void ClearChart();
+    /* The columns as wide as their texts, the last filling the table. */
+    void FitColumns();
+    /* "Muster k", with its letter where it has one: "Muster 0 (H)". */
+    QString PatternName(int k) const;
     /* Pattern k's picture on its row, where both exist. */
     void ShowThumbnail(int k);
 
@@ -124,10 +132,12 @@ private:
     QLabel* LastRun = nullptr;
     QLabel* LastStep = nullptr;
     QChartView* Chart = nullptr;
+    WrappingLegend* Legend = nullptr; // of Chart
     QValueAxis* FlipAxis = nullptr;
     QValueAxis* EnergyAxis = nullptr;
     QValueAxis* OverlapAxis = nullptr;
     PatternBits Pictured;            // the patterns that Thumbnails and Similarity show
+    QStringList Names;               // by pattern, its letter or empty
     std::vector<QPixmap> Thumbnails; // by pattern
     QLineSeries* Marker = nullptr;   // MarkFlip's line, owned by the chart
     std::int64_t Marked = -1;

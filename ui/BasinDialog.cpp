@@ -10,6 +10,7 @@
 #include "ui/Fields.h"
 #include "ui/Numbers.h"
 #include "ui/ShowMessage.h"
+#include "ui/WindowPlace.h"
 
 #include <QChart>
 #include <QChartView>
@@ -117,7 +118,7 @@ BasinDialog::BasinDialog(QWidget* owner, const Net& offered, std::function<const
     MarkLayer = new ChartMarks(chart, ReturnSeries);
     Chart = MakeChartView(chart, this, 640, 380);
 
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = ScrollingLayout(*this);
     layout->addLayout(form);
     layout->addLayout(buttons);
     layout->addWidget(Status);

@@ -10,6 +10,7 @@
 #include "ui/Fields.h"
 #include "ui/Numbers.h"
 #include "ui/ShowMessage.h"
+#include "ui/WindowPlace.h"
 
 #include <QChart>
 #include <QChartView>
@@ -208,7 +209,7 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows, StoredPatt
     TableSetup.Columns = ColumnsBox->value();
     TableSetup.Rows = RowsBox->value();
 
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = ScrollingLayout(*this);
     layout->addLayout(form);
     layout->addLayout(buttons);
     layout->addWidget(Status);

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QGraphicsObject>
+#include <QLabel>
 #include <QList>
 #include <QPen>
 #include <QString>
@@ -43,8 +44,28 @@ void SetRangeAndTicks(QValueAxis& axis, double low, double high, double interval
    with the range), labelled by the printf format. */
 void TickFromZero(QValueAxis& axis, const QString& labelFormat);
 
-/* The view of the chart, antialiased, at least minimumWidth x minimumHeight. */
+/* The view of the chart, antialiased, at least minimumWidth x minimumHeight. It keeps the chart
+   at the scale of ScaleChart while its owner adds series and axes or gives them new pens. */
 QChartView* MakeChartView(QChart* chart, QWidget* owner, int minimumWidth, int minimumHeight);
+
+/* The chart's texts (title, legend, axes, marks) at textScale times and its curves and marks
+   lineScale times as thick as its owner made them; 1 and 1 draw them as made. */
+void ScaleChart(QChart& chart, double textScale, double lineScale);
+
+/* The legend of a chart's named series as a label below it, which wraps between its entries
+   where the chart's own legend, in a single row, would cut their names short. The chart's own
+   legend is hidden; Show writes the entries anew after the series changed. */
+class WrappingLegend : public QLabel {
+public:
+    WrappingLegend(QChart& chart, QWidget* owner);
+
+    void Show();
+    /* The names in the order shown, as the label lists them. */
+    QStringList Names() const;
+
+private:
+    QChart& Chart;
+};
 
 /* The thin, sparsely dashed pen of a mark, unlike the pen of any curve. */
 QPen MarkPen(const QColor& colour);

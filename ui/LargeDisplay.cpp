@@ -1,16 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/LargeDisplay.h"
 
+#include "ui/Charts.h"
+
 #include <QApplication>
+#include <QChartView>
 #include <QFont>
+#include <QHeaderView>
 #include <QSettings>
+#include <QTableView>
 #include <QWidget>
+
+#include <cmath>
 
 namespace ormasto {
 
 namespace {
 
 const QString Key = QStringLiteral("Darstellung/Gross");
+const char* const BaseRowKey = "ormastoBaseRow";
 
 QSettings Settings() {
     return QSettings(QStringLiteral("Ormasto"), QStringLiteral("Ormasto"));
@@ -27,6 +35,17 @@ void SetLargeDisplay(bool on) {
 }
 
 void ShowLarge(QWidget& window, bool on) {
+    const double scale = on ? LargeTextScale : 1;
+    for (QTableView* table : window.findChildren<QTableView*>()) {
+        // The height the window gave the rows, remembered the first time they are scaled.
+        QHeaderView& rows = *table->verticalHeader();
+        if (!rows.property(BaseRowKey).isValid())
+            rows.setProperty(BaseRowKey, rows.defaultSectionSize());
+        rows.setDefaultSectionSize(
+            static_cast<int>(std::lround(rows.property(BaseRowKey).toInt() * scale)));
+    }
+    for (QChartView* view : window.findChildren<QChartView*>())
+        ScaleChart(*view->chart(), scale, on ? LargeLineScale : 1);
     if (!on) {
         window.setFont(QFont()); // the application's again, as a window of its own has it
         return;
@@ -34,9 +53,9 @@ void ShowLarge(QWidget& window, bool on) {
     const QFont base = QApplication::font(&window);
     QFont large = base;
     if (base.pointSizeF() > 0)
-        large.setPointSizeF(base.pointSizeF() * 1.5);
+        large.setPointSizeF(base.pointSizeF() * LargeTextScale);
     else
-        large.setPixelSize(base.pixelSize() * 3 / 2);
+        large.setPixelSize(static_cast<int>(std::lround(base.pixelSize() * LargeTextScale)));
     window.setFont(large);
 }
 

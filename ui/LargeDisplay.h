@@ -9,8 +9,14 @@ namespace ormasto {
 bool LargeDisplay();
 void SetLargeDisplay(bool on);
 
-/* The text of window, a window of its own, at 1.5 times the application's where on, or the
- * application's. */
+/* How much larger "Große Darstellung" draws the added windows: their texts, charts' texts and
+   tables' rows, and their charts' lines. */
+constexpr double LargeTextScale = 1.5;
+constexpr double LargeLineScale = 3;
+
+/* Window, a window of its own, drawn large where on, or as made: its text at LargeTextScale
+   times the application's, its tables' rows that much taller and its charts as ScaleChart draws
+   them. */
 void ShowLarge(QWidget& window, bool on);
 
 } // namespace ormasto

@@ -9,6 +9,7 @@
 #include "ui/Fields.h"
 #include "ui/Numbers.h"
 #include "ui/ShowMessage.h"
+#include "ui/WindowPlace.h"
 
 #include <QChart>
 #include <QChartView>
@@ -245,7 +246,7 @@ PhaseDialog::PhaseDialog(QWidget* owner, int columns, int rows) : QDialog(owner)
     picture->addWidget(Chart, 1);
     picture->addWidget(new ColourScale(this));
 
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = ScrollingLayout(*this);
     layout->addLayout(form);
     layout->addLayout(buttons);
     layout->addWidget(Status);

@@ -2,6 +2,7 @@
 #include "ui/QIVRA.h"
 
 #include "import/ImageGUI.h"
+#include "import/Letters.h"
 #include "lab/Dynamics.h"
 #include "model/Netz.h"
 #include "platform/Memory.h"
@@ -907,6 +908,7 @@ void TZOLTEGUI::BuchstabenalsMuster1Click() {
         return;
     Net& net = Network();
     if (ReplaceByLetters(*Worker, net, Text(*answer))) {
+        Current->NameLetters(Graphemes(Text(*answer)), PackPatterns(net));
         Current->Changed();
         ShowPanels({Panel::Patterns});
     }

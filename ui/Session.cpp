@@ -4,7 +4,9 @@
 #include "model/Netz.h"
 #include "ui/AnalysisWindow.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace ormasto {
 
@@ -39,6 +41,27 @@ void Session::KeepRun(RunSummary run) {
 
 void Session::Changed() {
     emit StateChanged();
+}
+
+void Session::NameLetters(QStringList letters, PatternBits patterns) {
+    Letters = std::move(letters);
+    Drawn = std::move(patterns);
+}
+
+QStringList Session::LetterNames(const PatternBits& patterns) const {
+    QStringList names;
+    const bool sameGrid = patterns.Columns == Drawn.Columns && patterns.Rows == Drawn.Rows &&
+                          patterns.Words == Drawn.Words;
+    const auto words = static_cast<std::ptrdiff_t>(patterns.Words);
+    for (int k = 0; k < patterns.Count(); ++k) {
+        const auto first = k * words;
+        const bool drawn =
+            sameGrid && k < Drawn.Count() && k < Letters.size() &&
+            std::equal(patterns.Bits.begin() + first, patterns.Bits.begin() + first + words,
+                       Drawn.Bits.begin() + first);
+        names.append(drawn ? Letters[k] : QString());
+    }
+    return names;
 }
 
 } // namespace ormasto

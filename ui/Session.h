@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "lab/Analysis.h"
+
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
 
@@ -41,6 +44,13 @@ public:
     /* Tells that the current network's state, patterns, weights or thresholds have changed. */
     void Changed();
 
+    /* The patterns that "Buchstaben als Muster ..." has just made, as made, with their letters,
+       one per pattern. */
+    void NameLetters(QStringList letters, PatternBits patterns);
+    /* One name per pattern of patterns: pattern k's letter while it is still the pattern drawn for
+       that letter (in whatever network), else empty. */
+    QStringList LetterNames(const PatternBits& patterns) const;
+
 signals:
     void NetworkReplaced();
     void StateChanged();
@@ -51,6 +61,8 @@ private:
     std::unique_ptr<Net> Held;
     int Size = 0;
     std::unique_ptr<RunSummary> Run;
+    QStringList Letters;
+    PatternBits Drawn; // the letters' patterns
 };
 
 } // namespace ormasto

@@ -6,6 +6,10 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -27,6 +31,21 @@ bool OnAScreen(const QRect& frame) {
         return screen->availableGeometry().contains(frame);
     });
 }
+
+/* A scroll area that asks for as much room as its content: where the screen has it, nothing
+   scrolls and the window looks as it would without the area. */
+class WholeContentArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override {
+        const QWidget* content = widget();
+        if (!content)
+            return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return content->sizeHint() + QSize(frame, frame);
+    }
+};
 
 } // namespace
 
@@ -51,6 +70,13 @@ QPoint KeepInside(const QRect& frame, const QRect& screen) {
             Clamp(frame.top(), frame.height(), screen.top(), screen.height())};
 }
 
+int WidthBeside(const QWidget& owner) {
+    const QScreen* screen = owner.screen() ? owner.screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    const QRect frame = owner.frameGeometry();
+    return std::max({0, area.right() - frame.right() - Gap, frame.left() - Gap - area.left()});
+}
+
 void PlaceWindow(QWidget& window, const QWidget& owner, bool besideOwner) {
     const QScreen* screen = owner.screen() ? owner.screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
@@ -59,11 +85,20 @@ void PlaceWindow(QWidget& window, const QWidget& owner, bool besideOwner) {
     // The size the window will have when shown: its layout raises it to its minimum on show.
     if (QLayout* layout = window.layout())
         layout->activate();
+    // Not adjustSize(): it cuts a window to two thirds of the screen, which a window that
+    // scrolls would take, while the screen may have room for all of it.
     if (!window.isVisible() && !window.testAttribute(Qt::WA_Resized))
-        window.adjustSize();
+        window.resize(window.sizeHint().expandedTo(window.minimumSizeHint()));
     // The frame around the window as the window manager draws it; unknown before the first show.
     const QSize frameExtra = window.frameGeometry().size() - window.geometry().size();
-    const QSize inner = window.size().boundedTo(area.size() - frameExtra);
+    const QSize room = area.size() - frameExtra;
+    QSize inner = window.size().boundedTo(room);
+    // Cut in height, a window that scrolls needs room for its scroll bar beside its content, or
+    // it scrolls sideways too.
+    if (inner.height() < window.height() &&
+        window.findChild<QScrollArea*>(QStringLiteral("Scrolling"), Qt::FindDirectChildrenOnly))
+        inner.setWidth(std::min(
+            room.width(), inner.width() + window.style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
     if (inner != window.size())
         window.resize(inner.expandedTo(window.minimumSize()));
     const QRect frame = window.frameGeometry();
@@ -74,6 +109,23 @@ void PlaceWindow(QWidget& window, const QWidget& owner, bool besideOwner) {
         corner = KeepInside(frame, area);
     if (corner != frame.topLeft())
         window.move(corner);
+}
+
+QVBoxLayout* ScrollingLayout(QWidget& window) {
+    auto* outer = new QVBoxLayout(&window);
+    const QMargins windowMargins = outer->contentsMargins();
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* area = new WholeContentArea(&window);
+    area->setObjectName(QStringLiteral("Scrolling"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    auto* content = new QWidget(area);
+    auto* inner = new QVBoxLayout(content);
+    // The margins of a window's own layout, which the content had before it scrolled.
+    inner->setContentsMargins(windowMargins);
+    area->setWidget(content);
+    outer->addWidget(area);
+    return inner;
 }
 
 void OpenBeside(QWidget& window, const QWidget& owner, bool besideOwner) {

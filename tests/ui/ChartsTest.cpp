@@ -3,8 +3,11 @@
 #include "ui/AnalysisWindow.h"
 #include "ui/CapacityDialog.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QLegend>
+#include <QLineSeries>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -81,6 +84,54 @@ TEST(Charts, TheCapacityChartTicksFromZeroAtRoundLoadsAndFifthsOfOne) {
     EXPECT_DOUBLE_EQ(load->max(), CapacityDialog::TextbookLimit * 1.05);
     EXPECT_DOUBLE_EQ(load->tickInterval(), 0.05);
     EXPECT_EQ(value->tickInterval(), 0.2);
+}
+
+QLineSeries* Curve(QChart& chart, QValueAxis& axis, double width) {
+    auto* curve = new QLineSeries(&chart);
+    curve->setPen(QPen(Qt::red, width));
+    chart.addSeries(curve);
+    curve->attachAxis(&axis);
+    return curve;
+}
+
+// The owner goes on making its chart as it always does; the scale holds for what it adds or
+// sets anew, and looking again at an unchanged chart changes nothing.
+TEST(Charts, AScaledChartKeepsItsScaleWhileItsOwnerChangesIt) {
+    QWidget owner;
+    QChart* chart = MakeChart(QStringLiteral("Test"), QStringLiteral("Titel"));
+    QValueAxis* axis = AddAxis(*chart, Qt::AlignLeft, QStringLiteral("Axis"), QStringLiteral("y"));
+    QLineSeries* first = Curve(*chart, *axis, 2);
+    MakeChartView(chart, &owner, 200, 100);
+    const double title = chart->titleFont().pointSizeF();
+    const double labels = axis->labelsFont().pointSizeF();
+    const double legend = chart->legend()->font().pointSizeF();
+    ASSERT_GT(title, 0);
+
+    ScaleChart(*chart, 1.5, 3);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(chart->titleFont().pointSizeF(), 1.5 * title);
+    EXPECT_DOUBLE_EQ(axis->labelsFont().pointSizeF(), 1.5 * labels);
+    EXPECT_DOUBLE_EQ(axis->titleFont().pointSizeF(), 1.5 * labels);
+    EXPECT_DOUBLE_EQ(chart->legend()->font().pointSizeF(), 1.5 * legend);
+    EXPECT_DOUBLE_EQ(first->pen().widthF(), 6);
+
+    first->setPen(QPen(Qt::blue, 2));
+    QLineSeries* second = Curve(*chart, *axis, 1);
+    QValueAxis* added =
+        AddAxis(*chart, Qt::AlignRight, QStringLiteral("Added"), QStringLiteral("z"));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(first->pen().widthF(), 6);
+    EXPECT_EQ(first->pen().color(), QColor(Qt::blue));
+    EXPECT_DOUBLE_EQ(second->pen().widthF(), 3);
+    EXPECT_DOUBLE_EQ(added->labelsFont().pointSizeF(), 1.5 * labels);
+    EXPECT_DOUBLE_EQ(chart->titleFont().pointSizeF(), 1.5 * title);
+
+    ScaleChart(*chart, 1, 1);
+    EXPECT_DOUBLE_EQ(chart->titleFont().pointSizeF(), title);
+    EXPECT_DOUBLE_EQ(added->labelsFont().pointSizeF(), labels);
+    EXPECT_DOUBLE_EQ(first->pen().widthF(), 2);
+    EXPECT_DOUBLE_EQ(second->pen().widthF(), 1);
 }
 
 } // namespace

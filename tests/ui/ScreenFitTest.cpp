@@ -20,21 +20,39 @@ protected:
             << name << " at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
             << frame.height() << " on " << Area().width() << "x" << Area().height();
     }
+
+    /* The analysis, replay, phase diagram, basin and capacity windows opened one by one. */
+    void ExpectEveryWindowOnTheScreen() {
+        Create(10, 10, 20);
+        Run("InitialisereFundamentalmuster1", {Type("1")});
+        Run("SetzealsFundamentalmuster1", {Type("0")});
+        Trigger("Analyseanzeigen1");
+        ExpectOnTheScreen("AnalysisWindow");
+        Trigger("Ablaufabspielen1");
+        ExpectOnTheScreen("ReplayWindow");
+        Trigger("Phasendiagramm1");
+        ExpectOnTheScreen("PhaseDialog");
+        Trigger("Einzugsbereich1");
+        ExpectOnTheScreen("BasinDialog");
+        EXPECT_TRUE(Area().contains(window->frameGeometry()));
+        QRect frame;
+        Run("Kapazittsexperiment1", {[&frame](QWidget* dialog) {
+                frame = dialog->frameGeometry();
+                PressKey(dialog, Qt::Key_Escape);
+            }});
+        EXPECT_TRUE(Area().contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    }
 };
 
 TEST_F(ScreenFit, EveryWindowBesideTheMainWindowLiesWhollyOnTheScreen) {
-    Create(10, 10, 20);
-    Run("InitialisereFundamentalmuster1", {Type("1")});
-    Run("SetzealsFundamentalmuster1", {Type("0")});
-    Trigger("Analyseanzeigen1");
-    ExpectOnTheScreen("AnalysisWindow");
-    Trigger("Ablaufabspielen1");
-    ExpectOnTheScreen("ReplayWindow");
-    Trigger("Phasendiagramm1");
-    ExpectOnTheScreen("PhaseDialog");
-    Trigger("Einzugsbereich1");
-    ExpectOnTheScreen("BasinDialog");
-    EXPECT_TRUE(Area().contains(window->frameGeometry()));
+    ExpectEveryWindowOnTheScreen();
+}
+
+// Their text half as large again, the windows scroll where the screen is too small for them.
+TEST_F(ScreenFit, EveryWindowLiesWhollyOnTheScreenInTheLargeDisplayToo) {
+    Trigger("GrosseDarstellung1");
+    ExpectEveryWindowOnTheScreen();
 }
 
 TEST_F(ScreenFit, TheAnalysisWindowComesBackOntoTheScreen) {
@@ -50,22 +68,6 @@ TEST_F(ScreenFit, TheAnalysisWindowComesBackOntoTheScreen) {
     analysis->move(Area().right() + 2000, Area().bottom() + 2000);
     Trigger("Analyseanzeigen1");
     ExpectOnTheScreen("AnalysisWindow");
-}
-
-TEST_F(ScreenFit, TheCapacityDialogOpensOnTheScreen) {
-    QRect frame;
-    QSize least;
-    Run("Kapazittsexperiment1", {[&](QWidget* dialog) {
-            frame = dialog->frameGeometry();
-            least = dialog->minimumSizeHint();
-            PressKey(dialog, Qt::Key_Escape);
-        }});
-    EXPECT_TRUE(Area().contains(frame.topLeft()));
-    // Its layout, which stays as it is, needs more than the height of a projector's screen.
-    if (least.height() <= Area().height()) {
-        EXPECT_TRUE(Area().contains(frame))
-            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
-    }
 }
 
 } // namespace
