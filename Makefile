@@ -84,9 +84,9 @@ package: build
 	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)
 
 # Remakes docs/screenshot.png, docs/analysis.png, docs/replay.png, docs/capacity.png,
-# docs/capacity-rules.png, docs/basin.png, docs/phase.png, docs/patterns.png, docs/walkthrough.png
-# and docs/classroom-1024.png from the real program under xvfb-run, in the German regional form
-# and from fixed seeds: two runs give the same files.
+# docs/capacity-rules.png, docs/basin.png, docs/phase.png, docs/patterns.png, docs/walkthrough.png,
+# docs/classroom-1024.png and docs/classroom-projector-1024.png from the real program under
+# xvfb-run, in the German regional form and from fixed seeds: two runs give the same files.
 screenshot: build
 	@bash scripts/screenshot.sh $(BUILD_DIR)/app/ormasto docs/screenshot.png docs/analysis.png \
 		docs/capacity.png docs/capacity-rules.png docs/basin.png

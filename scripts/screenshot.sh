@@ -22,7 +22,8 @@
 # Beside OUTPUT.png too: walkthrough.png, the distorted "H", the replay in the middle of its run
 # and the recalled "H" side by side; and classroom-1024.png, a screen of 1024 x 768 (a classroom
 # projector's) with the main window and the analysis window of the letters H, T, L and X
-# learnt, the H shown.
+# learnt, the H shown; and classroom-projector-1024.png, the same screen in "Große Darstellung"
+# after the H was distorted and recalled, the analysis window scrolled to its chart.
 # Every picture is made in the German regional form (decimal commas, typed and shown) and from
 # fixed seeds: the added commands' generator from ORMASTO_SEED, the experiments' from their
 # fields, the application's own from its fixed start. The PNG files carry no dates, so that the
@@ -65,6 +66,7 @@ photograph() {
 if [ "$1" = --classroom ]; then
     program=$2
     classroom_out=$3
+    projector_out=$4
     FAILURE_SHOT=${SCREENSHOT_FAILURE_SHOT:-/tmp/ormasto-screenshot-failure.png}
     . "$(dirname "$0")/../tests/lib/x11-user.sh"
     "$program" >"$work/program.log" 2>&1 &
@@ -84,6 +86,22 @@ if [ "$1" = --classroom ]; then
     sleep 1
     photograph root "$classroom_out"
     echo "wrote $classroom_out"
+    # The same screen in "Große Darstellung": the H distorted and recalled, and the analysis
+    # window scrolled down to its chart and the legend that names the letters.
+    menu "Große Darstellung"
+    menu "Zustand stören ..."
+    answer 30
+    menu "Propagiere bis stabil"
+    analysis=$(window_named '^Analyse$')
+    geometry "$analysis"
+    xdotool mousemove $((X + 100)) $((Y + 250))
+    for _ in $(seq 40); do xdotool click 5; done
+    pointer_away
+    sleep 1
+    photograph root "$projector_out"
+    echo "wrote $projector_out"
+    # Off again, as the next start of the program is to find it.
+    menu "Große Darstellung"
     end_by_ende
     exit 0
 fi
@@ -98,6 +116,7 @@ patterns_out=$(dirname "$out")/patterns.png
 replay_out=$(dirname "$out")/replay.png
 walkthrough_out=$(dirname "$out")/walkthrough.png
 classroom_out=$(dirname "$out")/classroom-1024.png
+projector_out=$(dirname "$out")/classroom-projector-1024.png
 FAILURE_SHOT=${SCREENSHOT_FAILURE_SHOT:-/tmp/ormasto-screenshot-failure.png}
 . "$(dirname "$0")/../tests/lib/x11-user.sh"
 
@@ -336,4 +355,5 @@ wait_for 30 no_window '^Phasendiagramm$' || fail "the phase diagram did not clos
 end_by_ende
 
 # The main window and the analysis window on a screen of a classroom projector's size.
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --classroom "$program" "$classroom_out"
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --classroom "$program" "$classroom_out" \
+    "$projector_out"

@@ -350,8 +350,11 @@ void TZOLTEGUI::CreateExtrasMenu() {
     GrosseDarstellung1->setChecked(LargeDisplay());
     connect(GrosseDarstellung1, &QAction::toggled, this, [this](bool on) {
         SetLargeDisplay(on);
+        // An open window grows with its text, and is kept on the screen as it does.
         for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (child->isWindow())
+            if (child->isWindow() && child->isVisible())
+                PlaceWindow(*child, *this, false);
+            else if (child->isWindow())
                 ShowLarge(*child, on);
     });
     // Only the undo item has a tooltip: why the history ends where it does.

@@ -3,6 +3,7 @@
 
 #include "ui/LargeDisplay.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -32,11 +33,15 @@ bool OnAScreen(const QRect& frame) {
     });
 }
 
-/* A scroll area that asks for as much room as its content: where the screen has it, nothing
-   scrolls and the window looks as it would without the area. */
+/* A scroll area that asks for as much room as its content, at least as much as the screen has:
+   where the screen has room, nothing scrolls, and the window looks and grows as it would without
+   the area. */
 class WholeContentArea : public QScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    explicit WholeContentArea(QWidget& owner) : QScrollArea(&owner) {
+        viewport()->installEventFilter(this);
+        owner.installEventFilter(this);
+    }
 
     QSize sizeHint() const override {
         const QWidget* content = widget();
@@ -44,6 +49,74 @@ public:
             return QScrollArea::sizeHint();
         const int frame = 2 * frameWidth();
         return content->sizeHint() + QSize(frame, frame);
+    }
+
+    QSize minimumSizeHint() const override {
+        const QWidget* content = widget();
+        if (!content)
+            return QScrollArea::minimumSizeHint();
+        // The frame a window manager draws is unknown before the window is first shown: room
+        // for a title bar is kept free.
+        const QSize room = screen()->availableGeometry().size() -
+                           QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight) * 2);
+        const int frame = 2 * frameWidth();
+        return (content->minimumSizeHint() + QSize(frame, frame))
+            .boundedTo(room)
+            .expandedTo(QScrollArea::minimumSizeHint());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The content asks for other room: so does the area, in the window's layout, and it
+        // gives the content that room at once.
+        if (watched == viewport() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            QEvent request(QEvent::LayoutRequest);
+            QScrollArea::event(&request);
+        }
+        // A window that grew with its content is kept on its screen.
+        if (QWidget* shown = window(); watched == shown && event->type() == QEvent::Resize &&
+                                       shown->isVisible() && shown->screen()) {
+            const QRect area = shown->screen()->availableGeometry();
+            const QRect frame = shown->frameGeometry();
+            if (!area.contains(frame))
+                shown->move(KeepInside(frame, area));
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+/* The content's column. It tells the scroll area of no height for width, so that the area
+   squeezes the content into its room down to the content's minimum, as a window squeezes its
+   layout, rather than giving it its preferred height and scrolling where it need not. Its
+   minimum counts wrapped texts at the lines their present width takes, so that squeezed they
+   scroll rather than overlap. */
+class ContentColumn : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    bool hasHeightForWidth() const override { return false; }
+
+    QSize minimumSize() const override {
+        QSize least = QVBoxLayout::minimumSize();
+        const QMargins margins = contentsMargins();
+        const int width = geometry().width() - margins.left() - margins.right();
+        if (width <= 0)
+            return least;
+        int height = margins.top() + margins.bottom();
+        int shown = 0;
+        for (int i = 0; i < count(); ++i) {
+            QLayoutItem* item = itemAt(i);
+            if (item->isEmpty())
+                continue;
+            const int itemLeast = item->minimumSize().height();
+            height += item->hasHeightForWidth() ? std::max(itemLeast, item->heightForWidth(width))
+                                                : itemLeast;
+            ++shown;
+        }
+        height += std::max(0, shown - 1) * std::max(0, spacing());
+        least.setHeight(std::max(least.height(), height));
+        return least;
     }
 };
 
@@ -115,12 +188,12 @@ QVBoxLayout* ScrollingLayout(QWidget& window) {
     auto* outer = new QVBoxLayout(&window);
     const QMargins windowMargins = outer->contentsMargins();
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* area = new WholeContentArea(&window);
+    auto* area = new WholeContentArea(window);
     area->setObjectName(QStringLiteral("Scrolling"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     auto* content = new QWidget(area);
-    auto* inner = new QVBoxLayout(content);
+    auto* inner = new ContentColumn(content);
     // The margins of a window's own layout, which the content had before it scrolled.
     inner->setContentsMargins(windowMargins);
     area->setWidget(content);
