@@ -18,8 +18,10 @@ AnalysisFeed::AnalysisFeed(AnalysisWindow& view, const Session& session, Report 
 }
 
 void AnalysisFeed::Open() {
+    // Filled before it is shown, so that it is placed at the size its content takes rather
+    // than growing once it stands on the screen.
+    Fill(true);
     View.Open();
-    Show(true);
 }
 
 void AnalysisFeed::Restore() {
@@ -33,8 +35,11 @@ void AnalysisFeed::ShowLastStep(const QString& line) {
 
 void AnalysisFeed::Show(bool run) {
     // The chart of a run is rebuilt only when the run is new or the window opens.
-    if (!View.isVisible())
-        return;
+    if (View.isVisible())
+        Fill(run);
+}
+
+void AnalysisFeed::Fill(bool run) {
     try {
         if (const Net* net = Source.Find()) {
             // First, so that the table's new rows get their pictures as they come.

@@ -31,9 +31,10 @@ public:
     void ShowLastStep(const QString& line);
 
 private:
-    /* The network's analysis, and the last run too where `run`; nothing while the window is
-       closed. */
+    /* Fill, but nothing while the window is closed. */
     void Show(bool run);
+    /* The network's analysis, and the last run too where `run`. */
+    void Fill(bool run);
 
     AnalysisWindow& View;
     const Session& Source;

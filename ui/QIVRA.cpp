@@ -350,12 +350,15 @@ void TZOLTEGUI::CreateExtrasMenu() {
     GrosseDarstellung1->setChecked(LargeDisplay());
     connect(GrosseDarstellung1, &QAction::toggled, this, [this](bool on) {
         SetLargeDisplay(on);
-        // An open window grows with its text, and is kept on the screen as it does.
-        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (child->isWindow() && child->isVisible())
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isWindow())
+                continue;
+            // Placed anew, an open window grows with its text and stays on the screen.
+            if (child->isVisible())
                 PlaceWindow(*child, *this, false);
-            else if (child->isWindow())
+            else
                 ShowLarge(*child, on);
+        }
     });
     // Only the undo item has a tooltip: why the history ends where it does.
     Extras1->setToolTipsVisible(true);
@@ -954,6 +957,7 @@ void TZOLTEGUI::LerneGewichtenachRegel1Click() {
     if (net.PatternHigh() < 0)
         throw std::out_of_range("no patterns to learn from");
     RuleDialog dialog(this, LastRule, net.NeuronCount());
+    ShowLarge(dialog, LargeDisplay());
     if (dialog.exec() != QDialog::Accepted)
         return;
     LastRule = dialog.Rule();

@@ -33,9 +33,9 @@ bool OnAScreen(const QRect& frame) {
     });
 }
 
-/* A scroll area that asks for as much room as its content, at least as much as the screen has:
-   where the screen has room, nothing scrolls, and the window looks and grows as it would without
-   the area. */
+/* A scroll area that asks for as much room as its content, and will not be made smaller than
+   its content as far as the screen has room for it: there nothing scrolls, and the window looks
+   and grows as it would without the area. */
 class WholeContentArea : public QScrollArea {
 public:
     explicit WholeContentArea(QWidget& owner) : QScrollArea(&owner) {
@@ -74,9 +74,11 @@ protected:
             QEvent request(QEvent::LayoutRequest);
             QScrollArea::event(&request);
         }
-        // A window that grew with its content is kept on its screen.
+        // A window that grew with its content is kept on its screen. A resize from outside (the
+        // user's, the window manager's) comes from the window system and is left as it is.
         if (QWidget* shown = window(); watched == shown && event->type() == QEvent::Resize &&
-                                       shown->isVisible() && shown->screen()) {
+                                       !event->spontaneous() && shown->isVisible() &&
+                                       shown->screen()) {
             const QRect area = shown->screen()->availableGeometry();
             const QRect frame = shown->frameGeometry();
             if (!area.contains(frame))

@@ -36,11 +36,19 @@ TEST_F(LargeDisplay, EnlargesTheAddedWindowsAndLeavesTheMainWindowAsItIs) {
     EXPECT_DOUBLE_EQ(analysis->font().pointSizeF(), 1.5 * normal);
     EXPECT_DOUBLE_EQ(table->font().pointSizeF(), 1.5 * normal);
     EXPECT_EQ(window->font(), mainFont);
-    // A window opened afterwards is large from the start.
+    // A window opened afterwards is large from the start, a modal dialog too.
     Trigger("Phasendiagramm1");
     auto* phase = window->findChild<QWidget*>("PhaseDialog");
     ASSERT_NE(phase, nullptr);
     EXPECT_DOUBLE_EQ(phase->font().pointSizeF(), 1.5 * normal);
+    Create(10, 10, 10);
+    Run("InitialisereFundamentalmuster1", {Type("1")});
+    double ruleText = 0;
+    Run("LerneGewichtenachRegel1", {[&ruleText](QWidget* dialog) {
+            ruleText = dialog->font().pointSizeF();
+            PressKey(dialog, Qt::Key_Escape);
+        }});
+    EXPECT_DOUBLE_EQ(ruleText, 1.5 * normal);
 
     Trigger("GrosseDarstellung1");
     EXPECT_FALSE(large->isChecked());

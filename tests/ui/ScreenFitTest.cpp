@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/ui/CommandFixture.h"
 
+#include <QApplication>
 #include <QScreen>
 
 namespace ormasto {
@@ -53,6 +54,20 @@ TEST_F(ScreenFit, EveryWindowBesideTheMainWindowLiesWhollyOnTheScreen) {
 TEST_F(ScreenFit, EveryWindowLiesWhollyOnTheScreenInTheLargeDisplayToo) {
     Trigger("GrosseDarstellung1");
     ExpectEveryWindowOnTheScreen();
+}
+
+// Windows open as the large display is turned on grow with their text and stay on the screen.
+TEST_F(ScreenFit, OpenWindowsStayOnTheScreenAsTheLargeDisplayIsTurnedOn) {
+    Create(10, 10, 20);
+    Run("InitialisereFundamentalmuster1", {Type("1")});
+    Run("SetzealsFundamentalmuster1", {Type("0")});
+    const char* const names[] = {"AnalysisWindow", "PhaseDialog", "BasinDialog"};
+    for (const char* item : {"Analyseanzeigen1", "Phasendiagramm1", "Einzugsbereich1"})
+        Trigger(item);
+    Trigger("GrosseDarstellung1");
+    QApplication::processEvents();
+    for (const char* name : names)
+        ExpectOnTheScreen(name);
 }
 
 TEST_F(ScreenFit, TheAnalysisWindowComesBackOntoTheScreen) {

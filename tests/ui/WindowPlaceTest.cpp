@@ -2,8 +2,12 @@
 #include "ui/WindowPlace.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -114,6 +118,59 @@ TEST(WindowPlace, AWindowOpensBesideItsOwnerAndComesBackOntoTheScreen) {
     window.resize(area.size() * 2);
     OpenBeside(window, owner, false);
     EXPECT_TRUE(area.contains(window.frameGeometry()));
+}
+
+/* A window whose content is a long wrapped text above a block of the given least height. The
+   text is made of unbreakable entries, like a legend's, for which a label asks too little
+   height of its own. */
+struct TextAndBlock {
+    QWidget Window;
+    QLabel* Text = nullptr;
+    QWidget* Block = nullptr;
+
+    explicit TextAndBlock(int blockHeight) {
+        QVBoxLayout* layout = ScrollingLayout(Window);
+        Text = new QLabel(QStringLiteral("Muster\u00a00\u00a0(H) ").repeated(30));
+        Text->setWordWrap(true);
+        Block = new QWidget;
+        Block->setMinimumSize(100, blockHeight);
+        layout->addWidget(Text);
+        layout->addWidget(Block);
+    }
+
+    int ScrollRange() const {
+        return Window.findChild<QScrollArea*>(QStringLiteral("Scrolling"))
+            ->verticalScrollBar()
+            ->maximum();
+    }
+};
+
+TEST(WindowPlace, AWindowGrowsToItsContentWhereTheScreenHasRoomAndScrollsNot) {
+    TextAndBlock shown(100);
+    shown.Window.resize(300, 50);
+    shown.Window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.Window));
+    QApplication::processEvents();
+    EXPECT_EQ(shown.ScrollRange(), 0);
+    EXPECT_LE(shown.Text->geometry().bottom(), shown.Block->geometry().top());
+}
+
+// Squeezed below what its content needs, the wrapped text keeps its lines and the window
+// scrolls; it neither overlaps the block nor runs off the screen.
+TEST(WindowPlace, ContentTallerThanTheScreenScrollsAndNothingInItOverlaps) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TextAndBlock shown(area.height());
+    shown.Window.resize(300, 200);
+    shown.Window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.Window));
+    QApplication::processEvents();
+    EXPECT_LE(shown.Window.height(), area.height());
+    EXPECT_GT(shown.ScrollRange(), 0);
+    EXPECT_GE(shown.Text->height(), shown.Text->heightForWidth(shown.Text->width()));
+    EXPECT_LE(shown.Text->geometry().bottom(), shown.Block->geometry().top());
+    // Whole, and inside what scrolls, so that it can be scrolled to.
+    EXPECT_GE(shown.Block->height(), shown.Block->minimumHeight());
+    EXPECT_LT(shown.Block->geometry().bottom(), shown.Block->parentWidget()->height());
 }
 
 } // namespace
