@@ -74,11 +74,9 @@ protected:
             QEvent request(QEvent::LayoutRequest);
             QScrollArea::event(&request);
         }
-        // A window that grew with its content is kept on its screen. A resize from outside (the
-        // user's, the window manager's) comes from the window system and is left as it is.
+        // A window that grew, with its content or by the user's hand, is kept on its screen.
         if (QWidget* shown = window(); watched == shown && event->type() == QEvent::Resize &&
-                                       !event->spontaneous() && shown->isVisible() &&
-                                       shown->screen()) {
+                                       shown->isVisible() && shown->screen()) {
             const QRect area = shown->screen()->availableGeometry();
             const QRect frame = shown->frameGeometry();
             if (!area.contains(frame))
