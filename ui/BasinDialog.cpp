@@ -90,12 +90,9 @@ BasinDialog::BasinDialog(QWidget* owner, const Net& offered, std::function<const
     const ExperimentButtons made = MakeExperimentButtons(this);
     StartButton = made.Start;
     SaveButton = made.Save;
-    CloseButton = made.Close;
     QHBoxLayout* buttons = made.Row;
 
-    Status = new QLabel(QStringLiteral("Noch kein Experiment."), this);
-    Status->setObjectName(QStringLiteral("Status"));
-    Status->setWordWrap(true);
+    Status = MakeExperimentStatus(this);
     RadiusLabel = new QLabel(this);
     RadiusLabel->setObjectName(QStringLiteral("RadiusLabel"));
 
@@ -127,7 +124,6 @@ BasinDialog::BasinDialog(QWidget* owner, const Net& offered, std::function<const
 
     connect(StartButton, &QPushButton::clicked, this, &BasinDialog::Start);
     connect(SaveButton, &QPushButton::clicked, this, &BasinDialog::SaveTableClick);
-    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
     Plot();
 }
 

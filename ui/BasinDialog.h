@@ -80,7 +80,6 @@ private:
     QLineEdit* SeedEdit = nullptr;
     QPushButton* StartButton = nullptr;
     QPushButton* SaveButton = nullptr;
-    QPushButton* CloseButton = nullptr;
     QLabel* Status = nullptr;
     QLabel* RadiusLabel = nullptr;
     QChartView* Chart = nullptr;

@@ -179,12 +179,9 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows, StoredPatt
     const ExperimentButtons made = MakeExperimentButtons(this);
     StartButton = made.Start;
     SaveButton = made.Save;
-    CloseButton = made.Close;
     QHBoxLayout* buttons = made.Row;
 
-    Status = new QLabel(QStringLiteral("Noch kein Experiment."), this);
-    Status->setObjectName(QStringLiteral("Status"));
-    Status->setWordWrap(true);
+    Status = MakeExperimentStatus(this);
 
     QChart* chart = MakeChart(QStringLiteral("CapacityChart"), PlainTitle);
     // A rule's two curves share its colour: the legend shows their lines.
@@ -217,7 +214,6 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows, StoredPatt
 
     connect(StartButton, &QPushButton::clicked, this, &CapacityDialog::Start);
     connect(SaveButton, &QPushButton::clicked, this, &CapacityDialog::SaveTableClick);
-    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(LogAxisBox, &QCheckBox::toggled, this, &CapacityDialog::Plot);
     connect(ColumnsBox, &QSpinBox::valueChanged, this, &CapacityDialog::FollowGrid);
     connect(RowsBox, &QSpinBox::valueChanged, this, &CapacityDialog::FollowGrid);

@@ -117,7 +117,6 @@ private:
     QCheckBox* LogAxisBox = nullptr;
     QPushButton* StartButton = nullptr;
     QPushButton* SaveButton = nullptr;
-    QPushButton* CloseButton = nullptr;
     QLabel* Status = nullptr;
     QChartView* Chart = nullptr;
     QValueAxis* LoadAxis = nullptr;

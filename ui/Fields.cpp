@@ -7,6 +7,7 @@
 #include "storage/NetFile.h"
 #include "ui/ShowMessage.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,20 +52,29 @@ QHBoxLayout* RangeRow(QWidget* owner, QWidget* from, QWidget* to, QWidget* step)
     return range;
 }
 
-ExperimentButtons MakeExperimentButtons(QWidget* owner) {
+ExperimentButtons MakeExperimentButtons(QDialog* owner) {
     ExperimentButtons buttons;
     buttons.Start = MakeButton(owner, QStringLiteral("StartButton"), QStringLiteral("Starten"));
     buttons.Start->setDefault(true);
     buttons.Save =
         MakeButton(owner, QStringLiteral("SaveButton"), QStringLiteral("Tabelle speichern ..."));
     buttons.Save->setEnabled(false);
-    buttons.Close = MakeButton(owner, QStringLiteral("CloseButton"), QStringLiteral("Schließen"));
+    QPushButton* close =
+        MakeButton(owner, QStringLiteral("CloseButton"), QStringLiteral("Schließen"));
+    QObject::connect(close, &QPushButton::clicked, owner, &QDialog::reject);
     buttons.Row = new QHBoxLayout();
     buttons.Row->addWidget(buttons.Start);
     buttons.Row->addWidget(buttons.Save);
     buttons.Row->addStretch();
-    buttons.Row->addWidget(buttons.Close);
+    buttons.Row->addWidget(close);
     return buttons;
+}
+
+QLabel* MakeExperimentStatus(QWidget* owner) {
+    auto* status = new QLabel(QStringLiteral("Noch kein Experiment."), owner);
+    status->setObjectName(QStringLiteral("Status"));
+    status->setWordWrap(true);
+    return status;
 }
 
 std::uint64_t ReadSeed(const QLineEdit& edit) {

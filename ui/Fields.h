@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 
+class QDialog;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -27,14 +29,16 @@ QPushButton* MakeButton(QWidget* owner, const QString& name, const QString& text
 QHBoxLayout* RangeRow(QWidget* owner, QWidget* from, QWidget* to, QWidget* step);
 
 /* The experiments' row of "Starten" (the default button), "Tabelle speichern ..." (disabled until
-   there is a table) and, apart from them, "Schließen". */
+   there is a table) and, apart from them, "Schließen", which closes owner. */
 struct ExperimentButtons {
     QPushButton* Start = nullptr;
     QPushButton* Save = nullptr;
-    QPushButton* Close = nullptr;
     QHBoxLayout* Row = nullptr;
 };
-ExperimentButtons MakeExperimentButtons(QWidget* owner);
+ExperimentButtons MakeExperimentButtons(QDialog* owner);
+
+/* The experiments' wrapped line on what was run, "Noch kein Experiment." before the first. */
+QLabel* MakeExperimentStatus(QWidget* owner);
 
 /* The seed typed in edit, a whole number from 0 to 2^64 - 1, or one drawn from the clock when
    it is empty; throws ConvertError for anything else. */

@@ -198,12 +198,9 @@ PhaseDialog::PhaseDialog(QWidget* owner, int columns, int rows) : QDialog(owner)
     const ExperimentButtons made = MakeExperimentButtons(this);
     StartButton = made.Start;
     SaveButton = made.Save;
-    CloseButton = made.Close;
     QHBoxLayout* buttons = made.Row;
 
-    Status = new QLabel(QStringLiteral("Noch kein Experiment."), this);
-    Status->setObjectName(QStringLiteral("Status"));
-    Status->setWordWrap(true);
+    Status = MakeExperimentStatus(this);
 
     QChart* chart =
         MakeChart(QStringLiteral("PhaseChart"),
@@ -254,7 +251,6 @@ PhaseDialog::PhaseDialog(QWidget* owner, int columns, int rows) : QDialog(owner)
 
     connect(StartButton, &QPushButton::clicked, this, &PhaseDialog::Start);
     connect(SaveButton, &QPushButton::clicked, this, &PhaseDialog::SaveTableClick);
-    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(ColumnsBox, &QSpinBox::valueChanged, this, &PhaseDialog::FollowGrid);
     connect(RowsBox, &QSpinBox::valueChanged, this, &PhaseDialog::FollowGrid);
     connect(RuleBox, &QComboBox::currentIndexChanged, this, &PhaseDialog::FollowRule);

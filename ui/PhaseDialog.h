@@ -142,7 +142,6 @@ private:
     QLineEdit* SharpnessEdit = nullptr;
     QPushButton* StartButton = nullptr;
     QPushButton* SaveButton = nullptr;
-    QPushButton* CloseButton = nullptr;
     QLabel* Status = nullptr;
     QChartView* Chart = nullptr;
     QValueAxis* LoadAxis = nullptr;
