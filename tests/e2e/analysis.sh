@@ -13,21 +13,6 @@ program=$1
 FAILURE_SHOT=${E2E_FAILURE_SHOT:-/tmp/ormasto-e2e-analysis-failure.png}
 . "$(dirname "$0")/../lib/x11-user.sh"
 
-# The analysis window's text as Ctrl+C copies it.
-analysis_text() {
-    focus "$(window_named '^Analyse$')"
-    xdotool key ctrl+c
-    sleep 0.3
-    xclip -o -selection clipboard 2>/dev/null
-}
-# Waits until the analysis window's text has a line that matches the extended regular
-# expression; fails with the text otherwise.
-expect_line() {
-    local pattern=$1 what=$2
-    shows() { analysis_text | grep -Eq -- "$pattern"; }
-    wait_for 30 shows || fail "$what: the analysis window says: $(analysis_text)"
-}
-
 "$program" &
 pid=$!
 wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA"

@@ -29,18 +29,6 @@ count click_cell 1 0
 # Its menu item is counted by menu.
 count create_network 1 1
 
-analysis_text() {
-    focus "$(window_named '^Analyse$')"
-    xdotool key ctrl+c
-    sleep 0.3
-    xclip -o -selection clipboard 2>/dev/null
-}
-expect_line() {
-    local pattern=$1 what=$2
-    shows() { analysis_text | grep -Eq -- "$pattern"; }
-    wait_for 30 shows || fail "$what: the analysis window says: $(analysis_text)"
-}
-
 # "Zustand stören ..." draws from a fixed seed, so that the demonstration repeats exactly.
 ORMASTO_SEED=22 "$program" &
 pid=$!

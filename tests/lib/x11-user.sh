@@ -330,6 +330,21 @@ quiet() {
     return 0
 }
 
+# The analysis window's text as Ctrl+C copies it.
+analysis_text() {
+    focus "$(window_named '^Analyse$')"
+    xdotool key ctrl+c
+    sleep 0.3
+    xclip -o -selection clipboard 2>/dev/null
+}
+# Waits until the analysis window's text has a line that matches the extended regular
+# expression; fails with the text otherwise.
+expect_line() {
+    local pattern=$1 what=$2
+    shows() { analysis_text | grep -Eq -- "$pattern"; }
+    wait_for 30 shows || fail "$what: the analysis window says: $(analysis_text)"
+}
+
 # The text of the open message box as Ctrl+C copies it, into the file given; then "OK".
 copy_message() {
     local file=$1 what=$2
