@@ -23,10 +23,10 @@ count() {
     eval "$name() { clicks=\$((clicks + $more_clicks)); dialogs=\$((dialogs + $more_dialogs));
                     uncounted_$name \"\$@\"; }"
 }
-count menu 2 0
+count menu_item 2 0
 count answer 1 1
 count click_cell 1 0
-# Its menu item is counted by menu.
+# Its menu item is counted by menu_item.
 count create_network 1 1
 
 # "Zustand stören ..." draws from a fixed seed, so that the demonstration repeats exactly.
@@ -37,24 +37,24 @@ main=$(window_named '^QIVRA$')
 
 create_network 10 10
 locate_grid
-menu "Buchstaben als Muster ..."
+menu_item "Extras" "Buchstaben als Muster ..."
 answer HTLX
 quiet "the letters H, T, L and X"
 learn
-menu "Zeige Muster von Fundamentalmuster ..."
+menu_item "Daten" "Zeige Muster von Fundamentalmuster ..."
 answer 3
-menu "Zustand stören ..."
+menu_item "Extras" "Zustand stören ..."
 answer 10
 quiet "the distortion"
-menu "Propagiere bis stabil"
+menu_item "Extras" "Propagiere bis stabil"
 quiet "the recall"
-menu "Analyse anzeigen"
+menu_item "Extras" "Analyse anzeigen"
 wait_for 30 has_window '^Analyse$' || fail "Analyse anzeigen opened no window"
 xdotool windowmove "$(window_named '^Analyse$')" 640 0 # clear of the main window
 expect_line '^Zustand: gespeichertes Muster 3$' "the distorted X recalled"
 echo "the distorted X recalled"
 
-menu "Kapazitätsexperiment ..."
+menu_item "Extras" "Kapazitätsexperiment ..."
 wait_for 60 has_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not open"
 dialogs=$((dialogs + 1))
 dialog=$(window_named '^Kapazitätsexperiment$')

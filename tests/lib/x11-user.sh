@@ -3,9 +3,9 @@
 # and clicks through xdotool, and reads back what is shown from screenshots and the clipboard.
 # The caller sets FAILURE_SHOT (where a failure's screenshot goes) and, once started, pid (the
 # program) and main (its main window); once a grid of 50-pixel cells is shown, left and top (its
-# top-left corner on the screen). Here too are what the scripts share of the typical use: the
-# menu items' keys, the letters and the scenario that learns two of them and distorts one. Used
-# by the real-window tests and by the screenshot.
+# top-left corner on the screen). Here too are what the scripts share of the typical use: menu
+# items chosen by their captions, the letters and the scenario that learns two of them and
+# distorts one. Used by the real-window tests and by the screenshot.
 
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work
@@ -83,64 +83,104 @@ same_as() {
     [ "$(compare -metric AE "$work/$1.png" "$work/now.png" null: 2>&1)" = 0 ]
 }
 
-# Opens the first menu of the bar by a click, moves right to the menu wanted (0 = "DESK") and
-# presses the keys given there; an open menu has the keyboard. Moving right makes the first item
-# current; in the first menu nothing is current yet, and Up goes round to the last item.
-choose() {
-    local entry=$1
-    shift
+# The main window's menu and status bar as the program builds them, read once from the tool
+# ormasto-menu-table (tests/e2e/MenuTable.cpp), which ORMASTO_MENU_TABLE names; by default it lies
+# in the build tree of the program. Sets status_height, the status bar's height in pixels.
+MENU_TABLE=()
+read_menu_table() {
+    [ ${#MENU_TABLE[@]} -eq 0 ] || return 0
+    local tool=${ORMASTO_MENU_TABLE:-$(dirname "$program")/../tests/e2e/ormasto-menu-table}
+    [ -x "$tool" ] || fail "no menu table: $tool is no program (ORMASTO_MENU_TABLE)"
+    "$tool" >"$work/menu-table.txt" 2>"$work/menu-table.log" ||
+        fail "$tool failed: $(head -c 300 "$work/menu-table.log")"
+    mapfile -t MENU_TABLE <"$work/menu-table.txt"
+    status_height=$(sed -n 's/^status\t//p' "$work/menu-table.txt")
+    [ -n "$status_height" ] || fail "the menu table gives no status bar height"
+}
+read_menu_table
+
+# The keys that the keyboard walk of Qt's menus takes, the one place of its rule (Fusion, the
+# style under Xvfb, seen in a real window): Left and Right along the bar and Up and Down in a
+# menu pass over separators and disabled entries and go round at the ends. Moving along the bar
+# opens the next menu with its first item current; in the first menu, opened by a click, nothing
+# is current yet, so that Down reaches its first item and Up its last. An entry disabled in a
+# window just started, such as "Rückgängig", may be enabled by the time an item is chosen, so
+# the walk never passes one; nor does it pass a command on the bar, which closes the menu. Of
+# the two ways that pass none, the shorter is taken.
+
+# Sets walk to the key given once for each entry given ("enabled", "disabled" or "command") and
+# once more if $2 is 1; returns 1 if an entry is one that the walk must not pass.
+walk_past() {
+    local key=$1 more=$2
+    shift 2
+    walk=()
+    local state
+    for state in "$@"; do
+        [ "$state" = enabled ] || return 1
+        walk+=("$key")
+    done
+    [ "$more" = 0 ] || walk+=("$key")
+}
+# Sets walk to the shorter of the keys down past the entries before ($1 of them, then those
+# entries) and up round past those after the entry (the rest); $2 says whether one key more is
+# needed going down (nothing current yet). Returns 1 if neither way is sure.
+walk_to() {
+    local count=$1 extra=$2
+    shift 2
+    local before=("${@:1:count}") after=("${@:count+2}") down=() up=()
+    local down_ok=0 up_ok=0
+    walk_past "$DOWN" "$extra" "${before[@]}" && down=("${walk[@]}") && down_ok=1
+    walk_past "$UP" 1 "${after[@]}" && up=("${walk[@]}") && up_ok=1
+    if [ $down_ok = 1 ] && { [ $up_ok = 0 ] || [ ${#down[@]} -le ${#up[@]} ]; }; then
+        walk=("${down[@]}")
+    elif [ $up_ok = 1 ]; then
+        walk=("${up[@]}")
+    else
+        return 1
+    fi
+}
+
+# Sets keys to what reaches the item of the caption given in the menu given, from the first
+# menu of the bar opened by a click.
+menu_keys() {
+    local menu=$1 item=$2 line kind a b c d e
+    local bar=() bar_at=-1 items=() item_at=-1
+    for line in "${MENU_TABLE[@]}"; do
+        # Apart by a character that is no white space, so that an empty field stays one.
+        IFS=$'\x1f' read -r kind a b c d e <<<"${line//$'\t'/$'\x1f'}"
+        if [ "$kind" = bar ]; then
+            [ "$b" = "$menu" ] && [ "$d" = menu ] && bar_at=${#bar[@]}
+            [ "$d" = command ] && bar+=(command) || bar+=("$e")
+        elif [ "$kind" = item ] && [ "$a" = "$menu" ]; then
+            [ "$c" = "$item" ] && item_at=${#items[@]}
+            items+=("$e")
+        fi
+    done
+    [ "$bar_at" -ge 0 ] || fail "the menu bar has no menu \"$menu\""
+    [ "$item_at" -ge 0 ] || fail "the menu \"$menu\" has no item \"$item\""
+    keys=()
+    if [ "$bar_at" -gt 0 ]; then
+        DOWN=Right UP=Left walk_to "$bar_at" 0 "${bar[@]}" ||
+            fail "no sure way along the bar to \"$menu\""
+        keys=("${walk[@]}")
+    fi
+    local extra=0
+    [ "$bar_at" = 0 ] && extra=1
+    DOWN=Down UP=Up walk_to "$item_at" $extra "${items[@]}" ||
+        fail "no sure way in \"$menu\" to \"$item\""
+    keys+=("${walk[@]}")
+}
+
+# Chooses the item of the caption given in the menu given: opens the first menu of the bar by a
+# click on its caption and walks there by the keyboard, which an open menu has.
+menu_item() {
+    local keys
+    menu_keys "$1" "$2"
     focus "$main"
     geometry "$main"
     xdotool mousemove $((X + 15)) $((Y + 8)) click 1
     wait_for 30 menu_open || fail "the menu did not open"
-    for ((i = 0; i < entry; ++i)); do xdotool key Right; done
-    xdotool key "$@"
-}
-
-# The menu items the scripts choose, each as the keys that reach it with choose: the menu's place
-# on the bar, then the moves inside it. Down from the first menu's start makes its first item
-# current, Up its last; moving to another menu makes that menu's first item current. "Extras",
-# the last menu, is reached by going round to the left and counted down from its first item to
-# "Rückgängig" and "Wiederholen", which are passed over while disabled; the items after those two
-# are counted up from its end, so that no count depends on the history. A changed menu is changed
-# here.
-declare -A MENU_KEYS=(
-    ["Lade Bild in Matrix ..."]="0 Down Down"
-    ["Ende"]="0 Up"
-    ["Erstelle Hopfield Netz ..."]="1"
-    ["Initialisere Fundamentalmuster ..."]="1 Down"
-    ["Setze Schwellwert für alle Neuronen ..."]="1 Down Down"
-    ["Setze als Fundamentalmuster ..."]="2"
-    ["Zeige Muster von Fundamentalmuster ..."]="2 Down"
-    ["Lerne Gewichte aus Fundamentalmustern"]="2 Down Down"
-    ["Propagiere"]="2 Down Down Down"
-    ["Setze Propagierungsschrittzahl ..."]="2 Down Down Down Down"
-    ["Zeige Matrix"]="3"
-    ["Zeige Matrix von Fundamentalmuster ..."]="3 Down"
-    ["Zeige Gewichtsmatrix w"]="3 Down Down"
-    ["Netz speichern unter ..."]="0 Left"
-    ["Analyse anzeigen"]="0 Left Down Down Down"
-    ["Zustand stören ..."]="0 Left Down Down Down Down"
-    ["Propagiere bis stabil"]="0 Left Down Down Down Down Down"
-    ["Kapazitätsexperiment ..."]="0 Left Down Down Down Down Down Down"
-    ["Buchstaben als Muster ..."]="0 Left Down Down Down Down Down Down Down"
-    ["Zufallsmuster ..."]="0 Left Down Down Down Down Down Down Down Down"
-    ["Lerne Gewichte nach Regel ..."]="0 Left Down Down Down Down Down Down Down Down Down"
-    ["Propagiere bei Temperatur ..."]="0 Left Down Down Down Down Down Down Down Down Down Down"
-    ["Propagiere synchron"]="0 Left Down Down Down Down Down Down Down Down Down Down Down"
-    ["Setze Mischzustand ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down"
-    ["Einzugsbereich ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down"
-    ["Phasendiagramm ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down Down"
-    ["Ablauf abspielen"]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down"
-    ["Alle Neuronen inaktiv"]="0 Left Up Up"
-    ["Große Darstellung"]="0 Left Up"
-)
-
-# Chooses the menu item of the caption given.
-menu() {
-    local keys=${MENU_KEYS[$1]-}
-    [ -n "$keys" ] || fail "no keys known for the menu item \"$1\""
-    choose $keys Return # unquoted: a word for each key
+    xdotool key "${keys[@]}" Return
 }
 
 # The text of the open message box as Ctrl+C copies it, compared byte for byte; then "OK".
@@ -172,7 +212,7 @@ answer() {
 
 # "Erstelle Hopfield Netz ...": a network of the given columns and rows, the field size kept at 50.
 create_network() {
-    menu "Erstelle Hopfield Netz ..."
+    menu_item "Init" "Erstelle Hopfield Netz ..."
     wait_for 60 has_window '^Erstelle Hopfield Netz$' || fail "the create-network dialog did not open"
     focus "$(window_named '^Erstelle Hopfield Netz$')"
     xdotool type --delay 50 "$1"
@@ -185,16 +225,21 @@ create_network() {
 # A 10 x 10 grid of 50-pixel cells whose top-left pixel lies on the screen at (left, top).
 EMPTY=(".........." ".........." ".........." ".........." ".........." \
     ".........." ".........." ".........." ".........." "..........")
-grid_shown() {
+# The main window holds a grid of the pixels given, wide and high, besides the status bar.
+holds_grid() {
     geometry "$main"
-    [ "$WIDTH" = 600 ] && [ "$HEIGHT" -gt 517 ]
+    [ "$WIDTH" -ge "$1" ] && [ "$HEIGHT" -gt $(($2 + status_height)) ]
 }
-# Waits until the main window has been fitted to the grid, then sets left and top: the grid
-# lies at the top-left of the client area, the status bar of 17 pixels right below it.
+# Waits until the main window has been fitted to a grid of the columns and rows given (10 x 10 if
+# none are), of 50-pixel cells, then sets left and top: the grid lies at the top-left of the
+# client area, the status bar right below it. The window starts too low for a grid of 10 rows;
+# the caller of a smaller grid waits for the window to be fitted first.
 locate_grid() {
-    wait_for 60 grid_shown || fail "no 10 x 10 grid of 50-pixel cells: window ${WIDTH}x$HEIGHT"
+    local width=$((${1:-10} * 50)) height=$((${2:-10} * 50))
+    wait_for 60 holds_grid "$width" "$height" ||
+        fail "no grid of ${width}x$height pixels: window ${WIDTH}x$HEIGHT"
     left=$X
-    top=$((Y + HEIGHT - 17 - 500))
+    top=$((Y + HEIGHT - status_height - height))
 }
 cell_x() { echo $((left + $1 * 50 + 25)); }
 cell_y() { echo $((top + $1 * 50 + 25)); }
@@ -248,29 +293,29 @@ DISTORTED=("#########." "##########" "....##...." "....##...." "....##...."
 # Two patterns, the letters whose names are given painted on the empty grid and stored as
 # patterns 0 and 1, each checked on the grid; no box opens on the way.
 store_two() {
-    menu "Initialisere Fundamentalmuster ..."
+    menu_item "Init" "Initialisere Fundamentalmuster ..."
     answer 2
     quiet "two patterns"
     paint EMPTY "$1"
     wait_for 30 grid_shows "$1" || fail "the painted $1 is not on the grid"
-    menu "Setze als Fundamentalmuster ..."
+    menu_item "Daten" "Setze als Fundamentalmuster ..."
     answer 0
     quiet "store pattern 0"
     paint "$1" "$2"
     wait_for 30 grid_shows "$2" || fail "the painted $2 is not on the grid"
-    menu "Setze als Fundamentalmuster ..."
+    menu_item "Daten" "Setze als Fundamentalmuster ..."
     answer 1
     quiet "store pattern 1"
 }
 
 learn() {
-    menu "Lerne Gewichte aus Fundamentalmustern"
+    menu_item "Daten" "Lerne Gewichte aus Fundamentalmustern"
     quiet "learning"
 }
 
 # Pattern 0 shown, which must be the letter $1, and distorted by clicks into the letter $2.
 recall_and_distort() {
-    menu "Zeige Muster von Fundamentalmuster ..."
+    menu_item "Daten" "Zeige Muster von Fundamentalmuster ..."
     answer 0
     wait_for 30 grid_shows "$1" || fail "pattern 0 recalled is not the $1"
     paint "$1" "$2"
@@ -291,7 +336,7 @@ learn_and_distort() {
 # would.
 propagate_back() {
     for run in 1 2 3; do
-        menu "Propagiere"
+        menu_item "Daten" "Propagiere"
         pointer_away
         wait_for 30 grid_shows "$1" && return 0
     done
@@ -314,7 +359,7 @@ state_text() {
 
 # Chooses "Ende" and expects the program to end with status 0.
 end_by_ende() {
-    menu "Ende"
+    menu_item "DESK" "Ende"
     wait_for 60 ended || fail "Ende did not end the program"
     local status=0
     wait "$pid" || status=$?
