@@ -6,13 +6,19 @@
 # the recall read in the analysis window, then a capacity experiment on the same grid.
 # A menu item chosen counts two clicks (the menu, the item), a dialog or input box one click for
 # its button besides the dialog itself; typing in a field counts none. Prints
-# "Klicks: N, Dialoge: M".
+# "Klicks: N, Dialoge: M" and fails if either is more than the README says it takes.
 # Usage: lecture.sh PROGRAM   (under xvfb-run, with a screen of 24-bit colour)
 set -euo pipefail
 
 program=$1
 FAILURE_SHOT=${E2E_FAILURE_SHOT:-/tmp/ormasto-e2e-lecture-failure.png}
 . "$(dirname "$0")/../lib/x11-user.sh"
+
+# The README's figures of the demonstration, the one place they are written.
+limits=$(tr '\n' ' ' <"$(dirname "$0")/../../README.md" |
+    sed -n 's/.*counts what it takes: \([0-9]*\) clicks and \([0-9]*\) dialogs.*/\1 \2/p')
+read -r most_clicks most_dialogs <<<"$limits" || true
+[ -n "${most_dialogs:-}" ] || fail "README.md does not say what the lecture takes"
 
 clicks=0
 dialogs=0
@@ -80,4 +86,7 @@ clicks=$((clicks + 1))
 wait_for 30 no_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not close"
 
 echo "Klicks: $clicks, Dialoge: $dialogs"
+[ "$clicks" -le "$most_clicks" ] && [ "$dialogs" -le "$most_dialogs" ] ||
+    fail "the demonstration took $clicks clicks and $dialogs dialogs;" \
+        "the README says $most_clicks and $most_dialogs"
 end_by_ende
