@@ -86,9 +86,7 @@ same_as() {
 # The main window's menu and status bar as the program builds them, read once from the tool
 # ormasto-menu-table (tests/e2e/MenuTable.cpp), which ORMASTO_MENU_TABLE names; by default it lies
 # in the build tree of the program. Sets status_height, the status bar's height in pixels.
-MENU_TABLE=()
 read_menu_table() {
-    [ ${#MENU_TABLE[@]} -eq 0 ] || return 0
     local tool=${ORMASTO_MENU_TABLE:-$(dirname "$program")/../tests/e2e/ormasto-menu-table}
     [ -x "$tool" ] || fail "no menu table: $tool is no program (ORMASTO_MENU_TABLE)"
     "$tool" >"$work/menu-table.txt" 2>"$work/menu-table.log" ||
@@ -121,9 +119,9 @@ walk_past() {
     done
     [ "$more" = 0 ] || walk+=("$key")
 }
-# Sets walk to the shorter of the keys down past the entries before ($1 of them, then those
-# entries) and up round past those after the entry (the rest); $2 says whether one key more is
-# needed going down (nothing current yet). Returns 1 if neither way is sure.
+# Sets walk to the keys to an entry of the bar or of a menu: the entries follow $1 and $2, the one
+# wanted has $1 before it, and $2 is 1 if nothing is current yet, so that going down takes one
+# key more. Returns 1 if neither way is sure.
 walk_to() {
     local count=$1 extra=$2
     shift 2
@@ -232,7 +230,7 @@ holds_grid() {
 }
 # Waits until the main window has been fitted to a grid of the columns and rows given (10 x 10 if
 # none are), of 50-pixel cells, then sets left and top: the grid lies at the top-left of the
-# client area, the status bar right below it. The window starts too low for a grid of 10 rows;
+# client area, the status bar right below it. The window starts lower than a grid of 10 rows;
 # the caller of a smaller grid waits for the window to be fitted first.
 locate_grid() {
     local width=$((${1:-10} * 50)) height=$((${2:-10} * 50))
