@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the main window's menu as the program builds it, for the real-window tests to reach an
 // item by its caption. One line a visible entry, fields apart by tabs:
-//   bar   POSITION  CAPTION  OBJECTNAME  menu|command  enabled|disabled
-//   item  MENU      POSITION  CAPTION    OBJECTNAME   enabled|disabled
+//   bar   POSITION  CAPTION  OBJECTNAME  menu|command  enabled|disabled  LEFT  WIDTH
+//   item  MENU      POSITION  CAPTION    OBJECTNAME   enabled|disabled  TOP   HEIGHT
 //   status  HEIGHT
 // A position counts the visible entries before it on the bar or in its menu, separators left
-// out, enabled or not; the states are those of a window just started.
+// out, enabled or not; the states are those of a window just started. LEFT and WIDTH place an
+// entry on the bar of a window 600 pixels wide, TOP and HEIGHT an item in its open menu.
 #include "ui/OrmastoApplication.h"
 #include "ui/QIVRA.h"
 
@@ -42,21 +43,27 @@ int main(int argc, char** argv) {
     window.layout()->activate();
 
     QTextStream out(stdout);
+    QMenuBar& bar = *window.menuBar();
     int barPosition = 0;
-    for (const QAction* entry : window.menuBar()->actions()) {
+    for (QAction* entry : bar.actions()) {
         if (!Walked(*entry))
             continue;
         const QMenu* menu = entry->menu();
+        const QRect onBar = bar.actionGeometry(entry);
         out << "bar\t" << barPosition++ << '\t' << entry->text() << '\t'
             << (menu ? menu->objectName() : entry->objectName()) << '\t'
-            << (menu ? "menu" : "command") << '\t' << State(*entry) << '\n';
+            << (menu ? "menu" : "command") << '\t' << State(*entry) << '\t' << onBar.x() << '\t'
+            << onBar.width() << '\n';
         if (!menu)
             continue;
         int position = 0;
-        for (const QAction* item : menu->actions()) {
-            if (Walked(*item))
-                out << "item\t" << entry->text() << '\t' << position++ << '\t' << item->text()
-                    << '\t' << item->objectName() << '\t' << State(*item) << '\n';
+        for (QAction* item : menu->actions()) {
+            if (!Walked(*item))
+                continue;
+            const QRect inMenu = menu->actionGeometry(item);
+            out << "item\t" << entry->text() << '\t' << position++ << '\t' << item->text() << '\t'
+                << item->objectName() << '\t' << State(*item) << '\t' << inMenu.y() << '\t'
+                << inMenu.height() << '\n';
         }
     }
     out << "status\t" << window.statusBar()->height() << '\n';

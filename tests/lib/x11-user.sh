@@ -42,20 +42,23 @@ shown_of_type() {
     done
     return 1
 }
-# Once a file dialog has been open, Qt maps the menus again without their window type: an open
-# menu is then any other window of the program that hangs below the menu bar.
-menu_open() {
-    shown_of_type POPUP_MENU && return 0
+# The open menu's window, if one is open. Qt maps a menu shown again without its window type
+# (as every menu once a file dialog has been open): such a menu is any window of the program
+# that the window manager may not place (a popup) and that hangs below the menu bar.
+open_menu() {
     local w
+    for w in $(xdotool search --onlyvisible --class '^ormasto$' 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU && echo "$w" && return
+    done
     for w in $(xdotool search --onlyvisible --class '^ormasto$' 2>/dev/null); do
         [ "$w" = "$main" ] && continue
         eval "$(xdotool getwindowgeometry --shell "$w" | sed 's/^/menu_/')"
         geometry "$main"
-        [ "$menu_Y" -gt "$Y" ] && [ "$menu_Y" -lt $((Y + 40)) ] && [ "$menu_HEIGHT" -lt 400 ] &&
-            return 0
+        [ "$menu_Y" -gt "$Y" ] && [ "$menu_Y" -lt $((Y + 40)) ] &&
+            xwininfo -id "$w" | grep -q 'Override Redirect State: yes' && echo "$w" && return
     done
-    return 1
 }
+menu_open() { [ -n "$(open_menu)" ]; }
 no_tooltip() { ! shown_of_type TOOLTIP; }
 running() { kill -0 "$pid" 2>/dev/null; }
 ended() { ! running; }
@@ -138,16 +141,21 @@ walk_to() {
     fi
 }
 
-# Sets keys to what reaches the item of the caption given in the menu given, from the first
-# menu of the bar opened by a click.
+# Sets what reaches the item of the caption given in the menu given from the first menu of the
+# bar, opened by a click: bar_keys along the bar, then item_keys in the menu; first_middle, the
+# middle of the first menu's caption, and menu_left and menu_width, the place of the menu's
+# caption on the bar, in pixels from the window's left edge.
 menu_keys() {
-    local menu=$1 item=$2 line kind a b c d e
+    local menu=$1 item=$2 line kind a b c d e f g
     local bar=() bar_at=-1 items=() item_at=-1
     for line in "${MENU_TABLE[@]}"; do
         # Apart by a character that is no white space, so that an empty field stays one.
-        IFS=$'\x1f' read -r kind a b c d e <<<"${line//$'\t'/$'\x1f'}"
+        IFS=$'\x1f' read -r kind a b c d e f g <<<"${line//$'\t'/$'\x1f'}"
         if [ "$kind" = bar ]; then
-            [ "$b" = "$menu" ] && [ "$d" = menu ] && bar_at=${#bar[@]}
+            [ ${#bar[@]} = 0 ] && first_middle=$((f + g / 2))
+            if [ "$b" = "$menu" ] && [ "$d" = menu ]; then
+                bar_at=${#bar[@]} menu_left=$f menu_width=$g
+            fi
             [ "$d" = command ] && bar+=(command) || bar+=("$e")
         elif [ "$kind" = item ] && [ "$a" = "$menu" ]; then
             [ "$c" = "$item" ] && item_at=${#items[@]}
@@ -156,29 +164,48 @@ menu_keys() {
     done
     [ "$bar_at" -ge 0 ] || fail "the menu bar has no menu \"$menu\""
     [ "$item_at" -ge 0 ] || fail "the menu \"$menu\" has no item \"$item\""
-    keys=()
+    bar_keys=()
     if [ "$bar_at" -gt 0 ]; then
         DOWN=Right UP=Left walk_to "$bar_at" 0 "${bar[@]}" ||
             fail "no sure way along the bar to \"$menu\""
-        keys=("${walk[@]}")
+        bar_keys=("${walk[@]}")
     fi
     local extra=0
     [ "$bar_at" = 0 ] && extra=1
     DOWN=Down UP=Up walk_to "$item_at" $extra "${items[@]}" ||
         fail "no sure way in \"$menu\" to \"$item\""
-    keys+=("${walk[@]}")
+    item_keys=("${walk[@]}")
 }
 
-# Chooses the item of the caption given in the menu given: opens the first menu of the bar by a
-# click on its caption and walks there by the keyboard, which an open menu has.
-menu_item() {
-    local keys
+# The open menu's left edge lies under the caption of menu_keys' menu. Leaves the geometry of
+# the main window set.
+menu_under_caption() {
+    local popup
+    popup=$(open_menu)
+    [ -n "$popup" ] || return 1
+    geometry "$popup"
+    local from=$X
+    geometry "$main"
+    from=$((from - X))
+    [ "$from" -ge "$menu_left" ] && [ "$from" -lt $((menu_left + menu_width)) ]
+}
+# Makes the item of the caption given in the menu given the current one: opens the first menu
+# of the bar by a click on its caption and walks there by the keyboard, which an open menu has;
+# the keys in the menu wait until it is open, lest they go to the menu that it replaces.
+walk_to_item() {
     menu_keys "$1" "$2"
     focus "$main"
     geometry "$main"
-    xdotool mousemove $((X + 15)) $((Y + 8)) click 1
+    xdotool mousemove $((X + first_middle)) $((Y + 8)) click 1
     wait_for 30 menu_open || fail "the menu did not open"
-    xdotool key "${keys[@]}" Return
+    [ ${#bar_keys[@]} = 0 ] || xdotool key "${bar_keys[@]}"
+    wait_for 30 menu_under_caption || fail "the menu \"$1\" did not open"
+    [ ${#item_keys[@]} = 0 ] || xdotool key "${item_keys[@]}"
+}
+# Chooses the item of the caption given in the menu given.
+menu_item() {
+    walk_to_item "$1" "$2"
+    xdotool key Return
 }
 
 # The text of the open message box as Ctrl+C copies it, compared byte for byte; then "OK".
