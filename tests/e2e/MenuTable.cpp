@@ -6,7 +6,7 @@
 //   status  HEIGHT
 // A position counts the visible entries before it on the bar or in its menu, separators left
 // out, enabled or not; the states are those of a window just started. LEFT and WIDTH place an
-// entry on the bar of a window 600 pixels wide, TOP and HEIGHT an item in its open menu.
+// entry on the bar of that window, TOP and HEIGHT an item in its open menu, in pixels.
 #include "ui/OrmastoApplication.h"
 #include "ui/QIVRA.h"
 
@@ -25,7 +25,7 @@ QString State(const QAction& action) {
     return action.isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled");
 }
 
-bool Walked(const QAction& action) {
+bool Listed(const QAction& action) {
     return action.isVisible() && !action.isSeparator();
 }
 
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     QMenuBar& bar = *window.menuBar();
     int barPosition = 0;
     for (QAction* entry : bar.actions()) {
-        if (!Walked(*entry))
+        if (!Listed(*entry))
             continue;
         const QMenu* menu = entry->menu();
         const QRect onBar = bar.actionGeometry(entry);
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
             continue;
         int position = 0;
         for (QAction* item : menu->actions()) {
-            if (!Walked(*item))
+            if (!Listed(*item))
                 continue;
             const QRect inMenu = menu->actionGeometry(item);
             out << "item\t" << entry->text() << '\t' << position++ << '\t' << item->text() << '\t'

@@ -58,7 +58,7 @@ close_menu() {
 
 checked=0
 for line in "${MENU_TABLE[@]}"; do
-    IFS=$'\x1f' read -r kind a b c d e f g <<<"${line//$'\t'/$'\x1f'}"
+    menu_fields "$line"
     [ "$kind" = item ] && [ "$e" = enabled ] || continue
     menu=$a item=$c top=$f height=$g
     walk_to_item "$menu" "$item"
@@ -75,7 +75,7 @@ echo "$checked menu items reached by their keys"
 # reaches the item after them.
 before=() passed=() after=()
 for line in "${MENU_TABLE[@]}"; do
-    IFS=$'\x1f' read -r kind a b c d e f g <<<"${line//$'\t'/$'\x1f'}"
+    menu_fields "$line"
     [ "$kind" = item ] && [ ${#after[@]} = 0 ] || continue
     [ "$a" = "${before[0]:-}" ] || { before=() passed=(); }
     if [ "$e" = disabled ]; then

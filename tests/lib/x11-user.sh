@@ -99,9 +99,12 @@ read_menu_table() {
     [ -n "$status_height" ] || fail "the menu table gives no status bar height"
 }
 read_menu_table
+# Sets kind and the fields a to g from a line of the menu table, apart by a character that is no
+# white space, so that an empty field stays one.
+menu_fields() { IFS=$'\x1f' read -r kind a b c d e f g <<<"${1//$'\t'/$'\x1f'}"; }
 
 # The keys that the keyboard walk of Qt's menus takes, the one place of its rule (Fusion, the
-# style under Xvfb, seen in a real window): Left and Right along the bar and Up and Down in a
+# style under Xvfb; menu-walk.sh checks it): Left and Right along the bar and Up and Down in a
 # menu pass over separators and disabled entries and go round at the ends. Moving along the bar
 # opens the next menu with its first item current; in the first menu, opened by a click, nothing
 # is current yet, so that Down reaches its first item and Up its last. An entry disabled in a
@@ -149,8 +152,7 @@ menu_keys() {
     local menu=$1 item=$2 line kind a b c d e f g
     local bar=() bar_at=-1 items=() item_at=-1
     for line in "${MENU_TABLE[@]}"; do
-        # Apart by a character that is no white space, so that an empty field stays one.
-        IFS=$'\x1f' read -r kind a b c d e f g <<<"${line//$'\t'/$'\x1f'}"
+        menu_fields "$line"
         if [ "$kind" = bar ]; then
             [ ${#bar[@]} = 0 ] && first_middle=$((f + g / 2))
             if [ "$b" = "$menu" ] && [ "$d" = menu ]; then
