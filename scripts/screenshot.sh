@@ -74,13 +74,13 @@ if [ "$1" = --classroom ]; then
     wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA on the small screen"
     main=$(window_named '^QIVRA$')
     create_network 10 10
-    menu "Buchstaben als Muster ..."
+    menu_item "Extras" "Buchstaben als Muster ..."
     answer HTLX
     quiet "the letters H, T, L and X"
     learn
-    menu "Zeige Muster von Fundamentalmuster ..."
+    menu_item "Daten" "Zeige Muster von Fundamentalmuster ..."
     answer 0
-    menu "Analyse anzeigen"
+    menu_item "Extras" "Analyse anzeigen"
     wait_for 30 has_window '^Analyse$' || fail "Analyse anzeigen opened no window"
     pointer_away
     sleep 1
@@ -88,10 +88,10 @@ if [ "$1" = --classroom ]; then
     echo "wrote $classroom_out"
     # The same screen in "Große Darstellung": the H distorted and recalled, and the analysis
     # window scrolled down to its chart and the legend that names the letters.
-    menu "Große Darstellung"
-    menu "Zustand stören ..."
+    menu_item "Extras" "Große Darstellung"
+    menu_item "Extras" "Zustand stören ..."
     answer 30
-    menu "Propagiere bis stabil"
+    menu_item "Extras" "Propagiere bis stabil"
     analysis=$(window_named '^Analyse$')
     geometry "$analysis"
     xdotool mousemove $((X + 100)) $((Y + 250))
@@ -101,7 +101,7 @@ if [ "$1" = --classroom ]; then
     photograph root "$projector_out"
     echo "wrote $projector_out"
     # Off again, as the next start of the program is to find it.
-    menu "Große Darstellung"
+    menu_item "Extras" "Große Darstellung"
     end_by_ende
     exit 0
 fi
@@ -168,14 +168,14 @@ photograph "$main" "$work/distorted.png"
 # "Propagiere bis stabil": it draws from the application's generator as it stands at the start,
 # where "Propagiere" would reseed it from the clock, so that the replay below is the same at
 # every run.
-menu "Propagiere bis stabil"
+menu_item "Extras" "Propagiere bis stabil"
 pointer_away
 wait_for 30 grid_shows PICTURE_H || fail "Propagiere bis stabil did not bring back the H"
 
 photograph "$main" "$out"
 echo "wrote $out"
 
-menu "Analyse anzeigen" # the recall just made
+menu_item "Extras" "Analyse anzeigen" # the recall just made
 wait_for 30 has_window '^Analyse$' || fail "Analyse anzeigen opened no window"
 focus "$(window_named '^Analyse$')"
 xdotool key ctrl+c
@@ -185,7 +185,7 @@ sleep 1
 photograph "$(window_named '^Analyse$')" "$analysis_out"
 echo "wrote $analysis_out"
 
-menu "Ablauf abspielen" # the same recall, flip by flip
+menu_item "Extras" "Ablauf abspielen" # the same recall, flip by flip
 wait_for 30 has_window '^Ablauf$' || fail "Ablauf abspielen opened no window"
 replay=$(window_named '^Ablauf$')
 xdotool windowmove "$replay" 720 0
@@ -214,7 +214,7 @@ echo "wrote $walkthrough_out"
 python3 "$(dirname "$0")/../tests/lib/wm-close.py" "$replay" # out of the later pictures
 wait_for 30 no_window '^Ablauf$' || fail "the replay window did not close"
 
-menu "Kapazitätsexperiment ..."
+menu_item "Extras" "Kapazitätsexperiment ..."
 wait_for 60 has_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not open"
 dialog=$(window_named '^Kapazitätsexperiment$')
 focus "$dialog"
@@ -250,7 +250,7 @@ colour_count() {
         awk -v colour="$2" 'index(tolower($0), tolower(colour)) { n = $1 + 0 } END { print n + 0 }'
 }
 
-menu "Kapazitätsexperiment ..."
+menu_item "Extras" "Kapazitätsexperiment ..."
 wait_for 60 has_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not open again"
 dialog=$(window_named '^Kapazitätsexperiment$')
 xdotool windowsize "$dialog" 860 820 # room in the legend for every rule's name
@@ -275,11 +275,11 @@ focus "$dialog"
 xdotool key Escape
 wait_for 30 no_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not close"
 
-menu "Buchstaben als Muster ..."
+menu_item "Extras" "Buchstaben als Muster ..."
 answer HTLX
 quiet "the letters H, T, L and X"
 learn
-menu "Setze Mischzustand ..."
+menu_item "Extras" "Setze Mischzustand ..."
 answer "0 1 2"
 analysis=$(window_named '^Analyse$')
 xdotool windowmove "$analysis" 700 0
@@ -295,11 +295,11 @@ photograph "$analysis" "$patterns_out"
 echo "wrote $patterns_out"
 
 create_network 20 20
-menu "Zufallsmuster ..."
+menu_item "Extras" "Zufallsmuster ..."
 answer 20
 quiet "random patterns"
 learn
-menu "Einzugsbereich ..."
+menu_item "Extras" "Einzugsbereich ..."
 wait_for 60 has_window '^Einzugsbereich$' || fail "the basin dialog did not open"
 dialog=$(window_named '^Einzugsbereich$')
 xdotool windowsize "$dialog" 760 700
@@ -331,7 +331,7 @@ end_by_ende
 pid=$!
 wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA for the phase diagram"
 main=$(window_named '^QIVRA$')
-menu "Phasendiagramm ..."
+menu_item "Extras" "Phasendiagramm ..."
 wait_for 60 has_window '^Phasendiagramm$' || fail "the phase diagram did not open"
 dialog=$(window_named '^Phasendiagramm$')
 xdotool windowsize "$dialog" 900 940

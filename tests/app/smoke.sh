@@ -25,16 +25,17 @@ geometry "$main"
 # The five panels are 100, 120, 160, 80 and 80 pixels wide, a few pixels apart; each begins
 # with text.
 panels_with_text() {
-    local left=$X width
+    local left=$X width bar=$((Y + HEIGHT - status_height))
     for width in 100 120 160 80 80; do
-        [ "$(colours_in 40x17+$((left + 2))+$((Y + HEIGHT - 17)))" -gt 2 ] || return 1
+        [ "$(colours_in "40x$status_height+$((left + 2))+$bar")" -gt 2 ] || return 1
         left=$((left + width + 6))
     done
 }
 empty_client() {
     shoot
     background=$(pixel $((X + 300)) $((Y + HEIGHT - 150)))
-    [ "$(colours_in 560x200+$((X + 20))+$((Y + HEIGHT - 17 - 220)))" = 1 ] && panels_with_text
+    [ "$(colours_in 560x200+$((X + 20))+$((Y + HEIGHT - status_height - 220)))" = 1 ] &&
+        panels_with_text
 }
 wait_for 60 empty_client || fail "client area not empty or a status panel without text"
 [ "$background" != "255,255,255" ] || fail "the client area is white, not the window colour"
@@ -42,7 +43,7 @@ echo "client area $background, five status panels with text"
 
 focus "$main"
 
-menu "Erstelle Hopfield Netz ..."
+menu_item "Init" "Erstelle Hopfield Netz ..."
 wait_for 60 has_window '^Erstelle Hopfield Netz$' || fail "the create-network dialog did not open"
 dialog=$(window_named '^Erstelle Hopfield Netz$')
 focus "$dialog"
@@ -66,7 +67,7 @@ wait_for 60 two_blue_cells || fail "the clicked cells did not turn blue"
 [ "$(pixel $((left + 3 * 50 + 25)) $((top + 2 * 50)))" = "0,0,0" ] || fail "no grid line at row 100"
 echo "cells (0, 0) and (3, 2) blue, the others white, grid lines black"
 
-menu "Zeige Matrix"
+menu_item "Matrizen" "Zeige Matrix"
 # Cells (0, 0) and (3, 2) active.
 clicked=("#........." ".........." "...#......" ".........." ".........." ".........."
     ".........." ".........." ".........." "..........")

@@ -18,7 +18,7 @@ pid=$!
 wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA"
 main=$(window_named '^QIVRA$')
 
-menu "Analyse anzeigen"
+menu_item "Extras" "Analyse anzeigen"
 wait_for 30 has_window '^Analyse$' || fail "Analyse anzeigen opened no window"
 expect_line '^Kein Netz vorhanden\.$' "before any network"
 echo "Analyse anzeigen before any network: Kein Netz vorhanden."
@@ -41,9 +41,9 @@ expect_line '^stabil: ja$' "the recalled T"
 expect_line '^Letzter Lauf \(Propagiere\): 1000 Schritte, [0-9]+ Umschaltung(en)?$' "the run"
 echo "Propagiere: the analysis window shows overlap 1 with the T and stabil: ja"
 
-menu "Zustand stören ..."
+menu_item "Extras" "Zustand stören ..."
 answer 20
-menu "Propagiere bis stabil"
+menu_item "Extras" "Propagiere bis stabil"
 pointer_away
 expect_line '^Letzter Lauf \(Propagiere bis stabil\): [0-9]+ Schritte?, [0-9]+ Umschaltung(en)?, stabil nach [0-9]+ Schritt(en)?$' \
     "Propagiere bis stabil"

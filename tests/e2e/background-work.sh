@@ -32,7 +32,7 @@ no_file_dialog() { ! has_file_dialog; }
 
 # "Lade Bild in Matrix ..." with the file name typed; the dialog then closes.
 load_picture() {
-    menu "Lade Bild in Matrix ..."
+    menu_item "DESK" "Lade Bild in Matrix ..."
     wait_for 60 has_file_dialog || fail "the open-picture dialog did not open"
     focus "$(file_dialog)"
     xdotool key ctrl+a
@@ -55,27 +55,27 @@ main=$(window_named '^QIVRA$')
 create_network 10 10
 locate_grid
 
-menu "Initialisere Fundamentalmuster ..."
+menu_item "Init" "Initialisere Fundamentalmuster ..."
 answer 2
 load_picture "$work/T.bmp"
 wait_for 30 grid_shows T || fail "the T picture is not on the grid"
-menu "Setze als Fundamentalmuster ..."
+menu_item "Daten" "Setze als Fundamentalmuster ..."
 answer 0
 load_picture "$work/L.bmp"
 wait_for 30 grid_shows L || fail "the L picture is not on the grid"
-menu "Setze als Fundamentalmuster ..."
+menu_item "Daten" "Setze als Fundamentalmuster ..."
 answer 1
-menu "Lerne Gewichte aus Fundamentalmustern"
+menu_item "Daten" "Lerne Gewichte aus Fundamentalmustern"
 load_picture "$work/DISTORTED.bmp"
 wait_for 30 grid_shows DISTORTED || fail "the distorted T is not on the grid"
-menu "Setze Propagierungsschrittzahl ..."
+menu_item "Daten" "Setze Propagierungsschrittzahl ..."
 answer 2000000000
 echo "T and L learned, the distorted T loaded, step factor 2000000000"
 
 # --- A run of 200 000 000 000 updates: the progress dialog, a repainting window, Abbrechen ---
 xdotool mousemove 1270 1010
 started=$(now_ms)
-menu "Propagiere"
+menu_item "Daten" "Propagiere"
 wait_for 30 progress_shown || fail "no progress dialog during a long run"
 shown=$(now_ms)
 dialog=$(window_named '^Ormasto$')
@@ -105,14 +105,14 @@ has_window '^Ormasto$' && fail "a message box opened after Abbrechen"
 # Millions of updates were made before Abbrechen: the literal run has then recalled the T, a
 # state that no further update changes.
 wait_for 30 grid_shows T || fail "the grid does not show the run's state"
-menu "Zeige Matrix"
+menu_item "Matrizen" "Zeige Matrix"
 text=$(state_text T; printf .)
 expect_message "${text%.}" "Zeige Matrix after Abbrechen"
 echo "Zeige Matrix: the state of the run after the updates it made, the T"
 
 # --- The preview of a slow metafile: the dialog answers keys while it loads ---
 python3 "$here/../lib/slow-emf.py" "$work/slow.emf" 4000 8000
-menu "Lade Bild in Matrix ..."
+menu_item "DESK" "Lade Bild in Matrix ..."
 wait_for 60 has_file_dialog || fail "the open-picture dialog did not open"
 opd=$(file_dialog)
 focus "$opd"
@@ -153,7 +153,7 @@ no_file_dialog || fail "the dialog did not close on Escape"
 echo "Escape closed the dialog after $(($(now_ms) - pressed)) ms"
 
 # --- Closing the window during a run ends the program normally ---
-menu "Propagiere"
+menu_item "Daten" "Propagiere"
 wait_for 30 progress_shown || fail "no progress dialog during the second run"
 closed=$(now_ms)
 python3 "$here/../lib/wm-close.py" "$main"

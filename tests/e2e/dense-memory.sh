@@ -19,7 +19,7 @@ DenseMessage='Ein dichtes Gedächtnis hat keine paarweisen Gewichte. Seine Energ
 values() { tr -d '\r' <"$1" | tr -s ' \n' '\n\n' | sed '/^$/d'; }
 # The text of "Zeige Matrix" into the file given.
 state_into() {
-    menu "Zeige Matrix"
+    menu_item "Matrizen" "Zeige Matrix"
     copy_message "$1" "Zeige Matrix"
 }
 
@@ -37,17 +37,16 @@ fitted() {
     [ "$HEIGHT" -lt "$start_height" ]
 }
 wait_for 60 fitted || fail "the window was not fitted to the 5 x 4 grid"
-left=$X
-top=$((Y + HEIGHT - 17 - 200))
+locate_grid 5 4
 pointer_away
 
-menu "Buchstaben als Muster ..."
+menu_item "Extras" "Buchstaben als Muster ..."
 answer HT
 quiet "the letters H and T"
 echo "5 x 4 network, the letters H and T stored as patterns 0 and 1"
 
 # --- The dialog: the polynomial kind, a wrong degree first ---
-menu "Lerne Gewichte nach Regel ..."
+menu_item "Extras" "Lerne Gewichte nach Regel ..."
 wait_for 60 has_window '^Lernregel$' || fail "the dialog Lernregel did not open"
 dialog=$(window_named '^Lernregel$')
 focus "$dialog"
@@ -67,10 +66,10 @@ quiet "learning by the dense memory"
 echo "learnt: Dichtes Gedächtnis (Polynom), n = 3"
 
 # --- The H recalled, distorted at two cells where H and T agree, and propagated back ---
-menu "Zeige Matrix von Fundamentalmuster ..."
+menu_item "Matrizen" "Zeige Matrix von Fundamentalmuster ..."
 answer 0
 copy_message "$work/h.txt" "pattern 0"
-menu "Zeige Matrix von Fundamentalmuster ..."
+menu_item "Matrizen" "Zeige Matrix von Fundamentalmuster ..."
 answer 1
 copy_message "$work/t.txt" "pattern 1"
 mapfile -t h < <(values "$work/h.txt")
@@ -83,7 +82,7 @@ for ((i = 0; i < 20 && ${#flips[@]} < 2; ++i)); do
 done
 [ "${#flips[@]}" = 2 ] || fail "H and T agree at fewer than two cells"
 
-menu "Zeige Muster von Fundamentalmuster ..."
+menu_item "Daten" "Zeige Muster von Fundamentalmuster ..."
 answer 0
 focus "$main"
 for i in "${flips[@]}"; do
@@ -100,7 +99,7 @@ echo "the H recalled and distorted by two clicks at cells ${flips[*]}"
 # 200 updates a run; a distorted cell missed by all of them is caught by running again.
 recalled=
 for run in 1 2 3; do
-    menu "Propagiere"
+    menu_item "Daten" "Propagiere"
     pointer_away
     state_into "$work/after.txt"
     if [ "$(values "$work/after.txt")" = "$(values "$work/h.txt")" ]; then
@@ -112,7 +111,7 @@ done
 echo "Propagiere: the H is back"
 
 # --- The analysis names the rule; the weights' command gives the energy ---
-menu "Analyse anzeigen"
+menu_item "Extras" "Analyse anzeigen"
 wait_for 30 has_window '^Analyse$' || fail "Analyse anzeigen opened no window"
 names_rule() {
     focus "$(window_named '^Analyse$')"
@@ -123,7 +122,7 @@ names_rule() {
 wait_for 30 names_rule || fail "the analysis window does not name the rule"
 echo "the analysis window: Regel: Dichtes Gedächtnis (Polynom), n = 3"
 
-menu "Zeige Gewichtsmatrix w"
+menu_item "Matrizen" "Zeige Gewichtsmatrix w"
 expect_message "$DenseMessage" "Zeige Gewichtsmatrix w"
 echo "Zeige Gewichtsmatrix w: $DenseMessage"
 

@@ -30,14 +30,14 @@ start_program() {
 
 # The three matrix texts of the network shown, into files named after $1.
 copy_texts() {
-    menu "Zeige Matrix"
+    menu_item "Matrizen" "Zeige Matrix"
     copy_message "$work/$1-state.txt" "Zeige Matrix"
     for k in 0 1; do
-        menu "Zeige Matrix von Fundamentalmuster ..."
+        menu_item "Matrizen" "Zeige Matrix von Fundamentalmuster ..."
         answer $k
         copy_message "$work/$1-pattern$k.txt" "Zeige Matrix von Fundamentalmuster $k"
     done
-    menu "Zeige Gewichtsmatrix w"
+    menu_item "Matrizen" "Zeige Gewichtsmatrix w"
     copy_message "$work/$1-weights.txt" "Zeige Gewichtsmatrix w"
 }
 
@@ -60,7 +60,7 @@ grep -Eq ' -?0[.,]0[0-9]' "$work/before-weights.txt" || fail "the weights were n
 echo "H and X stored as patterns 0 and 1 and learned, a third state painted"
 
 # --- Saved through the dialog, the ending added to the name typed ---
-menu "Netz speichern unter ..."
+menu_item "Extras" "Netz speichern unter ..."
 wait_for 60 has_window '^Netz speichern unter$' || fail "the save dialog did not open"
 focus "$(window_named '^Netz speichern unter$')"
 xdotool type --delay 20 "$work/buchstaben"
@@ -89,7 +89,7 @@ printf 'Ormasto-Netz 1\nkaputt\n' >"$work/kaputt.ormasto"
 start_program "$work/kaputt.ormasto"
 copy_message "$work/damaged.txt" "a damaged file at start"
 grep -q '„kaputt.ormasto“' "$work/damaged.txt" || fail "the message does not name the file: $(cat "$work/damaged.txt")"
-menu "Zeige Matrix"
+menu_item "Matrizen" "Zeige Matrix"
 expect_message "$ErrorReport" "Zeige Matrix after a damaged file"
 end_by_ende
 echo "a damaged file: its message, and the program without a network"

@@ -6,13 +6,19 @@
 # the recall read in the analysis window, then a capacity experiment on the same grid.
 # A menu item chosen counts two clicks (the menu, the item), a dialog or input box one click for
 # its button besides the dialog itself; typing in a field counts none. Prints
-# "Klicks: N, Dialoge: M".
+# "Klicks: N, Dialoge: M" and fails if either is more than the README says it takes.
 # Usage: lecture.sh PROGRAM   (under xvfb-run, with a screen of 24-bit colour)
 set -euo pipefail
 
 program=$1
 FAILURE_SHOT=${E2E_FAILURE_SHOT:-/tmp/ormasto-e2e-lecture-failure.png}
 . "$(dirname "$0")/../lib/x11-user.sh"
+
+# The README's figures of the demonstration, the one place they are written.
+limits=$(tr '\n' ' ' <"$(dirname "$0")/../../README.md" |
+    sed -n 's/.*counts what it takes: \([0-9]*\) clicks and \([0-9]*\) dialogs.*/\1 \2/p')
+read -r most_clicks most_dialogs <<<"$limits" || true
+[ -n "${most_dialogs:-}" ] || fail "README.md does not say what the lecture takes"
 
 clicks=0
 dialogs=0
@@ -23,10 +29,10 @@ count() {
     eval "$name() { clicks=\$((clicks + $more_clicks)); dialogs=\$((dialogs + $more_dialogs));
                     uncounted_$name \"\$@\"; }"
 }
-count menu 2 0
+count menu_item 2 0
 count answer 1 1
 count click_cell 1 0
-# Its menu item is counted by menu.
+# Its menu item is counted by menu_item.
 count create_network 1 1
 
 # "Zustand stören ..." draws from a fixed seed, so that the demonstration repeats exactly.
@@ -37,24 +43,24 @@ main=$(window_named '^QIVRA$')
 
 create_network 10 10
 locate_grid
-menu "Buchstaben als Muster ..."
+menu_item "Extras" "Buchstaben als Muster ..."
 answer HTLX
 quiet "the letters H, T, L and X"
 learn
-menu "Zeige Muster von Fundamentalmuster ..."
+menu_item "Daten" "Zeige Muster von Fundamentalmuster ..."
 answer 3
-menu "Zustand stören ..."
+menu_item "Extras" "Zustand stören ..."
 answer 10
 quiet "the distortion"
-menu "Propagiere bis stabil"
+menu_item "Extras" "Propagiere bis stabil"
 quiet "the recall"
-menu "Analyse anzeigen"
+menu_item "Extras" "Analyse anzeigen"
 wait_for 30 has_window '^Analyse$' || fail "Analyse anzeigen opened no window"
 xdotool windowmove "$(window_named '^Analyse$')" 640 0 # clear of the main window
 expect_line '^Zustand: gespeichertes Muster 3$' "the distorted X recalled"
 echo "the distorted X recalled"
 
-menu "Kapazitätsexperiment ..."
+menu_item "Extras" "Kapazitätsexperiment ..."
 wait_for 60 has_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not open"
 dialogs=$((dialogs + 1))
 dialog=$(window_named '^Kapazitätsexperiment$')
@@ -80,4 +86,7 @@ clicks=$((clicks + 1))
 wait_for 30 no_window '^Kapazitätsexperiment$' || fail "the capacity dialog did not close"
 
 echo "Klicks: $clicks, Dialoge: $dialogs"
+[ "$clicks" -le "$most_clicks" ] && [ "$dialogs" -le "$most_dialogs" ] ||
+    fail "the demonstration took $clicks clicks and $dialogs dialogs;" \
+        "the README says $most_clicks and $most_dialogs"
 end_by_ende

@@ -45,7 +45,7 @@ drag 9 2 5 2
 wait_for 30 grid_shows HALF || fail "the drag back from a blue cell did not clear cells 5 to 9"
 echo "a drag from a blue cell cleared the cells it passed"
 
-choose ${MENU_KEYS["Alle Neuronen inaktiv"]} Return
+menu_item "Extras" "Alle Neuronen inaktiv"
 quiet "Alle Neuronen inaktiv"
 wait_for 30 grid_shows EMPTY || fail "Alle Neuronen inaktiv left blue cells"
 echo "Alle Neuronen inaktiv cleared the grid"
@@ -59,7 +59,7 @@ xdotool key ctrl+z
 wait_for 30 grid_shows EMPTY || fail "undo of the first drag did not take back all of it"
 echo "each drag and the clearing were one step of the history"
 
-menu "Zeige Matrix"
+menu_item "Matrizen" "Zeige Matrix"
 text=$(state_text EMPTY; printf .)
 expect_message "${text%.}" "Zeige Matrix after the undos"
 

@@ -20,11 +20,11 @@ main=$(window_named '^QIVRA$')
 
 create_network 10 10
 locate_grid
-menu "Buchstaben als Muster ..."
+menu_item "Extras" "Buchstaben als Muster ..."
 answer HTLX
 quiet "the letters H, T, L and X"
 learn
-menu "Setze Mischzustand ..."
+menu_item "Extras" "Setze Mischzustand ..."
 answer "0 1 2"
 wait_for 30 has_window '^Analyse$' || fail "Setze Mischzustand opened no analysis window"
 analysis=$(window_named '^Analyse$')
@@ -55,10 +55,10 @@ pointer_away
 shoot
 keep clicked "500x500+$left+$top"
 # The grid as the menu command leaves it, from another pattern first.
-menu "Zeige Muster von Fundamentalmuster ..."
+menu_item "Daten" "Zeige Muster von Fundamentalmuster ..."
 answer 3
 expect_line '^Zustand: gespeichertes Muster 3$' "Zeige Muster 3"
-menu "Zeige Muster von Fundamentalmuster ..."
+menu_item "Daten" "Zeige Muster von Fundamentalmuster ..."
 answer 1
 expect_line '^Zustand: gespeichertes Muster 1$' "Zeige Muster 1"
 pointer_away

@@ -79,14 +79,14 @@ learn_and_distort T L DISTORTED
 start=$(letter_cells DISTORTED)
 echo "T and L learnt, the T recalled and distorted by three clicks"
 
-menu "Propagiere bis stabil"
+menu_item "Extras" "Propagiere bis stabil"
 pointer_away
 wait_for 60 grid_shows T || fail "Propagiere bis stabil did not bring back the T"
 shoot
 end=$(cells_at "$left" "$top")
 echo "Propagiere bis stabil: the T is back"
 
-menu "Ablauf abspielen"
+menu_item "Extras" "Ablauf abspielen"
 wait_for 30 has_window '^Ablauf$' || fail "Ablauf abspielen opened no window"
 replay=$(window_named '^Ablauf$')
 # Right of the main grid, so that both grids are in every shot.

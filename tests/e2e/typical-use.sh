@@ -20,17 +20,17 @@ wait_for 60 has_window '^QIVRA$' || fail "no visible window QIVRA"
 main=$(window_named '^QIVRA$')
 
 # --- The errors a user meets first ---
-menu "Zeige Matrix" # with no network yet
+menu_item "Matrizen" "Zeige Matrix" # with no network yet
 expect_message "$ErrorReport" "Zeige Matrix before any network"
 echo "Zeige Matrix before any network: the error report"
 
 geometry "$main"
 shoot
 keep start_window "${WIDTH}x${HEIGHT}+$X+$Y"
-menu "Initialisere Fundamentalmuster ..."
+menu_item "Init" "Initialisere Fundamentalmuster ..."
 answer --cancel
 quiet "cancelled pattern prompt"
-menu "Setze Schwellwert für alle Neuronen ..."
+menu_item "Init" "Setze Schwellwert für alle Neuronen ..."
 answer --cancel
 quiet "cancelled threshold prompt"
 shoot
@@ -38,7 +38,7 @@ same_as start_window "${WIDTH}x${HEIGHT}+$X+$Y" || fail "a cancelled prompt chan
 echo "cancelled prompts: no message, the window as before"
 
 # --- A 10 x 10 network with the dialog, the first try with a wrong x ---
-menu "Erstelle Hopfield Netz ..."
+menu_item "Init" "Erstelle Hopfield Netz ..."
 wait_for 60 has_window '^Erstelle Hopfield Netz$' || fail "the create-network dialog did not open"
 dialog=$(window_named '^Erstelle Hopfield Netz$')
 focus "$dialog"
@@ -67,12 +67,14 @@ echo "T stored as pattern 0, L as pattern 1"
 
 # A cancelled step-factor prompt keeps the status bar as it is.
 shoot
-keep status_bar "600x17+$left+$((top + 500))"
-menu "Setze Propagierungsschrittzahl ..."
+geometry "$main"
+status_bar="${WIDTH}x$status_height+$left+$((top + 500))"
+keep status_bar "$status_bar"
+menu_item "Daten" "Setze Propagierungsschrittzahl ..."
 answer --cancel
 quiet "cancelled step factor"
 shoot
-same_as status_bar "600x17+$left+$((top + 500))" || fail "a cancelled step factor changed the status bar"
+same_as status_bar "$status_bar" || fail "a cancelled step factor changed the status bar"
 
 learn
 
@@ -82,7 +84,7 @@ echo "T recalled and distorted at (9, 0), (5, 5) and (9, 9)"
 propagate_back T
 echo "Propagiere: every cell shows the T again (run $run)"
 
-menu "Zeige Matrix"
+menu_item "Matrizen" "Zeige Matrix"
 text=$(state_text T; printf .) # the dot keeps the last line end from $(...)
 expect_message "${text%.}" "Zeige Matrix after the recall"
 echo "Zeige Matrix shows the T"

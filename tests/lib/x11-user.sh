@@ -3,9 +3,9 @@
 # and clicks through xdotool, and reads back what is shown from screenshots and the clipboard.
 # The caller sets FAILURE_SHOT (where a failure's screenshot goes) and, once started, pid (the
 # program) and main (its main window); once a grid of 50-pixel cells is shown, left and top (its
-# top-left corner on the screen). Here too are what the scripts share of the typical use: the
-# menu items' keys, the letters and the scenario that learns two of them and distorts one. Used
-# by the real-window tests and by the screenshot.
+# top-left corner on the screen). Here too are what the scripts share of the typical use: menu
+# items chosen by their captions, the letters and the scenario that learns two of them and
+# distorts one. Used by the real-window tests and by the screenshot.
 
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work
@@ -42,20 +42,23 @@ shown_of_type() {
     done
     return 1
 }
-# Once a file dialog has been open, Qt maps the menus again without their window type: an open
-# menu is then any other window of the program that hangs below the menu bar.
-menu_open() {
-    shown_of_type POPUP_MENU && return 0
+# The open menu's window, if one is open. Qt maps a menu shown again without its window type
+# (as every menu once a file dialog has been open): such a menu is any window of the program
+# that the window manager may not place (a popup) and that hangs below the menu bar.
+open_menu() {
     local w
+    for w in $(xdotool search --onlyvisible --class '^ormasto$' 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU && echo "$w" && return
+    done
     for w in $(xdotool search --onlyvisible --class '^ormasto$' 2>/dev/null); do
         [ "$w" = "$main" ] && continue
         eval "$(xdotool getwindowgeometry --shell "$w" | sed 's/^/menu_/')"
         geometry "$main"
-        [ "$menu_Y" -gt "$Y" ] && [ "$menu_Y" -lt $((Y + 40)) ] && [ "$menu_HEIGHT" -lt 400 ] &&
-            return 0
+        [ "$menu_Y" -gt "$Y" ] && [ "$menu_Y" -lt $((Y + 40)) ] &&
+            xwininfo -id "$w" | grep -q 'Override Redirect State: yes' && echo "$w" && return
     done
-    return 1
 }
+menu_open() { [ -n "$(open_menu)" ]; }
 no_tooltip() { ! shown_of_type TOOLTIP; }
 running() { kill -0 "$pid" 2>/dev/null; }
 ended() { ! running; }
@@ -83,64 +86,128 @@ same_as() {
     [ "$(compare -metric AE "$work/$1.png" "$work/now.png" null: 2>&1)" = 0 ]
 }
 
-# Opens the first menu of the bar by a click, moves right to the menu wanted (0 = "DESK") and
-# presses the keys given there; an open menu has the keyboard. Moving right makes the first item
-# current; in the first menu nothing is current yet, and Up goes round to the last item.
-choose() {
-    local entry=$1
-    shift
-    focus "$main"
-    geometry "$main"
-    xdotool mousemove $((X + 15)) $((Y + 8)) click 1
-    wait_for 30 menu_open || fail "the menu did not open"
-    for ((i = 0; i < entry; ++i)); do xdotool key Right; done
-    xdotool key "$@"
+# The main window's menu and status bar as the program builds them, read once from the tool
+# ormasto-menu-table (tests/e2e/MenuTable.cpp), which ORMASTO_MENU_TABLE names; by default it lies
+# in the build tree of the program. Sets status_height, the status bar's height in pixels.
+read_menu_table() {
+    local tool=${ORMASTO_MENU_TABLE:-$(dirname "$program")/../tests/e2e/ormasto-menu-table}
+    [ -x "$tool" ] || fail "no menu table: $tool is no program (ORMASTO_MENU_TABLE)"
+    "$tool" >"$work/menu-table.txt" 2>"$work/menu-table.log" ||
+        fail "$tool failed: $(head -c 300 "$work/menu-table.log")"
+    mapfile -t MENU_TABLE <"$work/menu-table.txt"
+    status_height=$(sed -n 's/^status\t//p' "$work/menu-table.txt")
+    [ -n "$status_height" ] || fail "the menu table gives no status bar height"
+}
+read_menu_table
+# Sets kind and the fields a to g from a line of the menu table, apart by a character that is no
+# white space, so that an empty field stays one.
+menu_fields() { IFS=$'\x1f' read -r kind a b c d e f g <<<"${1//$'\t'/$'\x1f'}"; }
+
+# The keys that the keyboard walk of Qt's menus takes, the one place of its rule (Fusion, the
+# style under Xvfb; menu-walk.sh checks it): Left and Right along the bar and Up and Down in a
+# menu pass over separators and disabled entries and go round at the ends. Moving along the bar
+# opens the next menu with its first item current; in the first menu, opened by a click, nothing
+# is current yet, so that Down reaches its first item and Up its last. An entry disabled in a
+# window just started, such as "Rückgängig", may be enabled by the time an item is chosen, so
+# the walk never passes one; nor does it pass a command on the bar, which closes the menu. Of
+# the two ways that pass none, the shorter is taken.
+
+# Sets walk to the key given once for each entry given ("enabled", "disabled" or "command") and
+# once more if $2 is 1; returns 1 if an entry is one that the walk must not pass.
+walk_past() {
+    local key=$1 more=$2
+    shift 2
+    walk=()
+    local state
+    for state in "$@"; do
+        [ "$state" = enabled ] || return 1
+        walk+=("$key")
+    done
+    [ "$more" = 0 ] || walk+=("$key")
+}
+# Sets walk to the keys to an entry of the bar or of a menu: the entries follow $1 and $2, the one
+# wanted has $1 before it, and $2 is 1 if nothing is current yet, so that going down takes one
+# key more. Returns 1 if neither way is sure.
+walk_to() {
+    local count=$1 extra=$2
+    shift 2
+    local before=("${@:1:count}") after=("${@:count+2}") down=() up=()
+    local down_ok=0 up_ok=0
+    walk_past "$DOWN" "$extra" "${before[@]}" && down=("${walk[@]}") && down_ok=1
+    walk_past "$UP" 1 "${after[@]}" && up=("${walk[@]}") && up_ok=1
+    if [ $down_ok = 1 ] && { [ $up_ok = 0 ] || [ ${#down[@]} -le ${#up[@]} ]; }; then
+        walk=("${down[@]}")
+    elif [ $up_ok = 1 ]; then
+        walk=("${up[@]}")
+    else
+        return 1
+    fi
 }
 
-# The menu items the scripts choose, each as the keys that reach it with choose: the menu's place
-# on the bar, then the moves inside it. Down from the first menu's start makes its first item
-# current, Up its last; moving to another menu makes that menu's first item current. "Extras",
-# the last menu, is reached by going round to the left and counted down from its first item to
-# "Rückgängig" and "Wiederholen", which are passed over while disabled; the items after those two
-# are counted up from its end, so that no count depends on the history. A changed menu is changed
-# here.
-declare -A MENU_KEYS=(
-    ["Lade Bild in Matrix ..."]="0 Down Down"
-    ["Ende"]="0 Up"
-    ["Erstelle Hopfield Netz ..."]="1"
-    ["Initialisere Fundamentalmuster ..."]="1 Down"
-    ["Setze Schwellwert für alle Neuronen ..."]="1 Down Down"
-    ["Setze als Fundamentalmuster ..."]="2"
-    ["Zeige Muster von Fundamentalmuster ..."]="2 Down"
-    ["Lerne Gewichte aus Fundamentalmustern"]="2 Down Down"
-    ["Propagiere"]="2 Down Down Down"
-    ["Setze Propagierungsschrittzahl ..."]="2 Down Down Down Down"
-    ["Zeige Matrix"]="3"
-    ["Zeige Matrix von Fundamentalmuster ..."]="3 Down"
-    ["Zeige Gewichtsmatrix w"]="3 Down Down"
-    ["Netz speichern unter ..."]="0 Left"
-    ["Analyse anzeigen"]="0 Left Down Down Down"
-    ["Zustand stören ..."]="0 Left Down Down Down Down"
-    ["Propagiere bis stabil"]="0 Left Down Down Down Down Down"
-    ["Kapazitätsexperiment ..."]="0 Left Down Down Down Down Down Down"
-    ["Buchstaben als Muster ..."]="0 Left Down Down Down Down Down Down Down"
-    ["Zufallsmuster ..."]="0 Left Down Down Down Down Down Down Down Down"
-    ["Lerne Gewichte nach Regel ..."]="0 Left Down Down Down Down Down Down Down Down Down"
-    ["Propagiere bei Temperatur ..."]="0 Left Down Down Down Down Down Down Down Down Down Down"
-    ["Propagiere synchron"]="0 Left Down Down Down Down Down Down Down Down Down Down Down"
-    ["Setze Mischzustand ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down"
-    ["Einzugsbereich ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down"
-    ["Phasendiagramm ..."]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down Down"
-    ["Ablauf abspielen"]="0 Left Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down"
-    ["Alle Neuronen inaktiv"]="0 Left Up Up"
-    ["Große Darstellung"]="0 Left Up"
-)
+# Sets what reaches the item of the caption given in the menu given from the first menu of the
+# bar, opened by a click: bar_keys along the bar, then item_keys in the menu; first_middle, the
+# middle of the first menu's caption, and menu_left and menu_width, the place of the menu's
+# caption on the bar, in pixels from the window's left edge.
+menu_keys() {
+    local menu=$1 item=$2 line kind a b c d e f g
+    local bar=() bar_at=-1 items=() item_at=-1
+    for line in "${MENU_TABLE[@]}"; do
+        menu_fields "$line"
+        if [ "$kind" = bar ]; then
+            [ ${#bar[@]} = 0 ] && first_middle=$((f + g / 2))
+            if [ "$b" = "$menu" ] && [ "$d" = menu ]; then
+                bar_at=${#bar[@]} menu_left=$f menu_width=$g
+            fi
+            [ "$d" = command ] && bar+=(command) || bar+=("$e")
+        elif [ "$kind" = item ] && [ "$a" = "$menu" ]; then
+            [ "$c" = "$item" ] && item_at=${#items[@]}
+            items+=("$e")
+        fi
+    done
+    [ "$bar_at" -ge 0 ] || fail "the menu bar has no menu \"$menu\""
+    [ "$item_at" -ge 0 ] || fail "the menu \"$menu\" has no item \"$item\""
+    bar_keys=()
+    if [ "$bar_at" -gt 0 ]; then
+        DOWN=Right UP=Left walk_to "$bar_at" 0 "${bar[@]}" ||
+            fail "no sure way along the bar to \"$menu\""
+        bar_keys=("${walk[@]}")
+    fi
+    local extra=0
+    [ "$bar_at" = 0 ] && extra=1
+    DOWN=Down UP=Up walk_to "$item_at" $extra "${items[@]}" ||
+        fail "no sure way in \"$menu\" to \"$item\""
+    item_keys=("${walk[@]}")
+}
 
-# Chooses the menu item of the caption given.
-menu() {
-    local keys=${MENU_KEYS[$1]-}
-    [ -n "$keys" ] || fail "no keys known for the menu item \"$1\""
-    choose $keys Return # unquoted: a word for each key
+# The open menu's left edge lies under the caption of menu_keys' menu. Leaves the geometry of
+# the main window set.
+menu_under_caption() {
+    local popup
+    popup=$(open_menu)
+    [ -n "$popup" ] || return 1
+    geometry "$popup"
+    local from=$X
+    geometry "$main"
+    from=$((from - X))
+    [ "$from" -ge "$menu_left" ] && [ "$from" -lt $((menu_left + menu_width)) ]
+}
+# Makes the item of the caption given in the menu given the current one: opens the first menu
+# of the bar by a click on its caption and walks there by the keyboard, which an open menu has;
+# the keys in the menu wait until it is open, lest they go to the menu that it replaces.
+walk_to_item() {
+    menu_keys "$1" "$2"
+    focus "$main"
+    geometry "$main"
+    xdotool mousemove $((X + first_middle)) $((Y + 8)) click 1
+    wait_for 30 menu_open || fail "the menu did not open"
+    [ ${#bar_keys[@]} = 0 ] || xdotool key "${bar_keys[@]}"
+    wait_for 30 menu_under_caption || fail "the menu \"$1\" did not open"
+    [ ${#item_keys[@]} = 0 ] || xdotool key "${item_keys[@]}"
+}
+# Chooses the item of the caption given in the menu given.
+menu_item() {
+    walk_to_item "$1" "$2"
+    xdotool key Return
 }
 
 # The text of the open message box as Ctrl+C copies it, compared byte for byte; then "OK".
@@ -172,7 +239,7 @@ answer() {
 
 # "Erstelle Hopfield Netz ...": a network of the given columns and rows, the field size kept at 50.
 create_network() {
-    menu "Erstelle Hopfield Netz ..."
+    menu_item "Init" "Erstelle Hopfield Netz ..."
     wait_for 60 has_window '^Erstelle Hopfield Netz$' || fail "the create-network dialog did not open"
     focus "$(window_named '^Erstelle Hopfield Netz$')"
     xdotool type --delay 50 "$1"
@@ -185,16 +252,21 @@ create_network() {
 # A 10 x 10 grid of 50-pixel cells whose top-left pixel lies on the screen at (left, top).
 EMPTY=(".........." ".........." ".........." ".........." ".........." \
     ".........." ".........." ".........." ".........." "..........")
-grid_shown() {
+# The main window holds a grid of the pixels given, wide and high, besides the status bar.
+holds_grid() {
     geometry "$main"
-    [ "$WIDTH" = 600 ] && [ "$HEIGHT" -gt 517 ]
+    [ "$WIDTH" -ge "$1" ] && [ "$HEIGHT" -gt $(($2 + status_height)) ]
 }
-# Waits until the main window has been fitted to the grid, then sets left and top: the grid
-# lies at the top-left of the client area, the status bar of 17 pixels right below it.
+# Waits until the main window has been fitted to a grid of the columns and rows given (10 x 10 if
+# none are), of 50-pixel cells, then sets left and top: the grid lies at the top-left of the
+# client area, the status bar right below it. The window starts lower than a grid of 10 rows;
+# the caller of a smaller grid waits for the window to be fitted first.
 locate_grid() {
-    wait_for 60 grid_shown || fail "no 10 x 10 grid of 50-pixel cells: window ${WIDTH}x$HEIGHT"
+    local width=$((${1:-10} * 50)) height=$((${2:-10} * 50))
+    wait_for 60 holds_grid "$width" "$height" ||
+        fail "no grid of ${width}x$height pixels: window ${WIDTH}x$HEIGHT"
     left=$X
-    top=$((Y + HEIGHT - 17 - 500))
+    top=$((Y + HEIGHT - status_height - height))
 }
 cell_x() { echo $((left + $1 * 50 + 25)); }
 cell_y() { echo $((top + $1 * 50 + 25)); }
@@ -248,29 +320,29 @@ DISTORTED=("#########." "##########" "....##...." "....##...." "....##...."
 # Two patterns, the letters whose names are given painted on the empty grid and stored as
 # patterns 0 and 1, each checked on the grid; no box opens on the way.
 store_two() {
-    menu "Initialisere Fundamentalmuster ..."
+    menu_item "Init" "Initialisere Fundamentalmuster ..."
     answer 2
     quiet "two patterns"
     paint EMPTY "$1"
     wait_for 30 grid_shows "$1" || fail "the painted $1 is not on the grid"
-    menu "Setze als Fundamentalmuster ..."
+    menu_item "Daten" "Setze als Fundamentalmuster ..."
     answer 0
     quiet "store pattern 0"
     paint "$1" "$2"
     wait_for 30 grid_shows "$2" || fail "the painted $2 is not on the grid"
-    menu "Setze als Fundamentalmuster ..."
+    menu_item "Daten" "Setze als Fundamentalmuster ..."
     answer 1
     quiet "store pattern 1"
 }
 
 learn() {
-    menu "Lerne Gewichte aus Fundamentalmustern"
+    menu_item "Daten" "Lerne Gewichte aus Fundamentalmustern"
     quiet "learning"
 }
 
 # Pattern 0 shown, which must be the letter $1, and distorted by clicks into the letter $2.
 recall_and_distort() {
-    menu "Zeige Muster von Fundamentalmuster ..."
+    menu_item "Daten" "Zeige Muster von Fundamentalmuster ..."
     answer 0
     wait_for 30 grid_shows "$1" || fail "pattern 0 recalled is not the $1"
     paint "$1" "$2"
@@ -291,7 +363,7 @@ learn_and_distort() {
 # would.
 propagate_back() {
     for run in 1 2 3; do
-        menu "Propagiere"
+        menu_item "Daten" "Propagiere"
         pointer_away
         wait_for 30 grid_shows "$1" && return 0
     done
@@ -314,7 +386,7 @@ state_text() {
 
 # Chooses "Ende" and expects the program to end with status 0.
 end_by_ende() {
-    menu "Ende"
+    menu_item "DESK" "Ende"
     wait_for 60 ended || fail "Ende did not end the program"
     local status=0
     wait "$pid" || status=$?
