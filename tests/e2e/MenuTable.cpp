@@ -7,8 +7,8 @@
 // A position counts the visible entries before it on the bar or in its menu, separators left
 // out, enabled or not; the states are those of a window just started. LEFT and WIDTH place an
 // entry on the bar of that window, TOP and HEIGHT an item in its open menu, in pixels.
-#include "ui/OrmastoApplication.h"
-#include "ui/QIVRA.h"
+#include "ui/mainwindow/OrmastoApplication.h"
+#include "ui/mainwindow/QIVRA.h"
 
 #include <QAction>
 #include <QLayout>
