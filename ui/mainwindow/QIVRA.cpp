@@ -12,6 +12,7 @@
 #include "storage/NetFile.h"
 #include "ui/analysis/AnalysisFeed.h"
 #include "ui/analysis/AnalysisWindow.h"
+#include "ui/commands/GridEditing.h"
 #include "ui/commands/NetCommands.h"
 #include "ui/commands/NetFileCommands.h"
 #include "ui/commands/PatternCommands.h"
@@ -66,8 +67,6 @@ constexpr int StartHeight = 300;
 const QString InvalidValues = QStringLiteral("Es wurden keine gültigen Werte eingetragen!");
 // The step of opening a network file, however it was asked for.
 const QString OpenStep = QStringLiteral("Netz öffnen");
-// The step of a click, and of a drag over many cells.
-const QString DragStep = QStringLiteral("Neuron umschalten");
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -142,8 +141,8 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     if (auto* application = qobject_cast<OrmastoApplication*>(QCoreApplication::instance()))
         connect(application, &OrmastoApplication::Exception, this,
                 &TZOLTEGUI::ApplicationEvents1Exception);
+    Status->Follow(*Current);
     CreateAnalysis();
-    Steps->SetMarkSource([this] { return Mark; });
     // Once the event loop runs, so that the main window is in its place first.
     QMetaObject::invokeMethod(
         this, [this] { Analysis->Restore(); }, Qt::QueuedConnection);
@@ -163,22 +162,14 @@ TErstelleHopfieldNetzGUI* TZOLTEGUI::ErstelleHopfieldNetzGUI() const {
 }
 
 template <class... Args>
-auto TZOLTEGUI::Reported(void (TZOLTEGUI::*handler)(Args...), const QString& step) {
+auto TZOLTEGUI::Reported(void (TZOLTEGUI::*handler)(Args...), const QString& step, Keeps keeps) {
     // An error passing through Qt's signal and event dispatch would leak its locals and could
     // leave a menu half-closed; the report from notify() stays as the last resort.
-    return [this, handler, step](Args... args) {
-        // Every command but a drag's next cell ends the drag's step first.
-        bool dragged = false;
-        if constexpr (std::is_same_v<decltype(handler), decltype(&TZOLTEGUI::DragCell)>)
-            dragged = handler == &TZOLTEGUI::DragCell;
-        if (!dragged)
-            EndDrag();
-        // Opening the analysis only shows the step's line; every other command ends the mark.
-        bool showsAnalysis = false;
-        if constexpr (sizeof...(Args) == 0)
-            showsAnalysis = handler == &TZOLTEGUI::Analyseanzeigen1Click;
-        if (!showsAnalysis)
-            ShowMark(std::nullopt);
+    return [this, handler, step, keeps](Args... args) {
+        if (keeps != Keeps::Drag)
+            Editor->EndDrag();
+        if (keeps != Keeps::Mark)
+            Editor->ShowMark(std::nullopt);
         try {
             // The step is made before the report's message box, from what the command did.
             const StepScope scope(step.isEmpty() ? nullptr : Steps, step);
@@ -194,10 +185,11 @@ void TZOLTEGUI::CreateImage() {
     Client->setObjectName(QStringLiteral("Client"));
     Image = Client->Image();
     Image->setObjectName(QStringLiteral("Image"));
-    Image->installEventFilter(this);
+    Editor = new GridEditing(*Image, *Current, *Steps);
     connect(Image, &GridImage::CellPressed, this, Reported(&TZOLTEGUI::PressCell));
-    connect(Image, &GridImage::CellDragged, this, Reported(&TZOLTEGUI::DragCell));
-    connect(Image, &GridImage::DragEnded, this, &TZOLTEGUI::EndDrag);
+    connect(Image, &GridImage::CellDragged, this,
+            Reported(&TZOLTEGUI::DragCell, QString(), Keeps::Drag));
+    connect(Image, &GridImage::DragEnded, Editor, &GridEditing::EndDrag);
     connect(Image, &GridImage::PressedWithoutCells, this, Reported(&TZOLTEGUI::NoCellPressed));
     setCentralWidget(Client);
 }
@@ -210,16 +202,17 @@ void TZOLTEGUI::CreateAnalysis() {
     connect(analysis, &AnalysisWindow::PatternChosen, this,
             Reported(&TZOLTEGUI::ShowPattern,
                      QStringLiteral("Zeige Muster von Fundamentalmuster ...")));
+    connect(Editor, &GridEditing::MarkShown, Analysis, &AnalysisFeed::ShowLastStep);
     Replay = new ReplayWindow(*Current, this);
     connect(Replay, &ReplayWindow::PositionShown, analysis, &AnalysisWindow::MarkFlip);
 }
 
 QAction* TZOLTEGUI::AddItem(QMenu* menu, const char* name, const QString& caption,
-                            void (TZOLTEGUI::*handler)(), const QKeySequence& key) {
+                            void (TZOLTEGUI::*handler)(), const QKeySequence& key, Keeps keeps) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(name);
     item->setShortcut(key);
-    connect(item, &QAction::triggered, this, Reported(handler, caption));
+    connect(item, &QAction::triggered, this, Reported(handler, caption, keeps));
     return item;
 }
 
@@ -302,7 +295,8 @@ void TZOLTEGUI::CreateExtrasMenu() {
             &TZOLTEGUI::ZustandalsBildspeichern1Click);
     Extras1->addSeparator();
     AddItem(Extras1, "Analyseanzeigen1", QStringLiteral("Analyse anzeigen"),
-            &TZOLTEGUI::Analyseanzeigen1Click, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+            &TZOLTEGUI::Analyseanzeigen1Click, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+            Keeps::Mark);
     AddItem(Extras1, "Zustandstren1", QStringLiteral("Zustand stören ..."),
             &TZOLTEGUI::Zustandstren1Click);
     AddItem(Extras1, "Propagierebisstabil1", QStringLiteral("Propagiere bis stabil"),
@@ -421,9 +415,8 @@ void TZOLTEGUI::Restore(const WindowState& state) {
     Current->Restore(std::move(net), state.FieldSize, std::move(run));
     if (regrid)
         FitToGrid(Image->size());
-    AktMuster();
     Status->ShowTexts(state.Panels);
-    ShowMark(state.Mark);
+    Editor->ShowMark(state.Mark);
 }
 
 bool TZOLTEGUI::RestoreStep(const WindowState* state) {
@@ -472,70 +465,35 @@ void TZOLTEGUI::FitToGrid(QSize grid) {
 }
 
 void TZOLTEGUI::setzeFeld(int x, int y, int s) {
-    if (s == -1 || s == 1)
-        Image->PaintCell(x, y, s == 1);
+    Editor->PaintCell(x, y, s);
 }
 
 void TZOLTEGUI::AktMuster() {
-    const Net& net = Network();
-    Image->PaintCells([&net](int x, int y) { return net.GetNeuron(x, y); });
+    Editor->PaintState();
 }
 
 void TZOLTEGUI::ImageMouseDown(int x, int y) {
-    const bool active = Image->IsActive(x, y);
-    // The neuron first, counted from 1: when it fails the picture still shows the state.
-    Network().ToggleNeuron(x + 1, y + 1);
-    Current->Changed();
-    Image->PaintCell(x, y, !active);
+    Editor->Toggle(x, y);
 }
 
 void TZOLTEGUI::PressCell(int x, int y) {
-    // The press and the cells dragged over after it are one step, which the release ends.
-    if (Current->Find()) {
-        Steps->Begin();
-        DragOpen = true;
-    }
-    ImageMouseDown(x, y);
-    DragState = Network().GetNeuron(x, y);
+    Editor->Press(x, y);
 }
 
 void TZOLTEGUI::DragCell(int x, int y) {
-    if (DragState && Network().GetNeuron(x, y) != *DragState)
-        ImageMouseDown(x, y);
+    Editor->Drag(x, y);
 }
 
 void TZOLTEGUI::EndDrag() noexcept {
-    DragState.reset();
-    if (DragOpen) {
-        DragOpen = false;
-        Steps->End(DragStep);
-    }
+    Editor->EndDrag();
+}
+
+void TZOLTEGUI::ShowMark(std::optional<StepMark> mark) noexcept {
+    Editor->ShowMark(mark);
 }
 
 void TZOLTEGUI::NoCellPressed() {
     throw std::domain_error("no cells at this field size");
-}
-
-bool TZOLTEGUI::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Image && event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        ShowCellToolTip(help->pos(), help->globalPos());
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TZOLTEGUI::ShowCellToolTip(QPoint position, QPoint globalPosition) {
-    const auto cell = Image->CellAt(position);
-    if (!Current->Find() || !cell) {
-        QToolTip::hideText();
-        return;
-    }
-    const int number = cell->x() + cell->y() * Image->Columns();
-    QToolTip::showText(
-        globalPosition,
-        QStringLiteral("Neuron Nr. %1 (x %2, y %3)").arg(number).arg(cell->x()).arg(cell->y()),
-        Image, Image->CellInterior(cell->x(), cell->y()));
 }
 
 void TZOLTEGUI::ApplicationEvents1Exception(QObject*, const std::exception_ptr& E) {
@@ -582,9 +540,7 @@ void TZOLTEGUI::InitialisereFundamentalmuster1Click() {
     if (!answer)
         return;
     const int count = StrToInt(*answer);
-    Network().InitPatterns(count);
-    Current->Changed();
-    ShowPanels({Panel::Patterns});
+    Current->Change({.Patterns = true}, [count](Net& net) { net.InitPatterns(count); });
 }
 
 void TZOLTEGUI::SetzeSchwellwertfralleNeuronen1Click() {
@@ -593,9 +549,8 @@ void TZOLTEGUI::SetzeSchwellwertfralleNeuronen1Click() {
     if (!answer)
         return;
     const double threshold = StrToFloat(*answer);
-    Network().SetAllThresholds(threshold);
-    Current->Changed();
-    ShowPanels({Panel::Threshold});
+    Current->Change({.Threshold = true},
+                    [threshold](Net& net) { net.SetAllThresholds(threshold); });
 }
 
 void TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click() {
@@ -606,8 +561,7 @@ void TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click() {
             const double threshold = dialog.Threshold().value();
             ShowMessage(QStringLiteral("Neuron Nr.: ") + Text(IntToStr(number)) +
                         QStringLiteral(" Wert: ") + Text(FloatToStr(threshold)));
-            Network().SetThreshold(number, threshold);
-            Current->Changed();
+            Current->Change({}, [&](Net& net) { net.SetThreshold(number, threshold); });
         }
     } catch (...) {
         ShowMessage(InvalidValues);
@@ -621,8 +575,7 @@ void TZOLTEGUI::SetzealsFundamentalmuster1Click() {
     if (!answer)
         return;
     const int k = StrToInt(*answer);
-    Network().StorePattern(k);
-    Current->Changed();
+    Current->Change({}, [k](Net& net) { net.StorePattern(k); });
 }
 
 void TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click() {
@@ -634,13 +587,7 @@ void TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click() {
 }
 
 void TZOLTEGUI::ShowPattern(int k) {
-    Net& net = Network();
-    // A pattern number out of range fails at the first cell, before anything is painted.
-    for (int x = 0; x <= net.HighX(); ++x)
-        for (int y = 0; y <= net.HighY(); ++y)
-            setzeFeld(x, y, net.PatternValue(k, x, y));
-    net.RecallPattern(k);
-    Current->Changed();
+    Current->Change({.State = true}, [k](Net& net) { net.RecallPattern(k); });
 }
 
 void TZOLTEGUI::LerneGewichteausFundamentalmustern1Click() {
@@ -648,11 +595,10 @@ void TZOLTEGUI::LerneGewichteausFundamentalmustern1Click() {
 }
 
 void TZOLTEGUI::Propagiere1Click() {
-    Network(); // without a network the generator is left alone
+    Current->RequireNetwork(); // without a network the generator is left alone
     Randomize();
     RunInBackground(*Worker, *Current, QStringLiteral("Propagiere ..."), RunLength::StepCount,
                     RunDraw);
-    AktMuster();
 }
 
 void TZOLTEGUI::SetzePropagierungsschrittzahl1Click() {
@@ -663,8 +609,7 @@ void TZOLTEGUI::SetzePropagierungsschrittzahl1Click() {
     if (!answer)
         return;
     const int factor = StrToInt(*answer);
-    Network().SetStepFactor(factor);
-    ShowPanels({Panel::StepFactor});
+    Current->Change({.StepFactor = true}, [factor](Net& net) { net.SetStepFactor(factor); });
 }
 
 std::optional<PreparedMessage>
@@ -713,31 +658,9 @@ void TZOLTEGUI::ZeigeGewichtsmatrixw1Click() {
 }
 
 void TZOLTEGUI::N1Schritt1Click() {
-    const Net::StepDone done = Network().RandomStep();
-    Current->Changed();
-    AktMuster();
-    ShowMark(StepMark{done.Neuron, done.Flipped});
-}
-
-void TZOLTEGUI::ShowMark(std::optional<StepMark> mark) noexcept {
-    const Net* net = Current->Find();
-    if (!net || (mark && mark->Neuron >= net->NeuronCount()))
-        mark.reset();
-    Mark = mark;
-    if (!mark) {
-        Image->SetMarked(std::nullopt);
-        Analysis->ShowLastStep(QString());
-        return;
-    }
-    const int x = net->IndexToX(mark->Neuron);
-    const int y = net->IndexToY(mark->Neuron);
-    Image->SetMarked(QPoint(x, y));
-    Analysis->ShowLastStep(
-        QStringLiteral("Letzter Schritt: Neuron %1 (%2, %3), %4")
-            .arg(mark->Neuron)
-            .arg(x)
-            .arg(y)
-            .arg(mark->Flipped ? QStringLiteral("umgeschaltet") : QStringLiteral("unverändert")));
+    Net::StepDone done;
+    Current->Change({.State = true}, [&done](Net& net) { done = net.RandomStep(); });
+    Editor->ShowMark(StepMark{done.Neuron, done.Flipped});
 }
 
 void TZOLTEGUI::BILD1Click() {
@@ -757,9 +680,7 @@ void TZOLTEGUI::ImportPicture(const QString& fileName) {
         return;
     PictureForm->SetPicture(std::move(*picture));
     // The network is asked after: without one the picture is loaded and the command fails.
-    SetStateFromPicture(Network(), *PictureForm);
-    Current->Changed();
-    AktMuster();
+    Current->Change({.State = true}, [this](Net& net) { SetStateFromPicture(net, *PictureForm); });
 }
 
 void TZOLTEGUI::Netzspeichernunter1Click() {
@@ -783,7 +704,6 @@ void TZOLTEGUI::ReadAndShowNet(const QString& fileName) {
     OpenedNet opened = ReadNetInBackground(*Worker, fileName);
     // Laid out as MakeNet lays out a network of its own, or nothing changes.
     ShowNet(std::move(opened.Network), opened.FieldSize);
-    AktMuster();
     ShowPanels({Panel::Patterns, Panel::StepFactor, Panel::Threshold}, true);
 }
 
@@ -834,16 +754,13 @@ void TZOLTEGUI::Zustandstren1Click() {
     if (!answer)
         return;
     const double percent = StrToFloat(*answer);
-    Distort(Network(), percent, LabRandom());
-    Current->Changed();
-    AktMuster();
+    Current->Change({.State = true}, [&](Net& net) { Distort(net, percent, LabRandom()); });
 }
 
 void TZOLTEGUI::Propagierebisstabil1Click() {
-    Network(); // without a network the lab's generator is not yet seeded
+    Current->RequireNetwork(); // without a network the lab's generator is not yet seeded
     RunInBackground(*Worker, *Current, QStringLiteral("Propagiere bis stabil ..."),
                     RunLength::UntilStable, DrawFrom(LabRandom()));
-    AktMuster();
 }
 
 void TZOLTEGUI::Kapazittsexperiment1Click() {
@@ -877,7 +794,6 @@ void TZOLTEGUI::Phasendiagramm1Click() {
 
 void TZOLTEGUI::Propagieresynchron1Click() {
     SweepInBackground(*Worker, *Current);
-    AktMuster();
 }
 
 void TZOLTEGUI::SetzeMischzustand1Click() {
@@ -886,7 +802,6 @@ void TZOLTEGUI::SetzeMischzustand1Click() {
     if (!answer)
         return;
     SetMixture(*Current, *answer);
-    AktMuster();
     Analysis->Open();
 }
 
@@ -912,12 +827,12 @@ void TZOLTEGUI::BuchstabenalsMuster1Click() {
                                            "(ein Muster je Zeichen)"));
     if (!answer)
         return;
-    Net& net = Network();
-    if (ReplaceByLetters(*Worker, net, Text(*answer))) {
+    Current->Change({.Patterns = true}, [&](Net& net) {
+        if (!ReplaceByLetters(*Worker, net, Text(*answer)))
+            return false;
         Current->NameLetters(Graphemes(Text(*answer)), PackPatterns(net));
-        Current->Changed();
-        ShowPanels({Panel::Patterns});
-    }
+        return true;
+    });
 }
 
 void TZOLTEGUI::Zufallsmuster1Click() {
@@ -926,11 +841,8 @@ void TZOLTEGUI::Zufallsmuster1Click() {
     if (!answer)
         return;
     const int count = StrToInt(*answer);
-    Net& net = Network();
-    if (ReplaceByRandom(*Worker, net, count, LabRandom())) {
-        Current->Changed();
-        ShowPanels({Panel::Patterns});
-    }
+    Current->Change({.Patterns = true},
+                    [&](Net& net) { return ReplaceByRandom(*Worker, net, count, LabRandom()); });
 }
 
 void TZOLTEGUI::PropagierebeiTemperatur1Click() {
@@ -940,15 +852,12 @@ void TZOLTEGUI::PropagierebeiTemperatur1Click() {
     if (!answer)
         return;
     const double t = StrToFloat(*answer);
-    Network(); // without a network the lab's generator is not yet seeded
+    Current->RequireNetwork(); // without a network the lab's generator is not yet seeded
     RunAtTemperatureInBackground(*Worker, *Current, t, LabRandom());
-    AktMuster();
 }
 
 void TZOLTEGUI::AlleNeuroneninaktiv1Click() {
-    Network().DeactivateAll();
-    Current->Changed();
-    AktMuster();
+    Current->Change({.State = true}, [](Net& net) { net.DeactivateAll(); });
 }
 
 void TZOLTEGUI::LerneGewichtenachRegel1Click() {

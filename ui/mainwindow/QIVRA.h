@@ -28,6 +28,7 @@ namespace ormasto {
 class AnalysisFeed;
 class BackgroundWork;
 class BasinDialog;
+class GridEditing;
 class GridImage;
 class OpenPictureDialog;
 class PhaseDialog;
@@ -164,7 +165,6 @@ public:
     const UndoHistory& History() const { return *Steps; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     /* A network file dropped on the window is opened, a picture file imported. */
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -177,13 +177,18 @@ private:
     void CreateExtrasMenu();
     /* The analysis window, fed by the session; a double click on a pattern shows it. */
     void CreateAnalysis();
+    /* What a command leaves as it is when it starts; every other command ends the drag's step
+       and the mark of the last step. */
+    enum class Keeps { Nothing, Drag, Mark };
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
-                     void (TZOLTEGUI::*handler)(), const QKeySequence& key = QKeySequence());
+                     void (TZOLTEGUI::*handler)(), const QKeySequence& key = QKeySequence(),
+                     Keeps keeps = Keeps::Nothing);
     /* The handler as a slot whose errors go to the error report before they reach Qt's frames,
        which are not exception-safe; what it changes of the network is a step of the history
        named `step`, none where that is empty. */
     template <class... Args>
-    auto Reported(void (TZOLTEGUI::*handler)(Args...), const QString& step = QString());
+    auto Reported(void (TZOLTEGUI::*handler)(Args...), const QString& step = QString(),
+                  Keeps keeps = Keeps::Nothing);
     /* OpenNetFile as a command: what fails escapes to the caller's report. */
     void ReadAndShowNet(const QString& fileName);
     /* The command on the file from the event loop, reported and recorded as a menu command is. */
@@ -207,7 +212,6 @@ private:
     Net& Network();
     /* A press on a grid without cells fails, like every use of a missing network. */
     void NoCellPressed();
-    void ShowCellToolTip(QPoint position, QPoint globalPosition);
     /* The message of the text that build makes, made in the background; none when cancelled. */
     std::optional<PreparedMessage>
     BuildText(const std::function<std::string(const std::atomic<bool>& cancel)>& build);
@@ -222,6 +226,7 @@ private:
     QPointer<PhaseDialog> PhaseForm;                 // empty again once the dialog is gone
 
     GridImage* Image = nullptr;
+    GridEditing* Editor = nullptr;
     BackgroundWork* Worker = nullptr;
     // Where "Propagiere" draws its neurons; empty: the application's generator. A test sets it
     // to repeat a run.
@@ -234,10 +239,7 @@ private:
     QAction* Rckgngig1 = nullptr;
     QAction* Wiederholen1 = nullptr;
     std::unique_ptr<SeededRandom> ExtrasRandom;
-    LearningRule LastRule;        // as the dialog "Lernregel" last read it
-    std::optional<int> DragState; // what a drag gives its cells; none between drags
-    bool DragOpen = false;        // a drag's step has begun in the history
-    std::optional<StepMark> Mark; // as ShowMark showed it last
+    LearningRule LastRule; // as the dialog "Lernregel" last read it
 };
 
 } // namespace ormasto

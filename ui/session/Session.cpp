@@ -15,9 +15,13 @@ Session::Session(QObject* parent) : QObject(parent) {}
 Session::~Session() = default;
 
 Net& Session::Network() {
+    RequireNetwork();
+    return *Held;
+}
+
+void Session::RequireNetwork() const {
     if (!Held)
         throw std::logic_error("no network yet");
-    return *Held;
 }
 
 void Session::Replace(std::unique_ptr<Net> net, int fieldSize) {
@@ -39,8 +43,13 @@ void Session::KeepRun(RunSummary run) {
     emit RunKept();
 }
 
-void Session::Changed() {
-    emit StateChanged();
+void Session::ToggleNeuron(int x, int y) {
+    Network().ToggleNeuron(x + 1, y + 1);
+    Changed({.Flipped = QPoint(x, y)});
+}
+
+void Session::Changed(const Touched& touched) {
+    emit StateChanged(touched);
 }
 
 void Session::NameLetters(QStringList letters, PatternBits patterns) {
