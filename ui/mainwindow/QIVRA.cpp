@@ -28,6 +28,7 @@
 #include "ui/replay/ReplayWindow.h"
 #include "ui/session/Session.h"
 #include "ui/session/UndoHistory.h"
+#include "ui/session/UndoItems.h"
 #include "ui/widgets/BackgroundWork.h"
 #include "ui/widgets/GridArea.h"
 #include "ui/widgets/GridImage.h"
@@ -149,8 +150,8 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
 }
 
 TZOLTEGUI::~TZOLTEGUI() {
-    // The stack tells of its clearing when it goes, after this window's items.
-    Steps->Stack().disconnect(this);
+    // The stack tells of its clearing when it goes, after the work its items ask.
+    Steps->Stack().disconnect(Undo.Undo);
 }
 
 TImageForm1& TZOLTEGUI::ImageForm1() {
@@ -326,15 +327,14 @@ void TZOLTEGUI::CreateExtrasMenu() {
             &TZOLTEGUI::Ablaufabspielen1Click);
     Extras1->addSeparator();
     // Not through AddItem: going back and forth is no step of its own.
-    Rckgngig1 = Extras1->addAction(QString());
-    Rckgngig1->setObjectName(QStringLiteral("Rckgngig1"));
-    Rckgngig1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(Rckgngig1, &QAction::triggered, this, Reported(&TZOLTEGUI::Rckgngig1Click));
-    Wiederholen1 = Extras1->addAction(QString());
-    Wiederholen1->setObjectName(QStringLiteral("Wiederholen1"));
-    Wiederholen1->setShortcuts(
+    Undo = MakeUndoItems(*Steps, *Worker, Extras1);
+    Extras1->addAction(Undo.Undo);
+    Undo.Undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(Undo.Undo, &QAction::triggered, this, Reported(&TZOLTEGUI::Rckgngig1Click));
+    Extras1->addAction(Undo.Redo);
+    Undo.Redo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    connect(Wiederholen1, &QAction::triggered, this, Reported(&TZOLTEGUI::Wiederholen1Click));
+    connect(Undo.Redo, &QAction::triggered, this, Reported(&TZOLTEGUI::Wiederholen1Click));
     AddItem(Extras1, "AlleNeuroneninaktiv1", QStringLiteral("Alle Neuronen inaktiv"),
             &TZOLTEGUI::AlleNeuroneninaktiv1Click);
     Extras1->addSeparator();
@@ -356,28 +356,6 @@ void TZOLTEGUI::CreateExtrasMenu() {
     });
     // Only the undo item has a tooltip: why the history ends where it does.
     Extras1->setToolTipsVisible(true);
-    const QUndoStack* stack = &Steps->Stack();
-    connect(stack, &QUndoStack::indexChanged, this, &TZOLTEGUI::ShowUndoItems);
-    connect(stack, &QUndoStack::canUndoChanged, this, &TZOLTEGUI::ShowUndoItems);
-    connect(stack, &QUndoStack::canRedoChanged, this, &TZOLTEGUI::ShowUndoItems);
-    connect(stack, &QUndoStack::undoTextChanged, this, &TZOLTEGUI::ShowUndoItems);
-    connect(stack, &QUndoStack::redoTextChanged, this, &TZOLTEGUI::ShowUndoItems);
-    connect(Steps, &UndoHistory::CutChanged, this, &TZOLTEGUI::ShowUndoItems);
-    connect(Worker, &BackgroundWork::BusyChanged, this, &TZOLTEGUI::ShowUndoItems);
-    ShowUndoItems();
-}
-
-void TZOLTEGUI::ShowUndoItems() {
-    const QUndoStack& stack = Steps->Stack();
-    // Background work owns the network until it ends; the step it makes comes then.
-    const bool idle = !Worker->Busy();
-    Rckgngig1->setEnabled(idle && stack.canUndo());
-    Rckgngig1->setText(stack.canUndo() ? QStringLiteral("Rückgängig: ") + stack.undoText()
-                                       : QStringLiteral("Rückgängig"));
-    Rckgngig1->setToolTip(Steps->CutText());
-    Wiederholen1->setEnabled(idle && stack.canRedo());
-    Wiederholen1->setText(stack.canRedo() ? QStringLiteral("Wiederholen: ") + stack.redoText()
-                                          : QStringLiteral("Wiederholen"));
 }
 
 void TZOLTEGUI::ShowPanels(std::initializer_list<Panel> panels, bool asOpened) {

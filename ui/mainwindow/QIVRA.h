@@ -4,6 +4,7 @@
 #include "model/Netz.h"
 #include "ui/mainwindow/StatusPanels.h"
 #include "ui/session/UndoHistory.h"
+#include "ui/session/UndoItems.h"
 #include "ui/widgets/ShowMessage.h"
 
 #include <QKeySequence>
@@ -204,7 +205,6 @@ private:
     void Restore(const WindowState& state);
     /* Restore as undo and redo do it: a failure for want of memory is told in its message. */
     bool RestoreStep(const WindowState* state);
-    void ShowUndoItems();
 
     /* The panels from the current network, as StatusPanels::Show writes them. */
     void ShowPanels(std::initializer_list<Panel> panels, bool asOpened = false);
@@ -236,8 +236,7 @@ private:
     AnalysisFeed* Analysis = nullptr;
     ReplayWindow* Replay = nullptr;
     UndoHistory* Steps = nullptr;
-    QAction* Rckgngig1 = nullptr;
-    QAction* Wiederholen1 = nullptr;
+    UndoItems Undo; // "Rückgängig" and "Wiederholen"
     std::unique_ptr<SeededRandom> ExtrasRandom;
     LearningRule LastRule; // as the dialog "Lernregel" last read it
 };
