@@ -49,4 +49,16 @@ bool ReplaceByRandom(BackgroundWork& work, Net& net, int count, SeededRandom& ra
     });
 }
 
+std::vector<std::vector<int>> CopiedPatterns(const Net* net) {
+    std::vector<std::vector<int>> stored;
+    for (int k = 0; net && k <= net->PatternHigh(); ++k) {
+        std::vector<int>& pattern = stored.emplace_back();
+        pattern.reserve(net->NeuronCount());
+        for (int y = 0; y <= net->HighY(); ++y)
+            for (int x = 0; x <= net->HighX(); ++x)
+                pattern.push_back(net->PatternValue(k, x, y));
+    }
+    return stored;
+}
+
 } // namespace ormasto

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace ormasto {
 
 class BackgroundWork;
@@ -15,5 +17,9 @@ class SeededRandom;
    which is told in its own message instead. */
 bool ReplaceByLetters(BackgroundWork& work, Net& net, const QString& text);
 bool ReplaceByRandom(BackgroundWork& work, Net& net, int count, SeededRandom& random);
+
+/* The patterns of net, each by neuron index, as the capacity dialog takes them; none without a
+   network. */
+std::vector<std::vector<int>> CopiedPatterns(const Net* net);
 
 } // namespace ormasto

@@ -7,8 +7,6 @@
 #include "model/Netz.h"
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
-#include "platform/Random.h"
-#include "platform/StartSeed.h"
 #include "storage/NetFile.h"
 #include "ui/analysis/AnalysisFeed.h"
 #include "ui/analysis/AnalysisWindow.h"
@@ -24,38 +22,27 @@
 #include "ui/experiments/CapacityDialog.h"
 #include "ui/experiments/PhaseDialog.h"
 #include "ui/mainwindow/OrmastoApplication.h"
-#include "ui/mainwindow/StatusPanels.h"
 #include "ui/replay/ReplayWindow.h"
 #include "ui/session/Session.h"
-#include "ui/session/UndoHistory.h"
-#include "ui/session/UndoItems.h"
 #include "ui/widgets/BackgroundWork.h"
 #include "ui/widgets/GridArea.h"
 #include "ui/widgets/GridImage.h"
 #include "ui/widgets/InputBox.h"
 #include "ui/widgets/LargeDisplay.h"
 #include "ui/widgets/MessageMemory.h"
-#include "ui/widgets/ShowMessage.h"
 #include "ui/widgets/WindowPlace.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QHelpEvent>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QScreen>
 #include <QTimer>
-#include <QToolTip>
 #include <QUndoStack>
 
-#include <algorithm>
-#include <cstdint>
-#include <new>
+#include <memory>
 #include <optional>
 #include <stdexcept>
-#include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace ormasto {
 
@@ -73,8 +60,9 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-/* The typed answer as UTF-8, as the number readers take it; nothing when the user cancelled. */
-std::optional<std::string> Ask(const QString& prompt, const QString& defaultText = QString()) {
+/* The text typed into the box "Eingabe", as UTF-8 as the number readers take it; nothing when the
+   user cancelled. */
+std::optional<std::string> TypedAnswer(const QString& prompt, const QString& defaultText = {}) {
     const std::optional<QString> answer = InputBox(QStringLiteral("Eingabe"), prompt, defaultText);
     if (!answer)
         return std::nullopt;
@@ -99,26 +87,16 @@ QString DenseMemoryText(const LearningRule& rule, int neurons) {
            energy + QLatin1Char('.');
 }
 
-/* The command between its construction and its end is a step of the history, where there is one. */
-class StepScope {
-public:
-    StepScope(UndoHistory* history, const QString& name) : History(history), Name(name) {
-        if (History)
-            History->Begin();
-    }
-    ~StepScope() {
-        if (History)
-            History->End(Name);
-    }
-    StepScope(const StepScope&) = delete;
-    StepScope& operator=(const StepScope&) = delete;
-
-private:
-    UndoHistory* History;
-    const QString& Name;
-};
-
 } // namespace
+
+/* An item of a menu; a separator where it has no name. */
+struct TZOLTEGUI::Item {
+    const char* Name = nullptr;
+    const char* Caption = nullptr;
+    void (TZOLTEGUI::*Handler)() = nullptr;
+    QKeySequence Key{};
+    Keeps Keeping = Keeps::Nothing;
+};
 
 TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     : QMainWindow(parent), PictureForm(std::make_unique<TImageForm1>()) {
@@ -128,7 +106,7 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
-    Worker = new BackgroundWork(this);
+    Work = new BackgroundWork(this);
     Current = new Session(this);
     Steps = new UndoHistory(
         *Current, [this] { return Status->Texts(); }, this);
@@ -146,7 +124,7 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     CreateAnalysis();
     // Once the event loop runs, so that the main window is in its place first.
     QMetaObject::invokeMethod(
-        this, [this] { Analysis->Restore(); }, Qt::QueuedConnection);
+        this, [this] { Feed->Restore(); }, Qt::QueuedConnection);
 }
 
 TZOLTEGUI::~TZOLTEGUI() {
@@ -156,6 +134,10 @@ TZOLTEGUI::~TZOLTEGUI() {
 
 TImageForm1& TZOLTEGUI::ImageForm1() {
     return *PictureForm;
+}
+
+void TZOLTEGUI::SetPictureForm(std::unique_ptr<TImageForm1> form) {
+    PictureForm = std::move(form);
 }
 
 TErstelleHopfieldNetzGUI* TZOLTEGUI::ErstelleHopfieldNetzGUI() const {
@@ -197,137 +179,118 @@ void TZOLTEGUI::CreateImage() {
 
 void TZOLTEGUI::CreateAnalysis() {
     auto* analysis = new AnalysisWindow(this);
-    Analysis = new AnalysisFeed(*analysis, *Current, [this, analysis](const std::exception_ptr& e) {
+    Feed = new AnalysisFeed(*analysis, *Current, [this, analysis](const std::exception_ptr& e) {
         ApplicationEvents1Exception(analysis, e);
     });
     connect(analysis, &AnalysisWindow::PatternChosen, this,
             Reported(&TZOLTEGUI::ShowPattern,
                      QStringLiteral("Zeige Muster von Fundamentalmuster ...")));
-    connect(Editor, &GridEditing::MarkShown, Analysis, &AnalysisFeed::ShowLastStep);
+    connect(Editor, &GridEditing::MarkShown, Feed, &AnalysisFeed::ShowLastStep);
     Replay = new ReplayWindow(*Current, this);
     connect(Replay, &ReplayWindow::PositionShown, analysis, &AnalysisWindow::MarkFlip);
 }
 
-QAction* TZOLTEGUI::AddItem(QMenu* menu, const char* name, const QString& caption,
-                            void (TZOLTEGUI::*handler)(), const QKeySequence& key, Keeps keeps) {
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(name);
-    item->setShortcut(key);
-    connect(item, &QAction::triggered, this, Reported(handler, caption, keeps));
-    return item;
+QMenu* TZOLTEGUI::AddMenu(const char* name, const QString& caption,
+                          std::initializer_list<Item> items) {
+    QMenu* menu = menuBar()->addMenu(caption);
+    menu->setObjectName(name);
+    AddItems(menu, items);
+    return menu;
+}
+
+void TZOLTEGUI::AddItems(QWidget* menu, std::initializer_list<Item> items) {
+    for (const Item& entry : items) {
+        if (!entry.Name) {
+            static_cast<QMenu*>(menu)->addSeparator();
+            continue;
+        }
+        const QString caption = QString::fromUtf8(entry.Caption);
+        auto* item = new QAction(caption, menu);
+        item->setObjectName(entry.Name);
+        item->setShortcut(entry.Key);
+        menu->addAction(item);
+        connect(item, &QAction::triggered, this, Reported(entry.Handler, caption, entry.Keeping));
+    }
 }
 
 void TZOLTEGUI::CreateMenu() {
-    QMenuBar* MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-
-    QMenu* DESK1 = MainMenu1->addMenu(QStringLiteral("DESK"));
-    DESK1->setObjectName(QStringLiteral("DESK1"));
-    AddItem(DESK1, "ber1", QStringLiteral("Über ..."), &TZOLTEGUI::ber1Click);
-    DESK1->addSeparator();
-    AddItem(DESK1, "BILD1", QStringLiteral("Lade Bild in Matrix ..."), &TZOLTEGUI::BILD1Click);
-    DESK1->addSeparator();
-    AddItem(DESK1, "Ende1", QStringLiteral("Ende"), &TZOLTEGUI::Ende1Click);
-
-    QMenu* Men1 = MainMenu1->addMenu(QStringLiteral("Init"));
-    Men1->setObjectName(QStringLiteral("Men1"));
-    AddItem(Men1, "ErstelleHopfieldNetz1", QStringLiteral("Erstelle Hopfield Netz ..."),
-            &TZOLTEGUI::ErstelleHopfieldNetz1Click);
-    AddItem(Men1, "InitialisereFundamentalmuster1",
-            QStringLiteral("Initialisere Fundamentalmuster ..."),
-            &TZOLTEGUI::InitialisereFundamentalmuster1Click);
-    Men1->addSeparator();
-    AddItem(Men1, "SetzeSchwellwertfralleNeuronen1",
-            QStringLiteral("Setze Schwellwert für alle Neuronen ..."),
-            &TZOLTEGUI::SetzeSchwellwertfralleNeuronen1Click);
-    AddItem(Men1, "SetzeSchwellwertfreinNeuron1",
-            QStringLiteral("Setze Schwellwert für ein Neuron ..."),
-            &TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click);
-
-    QMenu* Daten1 = MainMenu1->addMenu(QStringLiteral("Daten"));
-    Daten1->setObjectName(QStringLiteral("Daten1"));
-    AddItem(Daten1, "SetzealsFundamentalmuster1", QStringLiteral("Setze als Fundamentalmuster ..."),
-            &TZOLTEGUI::SetzealsFundamentalmuster1Click);
-    AddItem(Daten1, "ZeigeMustervonFundamentalmuster1",
-            QStringLiteral("Zeige Muster von Fundamentalmuster ..."),
-            &TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click);
-    Daten1->addSeparator();
-    AddItem(Daten1, "LerneGewichteausFundamentalmustern1",
-            QStringLiteral("Lerne Gewichte aus Fundamentalmustern"),
-            &TZOLTEGUI::LerneGewichteausFundamentalmustern1Click);
-    AddItem(Daten1, "Propagiere1", QStringLiteral("Propagiere"), &TZOLTEGUI::Propagiere1Click,
-            QKeySequence(Qt::Key_F5));
-    Daten1->addSeparator();
-    AddItem(Daten1, "SetzePropagierungsschrittzahl1",
-            QStringLiteral("Setze Propagierungsschrittzahl ..."),
-            &TZOLTEGUI::SetzePropagierungsschrittzahl1Click);
-
-    QMenu* Anzeige1 = MainMenu1->addMenu(QStringLiteral("Matrizen"));
-    Anzeige1->setObjectName(QStringLiteral("Anzeige1"));
-    AddItem(Anzeige1, "ZeigeMatrix1", QStringLiteral("Zeige Matrix"),
-            &TZOLTEGUI::ZeigeMatrix1Click);
-    AddItem(Anzeige1, "ZeigeMatrixvonFundamentalmuster1",
-            QStringLiteral("Zeige Matrix von Fundamentalmuster ..."),
-            &TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click);
-    Anzeige1->addSeparator();
-    AddItem(Anzeige1, "ZeigeGewichtsmatrixw1", QStringLiteral("Zeige Gewichtsmatrix w"),
-            &TZOLTEGUI::ZeigeGewichtsmatrixw1Click);
-
-    QAction* N5 = MainMenu1->addAction(QStringLiteral("----------"));
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    AddMenu("DESK1", QStringLiteral("DESK"),
+            {{"ber1", "Über ...", &TZOLTEGUI::ber1Click},
+             {},
+             {"BILD1", "Lade Bild in Matrix ...", &TZOLTEGUI::BILD1Click},
+             {},
+             {"Ende1", "Ende", &TZOLTEGUI::Ende1Click}});
+    AddMenu("Men1", QStringLiteral("Init"),
+            {{"ErstelleHopfieldNetz1", "Erstelle Hopfield Netz ...",
+              &TZOLTEGUI::ErstelleHopfieldNetz1Click},
+             {"InitialisereFundamentalmuster1", "Initialisere Fundamentalmuster ...",
+              &TZOLTEGUI::InitialisereFundamentalmuster1Click},
+             {},
+             {"SetzeSchwellwertfralleNeuronen1", "Setze Schwellwert für alle Neuronen ...",
+              &TZOLTEGUI::SetzeSchwellwertfralleNeuronen1Click},
+             {"SetzeSchwellwertfreinNeuron1", "Setze Schwellwert für ein Neuron ...",
+              &TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click}});
+    AddMenu("Daten1", QStringLiteral("Daten"),
+            {{"SetzealsFundamentalmuster1", "Setze als Fundamentalmuster ...",
+              &TZOLTEGUI::SetzealsFundamentalmuster1Click},
+             {"ZeigeMustervonFundamentalmuster1", "Zeige Muster von Fundamentalmuster ...",
+              &TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click},
+             {},
+             {"LerneGewichteausFundamentalmustern1", "Lerne Gewichte aus Fundamentalmustern",
+              &TZOLTEGUI::LerneGewichteausFundamentalmustern1Click},
+             {"Propagiere1", "Propagiere", &TZOLTEGUI::Propagiere1Click, Qt::Key_F5},
+             {},
+             {"SetzePropagierungsschrittzahl1", "Setze Propagierungsschrittzahl ...",
+              &TZOLTEGUI::SetzePropagierungsschrittzahl1Click}});
+    AddMenu("Anzeige1", QStringLiteral("Matrizen"),
+            {{"ZeigeMatrix1", "Zeige Matrix", &TZOLTEGUI::ZeigeMatrix1Click},
+             {"ZeigeMatrixvonFundamentalmuster1", "Zeige Matrix von Fundamentalmuster ...",
+              &TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click},
+             {},
+             {"ZeigeGewichtsmatrixw1", "Zeige Gewichtsmatrix w",
+              &TZOLTEGUI::ZeigeGewichtsmatrixw1Click}});
+    QAction* N5 = menuBar()->addAction(QStringLiteral("----------"));
     N5->setObjectName(QStringLiteral("N5"));
     N5->setEnabled(false);
-    QAction* N1Schritt1 = MainMenu1->addAction(QStringLiteral("Ein Schritt"));
-    N1Schritt1->setObjectName(QStringLiteral("N1Schritt1"));
-    N1Schritt1->setShortcut(QKeySequence(Qt::Key_F6));
-    connect(N1Schritt1, &QAction::triggered, this,
-            Reported(&TZOLTEGUI::N1Schritt1Click, N1Schritt1->text()));
-
+    AddItems(menuBar(), {{"N1Schritt1", "Ein Schritt", &TZOLTEGUI::N1Schritt1Click, Qt::Key_F6}});
     CreateExtrasMenu();
 }
 
 void TZOLTEGUI::CreateExtrasMenu() {
-    QMenu* Extras1 = menuBar()->addMenu(QStringLiteral("Extras"));
-    Extras1->setObjectName(QStringLiteral("Extras1"));
-    AddItem(Extras1, "Netzspeichernunter1", QStringLiteral("Netz speichern unter ..."),
-            &TZOLTEGUI::Netzspeichernunter1Click, QKeySequence(Qt::CTRL | Qt::Key_S));
-    AddItem(Extras1, "Netzffnen1", QStringLiteral("Netz öffnen ..."), &TZOLTEGUI::Netzffnen1Click,
-            QKeySequence(Qt::CTRL | Qt::Key_O));
-    AddItem(Extras1, "ZustandalsBildspeichern1", QStringLiteral("Zustand als Bild speichern ..."),
-            &TZOLTEGUI::ZustandalsBildspeichern1Click);
-    Extras1->addSeparator();
-    AddItem(Extras1, "Analyseanzeigen1", QStringLiteral("Analyse anzeigen"),
-            &TZOLTEGUI::Analyseanzeigen1Click, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
-            Keeps::Mark);
-    AddItem(Extras1, "Zustandstren1", QStringLiteral("Zustand stören ..."),
-            &TZOLTEGUI::Zustandstren1Click);
-    AddItem(Extras1, "Propagierebisstabil1", QStringLiteral("Propagiere bis stabil"),
-            &TZOLTEGUI::Propagierebisstabil1Click, QKeySequence(Qt::SHIFT | Qt::Key_F5));
-    AddItem(Extras1, "Kapazittsexperiment1", QStringLiteral("Kapazitätsexperiment ..."),
-            &TZOLTEGUI::Kapazittsexperiment1Click);
-    Extras1->addSeparator();
-    AddItem(Extras1, "BuchstabenalsMuster1", QStringLiteral("Buchstaben als Muster ..."),
-            &TZOLTEGUI::BuchstabenalsMuster1Click);
-    AddItem(Extras1, "Zufallsmuster1", QStringLiteral("Zufallsmuster ..."),
-            &TZOLTEGUI::Zufallsmuster1Click);
-    AddItem(Extras1, "LerneGewichtenachRegel1", QStringLiteral("Lerne Gewichte nach Regel ..."),
-            &TZOLTEGUI::LerneGewichtenachRegel1Click);
-    Extras1->addSeparator();
-    AddItem(Extras1, "PropagierebeiTemperatur1", QStringLiteral("Propagiere bei Temperatur ..."),
-            &TZOLTEGUI::PropagierebeiTemperatur1Click);
-    AddItem(Extras1, "Propagieresynchron1", QStringLiteral("Propagiere synchron"),
-            &TZOLTEGUI::Propagieresynchron1Click);
-    AddItem(Extras1, "SetzeMischzustand1", QStringLiteral("Setze Mischzustand ..."),
-            &TZOLTEGUI::SetzeMischzustand1Click);
-    AddItem(Extras1, "Einzugsbereich1", QStringLiteral("Einzugsbereich ..."),
-            &TZOLTEGUI::Einzugsbereich1Click);
-    AddItem(Extras1, "Phasendiagramm1", QStringLiteral("Phasendiagramm ..."),
-            &TZOLTEGUI::Phasendiagramm1Click);
-    Extras1->addSeparator();
-    AddItem(Extras1, "Ablaufabspielen1", QStringLiteral("Ablauf abspielen"),
-            &TZOLTEGUI::Ablaufabspielen1Click);
-    Extras1->addSeparator();
-    // Not through AddItem: going back and forth is no step of its own.
-    Undo = MakeUndoItems(*Steps, *Worker, Extras1);
+    QMenu* Extras1 = AddMenu(
+        "Extras1", QStringLiteral("Extras"),
+        {{"Netzspeichernunter1", "Netz speichern unter ...", &TZOLTEGUI::Netzspeichernunter1Click,
+          Qt::CTRL | Qt::Key_S},
+         {"Netzffnen1", "Netz öffnen ...", &TZOLTEGUI::Netzffnen1Click, Qt::CTRL | Qt::Key_O},
+         {"ZustandalsBildspeichern1", "Zustand als Bild speichern ...",
+          &TZOLTEGUI::ZustandalsBildspeichern1Click},
+         {},
+         {"Analyseanzeigen1", "Analyse anzeigen", &TZOLTEGUI::Analyseanzeigen1Click,
+          Qt::CTRL | Qt::SHIFT | Qt::Key_A, Keeps::Mark},
+         {"Zustandstren1", "Zustand stören ...", &TZOLTEGUI::Zustandstren1Click},
+         {"Propagierebisstabil1", "Propagiere bis stabil", &TZOLTEGUI::Propagierebisstabil1Click,
+          Qt::SHIFT | Qt::Key_F5},
+         {"Kapazittsexperiment1", "Kapazitätsexperiment ...",
+          &TZOLTEGUI::Kapazittsexperiment1Click},
+         {},
+         {"BuchstabenalsMuster1", "Buchstaben als Muster ...",
+          &TZOLTEGUI::BuchstabenalsMuster1Click},
+         {"Zufallsmuster1", "Zufallsmuster ...", &TZOLTEGUI::Zufallsmuster1Click},
+         {"LerneGewichtenachRegel1", "Lerne Gewichte nach Regel ...",
+          &TZOLTEGUI::LerneGewichtenachRegel1Click},
+         {},
+         {"PropagierebeiTemperatur1", "Propagiere bei Temperatur ...",
+          &TZOLTEGUI::PropagierebeiTemperatur1Click},
+         {"Propagieresynchron1", "Propagiere synchron", &TZOLTEGUI::Propagieresynchron1Click},
+         {"SetzeMischzustand1", "Setze Mischzustand ...", &TZOLTEGUI::SetzeMischzustand1Click},
+         {"Einzugsbereich1", "Einzugsbereich ...", &TZOLTEGUI::Einzugsbereich1Click},
+         {"Phasendiagramm1", "Phasendiagramm ...", &TZOLTEGUI::Phasendiagramm1Click},
+         {},
+         {"Ablaufabspielen1", "Ablauf abspielen", &TZOLTEGUI::Ablaufabspielen1Click},
+         {}});
+    // Not as items of their own: going back and forth is no step of its own.
+    Undo = MakeUndoItems(*Steps, *Work, Extras1);
     Extras1->addAction(Undo.Undo);
     Undo.Undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(Undo.Undo, &QAction::triggered, this, Reported(&TZOLTEGUI::Rckgngig1Click));
@@ -335,25 +298,15 @@ void TZOLTEGUI::CreateExtrasMenu() {
     Undo.Redo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     connect(Undo.Redo, &QAction::triggered, this, Reported(&TZOLTEGUI::Wiederholen1Click));
-    AddItem(Extras1, "AlleNeuroneninaktiv1", QStringLiteral("Alle Neuronen inaktiv"),
-            &TZOLTEGUI::AlleNeuroneninaktiv1Click);
-    Extras1->addSeparator();
+    AddItems(Extras1, {{"AlleNeuroneninaktiv1", "Alle Neuronen inaktiv",
+                        &TZOLTEGUI::AlleNeuroneninaktiv1Click},
+                       {}});
     QAction* GrosseDarstellung1 = Extras1->addAction(QStringLiteral("Große Darstellung"));
     GrosseDarstellung1->setObjectName(QStringLiteral("GrosseDarstellung1"));
     GrosseDarstellung1->setCheckable(true);
     GrosseDarstellung1->setChecked(LargeDisplay());
-    connect(GrosseDarstellung1, &QAction::toggled, this, [this](bool on) {
-        SetLargeDisplay(on);
-        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (!child->isWindow())
-                continue;
-            // Placed anew, an open window grows with its text and stays on the screen.
-            if (child->isVisible())
-                PlaceWindow(*child, *this, false);
-            else
-                ShowLarge(*child, on);
-        }
-    });
+    connect(GrosseDarstellung1, &QAction::toggled, this,
+            [this](bool on) { SetLargeDisplayOfAll(*this, on); });
     // Only the undo item has a tooltip: why the history ends where it does.
     Extras1->setToolTipsVisible(true);
 }
@@ -376,7 +329,7 @@ void TZOLTEGUI::MakeNet(int X, int Y, int fieldSize) {
 void TZOLTEGUI::ShowNet(std::unique_ptr<Net> net, int fieldSize) {
     Image->SetGrid(net->HighX() + 1, net->HighY() + 1, fieldSize);
     Current->Replace(std::move(net), fieldSize);
-    FitToGrid(Image->size());
+    FitToGrid(*this, Image->size(), StartWidth, StatusBarHeight);
     ShowPanels({Panel::Neurons, Panel::FieldSize});
 }
 
@@ -392,13 +345,13 @@ void TZOLTEGUI::Restore(const WindowState& state) {
         Image->SetGrid(columns, rows, state.FieldSize);
     Current->Restore(std::move(net), state.FieldSize, std::move(run));
     if (regrid)
-        FitToGrid(Image->size());
+        FitToGrid(*this, Image->size(), StartWidth, StatusBarHeight);
     Status->ShowTexts(state.Panels);
     Editor->ShowMark(state.Mark);
 }
 
 bool TZOLTEGUI::RestoreStep(const WindowState* state) {
-    if (!state || Worker->Busy())
+    if (!state || Work->Busy())
         return false;
     try {
         Restore(*state);
@@ -418,56 +371,6 @@ void TZOLTEGUI::Rckgngig1Click() {
 void TZOLTEGUI::Wiederholen1Click() {
     if (RestoreStep(Steps->RedoTarget()))
         Steps->Redone();
-}
-
-void TZOLTEGUI::FitToGrid(QSize grid) {
-    // A window 600 pixels wide from frame to frame is the narrowest the grid gets. A grid that
-    // does not fit the screen is scrolled in a window as large as the screen allows.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    const int narrowest = std::max(StartWidth - frame.width(), 0);
-    const QRect screenArea = screen()->availableGeometry();
-    const int chrome =
-        menuBar()->heightForWidth(std::max(grid.width(), narrowest)) + StatusBarHeight;
-    const QSize room = screenArea.size() - frame - QSize(0, chrome);
-    const QSize area = static_cast<GridArea*>(centralWidget())->SizeFor(grid, room);
-    const int width = std::max(area.width(), narrowest);
-    resize(width, menuBar()->heightForWidth(width) + area.height() + StatusBarHeight);
-    // Moved only as far as it takes to bring the whole window onto the screen.
-    const QSize outer = size() + frame;
-    const int left =
-        std::max(screenArea.left(), std::min(x(), screenArea.right() + 1 - outer.width()));
-    const int top =
-        std::max(screenArea.top(), std::min(y(), screenArea.bottom() + 1 - outer.height()));
-    if (QPoint(left, top) != pos())
-        move(left, top);
-}
-
-void TZOLTEGUI::setzeFeld(int x, int y, int s) {
-    Editor->PaintCell(x, y, s);
-}
-
-void TZOLTEGUI::AktMuster() {
-    Editor->PaintState();
-}
-
-void TZOLTEGUI::ImageMouseDown(int x, int y) {
-    Editor->Toggle(x, y);
-}
-
-void TZOLTEGUI::PressCell(int x, int y) {
-    Editor->Press(x, y);
-}
-
-void TZOLTEGUI::DragCell(int x, int y) {
-    Editor->Drag(x, y);
-}
-
-void TZOLTEGUI::EndDrag() noexcept {
-    Editor->EndDrag();
-}
-
-void TZOLTEGUI::ShowMark(std::optional<StepMark> mark) noexcept {
-    Editor->ShowMark(mark);
 }
 
 void TZOLTEGUI::NoCellPressed() {
@@ -514,21 +417,21 @@ void TZOLTEGUI::ErstelleHopfieldNetz1Click() {
 }
 
 void TZOLTEGUI::InitialisereFundamentalmuster1Click() {
-    const auto answer = Ask(QStringLiteral("Wieviele Fundamentalmuster möchten Sie?"));
-    if (!answer)
-        return;
-    const int count = StrToInt(*answer);
-    Current->Change({.Patterns = true}, [count](Net& net) { net.InitPatterns(count); });
+    if (const auto answer =
+            TypedAnswer(QStringLiteral("Wieviele Fundamentalmuster möchten Sie?"))) {
+        const int count = StrToInt(*answer);
+        Current->Change({.Patterns = true}, [count](Net& net) { net.InitPatterns(count); });
+    }
 }
 
 void TZOLTEGUI::SetzeSchwellwertfralleNeuronen1Click() {
-    const auto answer = Ask(QStringLiteral("Welchen Schwellwert sollen alle Neuronen annehmen?"),
-                            QStringLiteral("0"));
-    if (!answer)
-        return;
-    const double threshold = StrToFloat(*answer);
-    Current->Change({.Threshold = true},
-                    [threshold](Net& net) { net.SetAllThresholds(threshold); });
+    if (const auto answer =
+            TypedAnswer(QStringLiteral("Welchen Schwellwert sollen alle Neuronen annehmen?"),
+                        QStringLiteral("0"))) {
+        const double threshold = StrToFloat(*answer);
+        Current->Change({.Threshold = true},
+                        [threshold](Net& net) { net.SetAllThresholds(threshold); });
+    }
 }
 
 void TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click() {
@@ -547,21 +450,19 @@ void TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click() {
 }
 
 void TZOLTEGUI::SetzealsFundamentalmuster1Click() {
-    const auto answer =
-        Ask(QStringLiteral("Als welches Fundamentalmuster soll das aktuelle Muster gesetzt werden? "
-                           "(Fund.Muster werden von 0 an gezählt!)"));
-    if (!answer)
-        return;
-    const int k = StrToInt(*answer);
-    Current->Change({}, [k](Net& net) { net.StorePattern(k); });
+    if (const auto answer = TypedAnswer(
+            QStringLiteral("Als welches Fundamentalmuster soll das aktuelle Muster gesetzt werden? "
+                           "(Fund.Muster werden von 0 an gezählt!)"))) {
+        const int k = StrToInt(*answer);
+        Current->Change({}, [k](Net& net) { net.StorePattern(k); });
+    }
 }
 
 void TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click() {
-    const auto answer = Ask(QStringLiteral("Welches Fundamentalmuster möchten Sie sehen? "
-                                           "(Fund.Muster werden von 0 an gezählt!)"));
-    if (!answer)
-        return;
-    ShowPattern(StrToInt(*answer));
+    if (const auto answer =
+            TypedAnswer(QStringLiteral("Welches Fundamentalmuster möchten Sie sehen? "
+                                       "(Fund.Muster werden von 0 an gezählt!)")))
+        ShowPattern(StrToInt(*answer));
 }
 
 void TZOLTEGUI::ShowPattern(int k) {
@@ -569,39 +470,29 @@ void TZOLTEGUI::ShowPattern(int k) {
 }
 
 void TZOLTEGUI::LerneGewichteausFundamentalmustern1Click() {
-    LearnInBackground(*Worker, *Current);
+    LearnInBackground(*Work, *Current);
 }
 
 void TZOLTEGUI::Propagiere1Click() {
     Current->RequireNetwork(); // without a network the generator is left alone
     Randomize();
-    RunInBackground(*Worker, *Current, QStringLiteral("Propagiere ..."), RunLength::StepCount,
+    RunInBackground(*Work, *Current, QStringLiteral("Propagiere ..."), RunLength::StepCount,
                     RunDraw);
 }
 
 void TZOLTEGUI::SetzePropagierungsschrittzahl1Click() {
-    const auto answer =
-        Ask(QStringLiteral("Wie viele Schritte sollen bei der Propagierung durchgeführt werden? "
+    if (const auto answer = TypedAnswer(
+            QStringLiteral("Wie viele Schritte sollen bei der Propagierung durchgeführt werden? "
                            "(Die Eingabe wird noch mit der Neuronenanzahl multipliziert."),
-            QStringLiteral("10"));
-    if (!answer)
-        return;
-    const int factor = StrToInt(*answer);
-    Current->Change({.StepFactor = true}, [factor](Net& net) { net.SetStepFactor(factor); });
+            QStringLiteral("10"))) {
+        const int factor = StrToInt(*answer);
+        Current->Change({.StepFactor = true}, [factor](Net& net) { net.SetStepFactor(factor); });
+    }
 }
 
 std::optional<PreparedMessage>
 TZOLTEGUI::BuildText(const std::function<std::string(const std::atomic<bool>& cancel)>& build) {
-    std::optional<PreparedMessage> message;
-    // The weight text stops at "Abbrechen"; the view's document, made by Qt, cannot be stopped.
-    if (!Worker->Run(QStringLiteral("Erstelle Text ..."), 0,
-                     [&build, &message](WorkControl& control) {
-                         const std::string text = build(control.Cancel);
-                         if (!control.Cancel)
-                             message.emplace(Text(text), MessageFont::FixedPitch);
-                     }))
-        return std::nullopt;
-    return message;
+    return PrepareInBackground(*Work, build);
 }
 
 void TZOLTEGUI::ZeigeMatrix1Click() {
@@ -611,7 +502,7 @@ void TZOLTEGUI::ZeigeMatrix1Click() {
 }
 
 void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
-    const auto answer = Ask(QStringLiteral("Welches Fundamentalmuster möchten Sie sehen?"));
+    const auto answer = TypedAnswer(QStringLiteral("Welches Fundamentalmuster möchten Sie sehen?"));
     if (!answer)
         return;
     const int k = StrToInt(*answer);
@@ -644,17 +535,14 @@ void TZOLTEGUI::N1Schritt1Click() {
 void TZOLTEGUI::BILD1Click() {
     if (!OPD)
         OPD = new OpenPictureDialog(this);
-    if (!OPD->Execute())
-        return;
-    const QString fileName = OPD->FileName();
-    if (!fileName.isEmpty())
-        ImportPicture(fileName);
+    if (OPD->Execute() && !OPD->FileName().isEmpty())
+        ImportPicture(OPD->FileName());
 }
 
 void TZOLTEGUI::ImportPicture(const QString& fileName) {
     // The preview's picture when the file is still the one it was read from.
     std::optional<QImage> picture = OPD ? OPD->PreviewPicture(fileName) : std::nullopt;
-    if (!picture && !(picture = ReadPictureInBackground(*Worker, *PictureForm, fileName)))
+    if (!picture && !(picture = ReadPictureInBackground(*Work, *PictureForm, fileName)))
         return;
     PictureForm->SetPicture(std::move(*picture));
     // The network is asked after: without one the picture is loaded and the command fails.
@@ -662,7 +550,7 @@ void TZOLTEGUI::ImportPicture(const QString& fileName) {
 }
 
 void TZOLTEGUI::Netzspeichernunter1Click() {
-    SaveNetAs(this, *Worker, Network(), Current->FieldSize());
+    SaveNetAs(this, *Work, Network(), Current->FieldSize());
 }
 
 void TZOLTEGUI::Netzffnen1Click() {
@@ -679,7 +567,7 @@ void TZOLTEGUI::OpenNetFile(const QString& fileName) {
 }
 
 void TZOLTEGUI::ReadAndShowNet(const QString& fileName) {
-    OpenedNet opened = ReadNetInBackground(*Worker, fileName);
+    OpenedNet opened = ReadNetInBackground(*Work, fileName);
     // Laid out as MakeNet lays out a network of its own, or nothing changes.
     ShowNet(std::move(opened.Network), opened.FieldSize);
     ShowPanels({Panel::Patterns, Panel::StepFactor, Panel::Threshold}, true);
@@ -712,48 +600,32 @@ void TZOLTEGUI::Later(void (TZOLTEGUI::*command)(const QString&), const QString&
         this, [work = Reported(command, step), fileName] { work(fileName); }, Qt::QueuedConnection);
 }
 
-SeededRandom& TZOLTEGUI::LabRandom() {
-    if (!ExtrasRandom) {
-        const std::optional<std::uint64_t> fixed = SeedFromEnvironment();
-        ExtrasRandom = std::make_unique<SeededRandom>(fixed ? SeededRandom(*fixed)
-                                                            : SeededRandom::FromClock());
-    }
-    return *ExtrasRandom;
-}
-
 void TZOLTEGUI::Analyseanzeigen1Click() {
-    Analysis->Open();
+    Feed->Open();
 }
 
 void TZOLTEGUI::Zustandstren1Click() {
-    const auto answer =
-        Ask(QStringLiteral("Wie viel Prozent der Neuronen sollen umgeschaltet werden? (0 bis 100)"),
-            QStringLiteral("10"));
-    if (!answer)
-        return;
-    const double percent = StrToFloat(*answer);
-    Current->Change({.State = true}, [&](Net& net) { Distort(net, percent, LabRandom()); });
+    if (const auto answer = TypedAnswer(
+            QStringLiteral("Wie viel Prozent der Neuronen sollen umgeschaltet werden? (0 bis 100)"),
+            QStringLiteral("10"))) {
+        const double percent = StrToFloat(*answer);
+        Current->Change({.State = true},
+                        [&](Net& net) { Distort(net, percent, Current->LabRandom()); });
+    }
 }
 
 void TZOLTEGUI::Propagierebisstabil1Click() {
     Current->RequireNetwork(); // without a network the lab's generator is not yet seeded
-    RunInBackground(*Worker, *Current, QStringLiteral("Propagiere bis stabil ..."),
-                    RunLength::UntilStable, DrawFrom(LabRandom()));
+    RunInBackground(*Work, *Current, QStringLiteral("Propagiere bis stabil ..."),
+                    RunLength::UntilStable, DrawFrom(Current->LabRandom()));
 }
 
 void TZOLTEGUI::Kapazittsexperiment1Click() {
     // The user's network only lends its size and its patterns, copied.
     const Net* net = Current->Find();
-    std::vector<std::vector<int>> stored;
-    for (int k = 0; net && k <= net->PatternHigh(); ++k) {
-        std::vector<int>& pattern = stored.emplace_back();
-        pattern.reserve(net->NeuronCount());
-        for (int y = 0; y <= net->HighY(); ++y)
-            for (int x = 0; x <= net->HighX(); ++x)
-                pattern.push_back(net->PatternValue(k, x, y));
-    }
-    CapacityDialog dialog(this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20,
-                          std::make_shared<const std::vector<std::vector<int>>>(std::move(stored)));
+    CapacityDialog dialog(
+        this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20,
+        std::make_shared<const std::vector<std::vector<int>>>(CopiedPatterns(net)));
     PlaceWindow(dialog, *this, true);
     // Shown, the dialog may still grow to fit its table and chart.
     QTimer::singleShot(0, &dialog, [this, &dialog] { PlaceWindow(dialog, *this, false); });
@@ -771,16 +643,16 @@ void TZOLTEGUI::Phasendiagramm1Click() {
 }
 
 void TZOLTEGUI::Propagieresynchron1Click() {
-    SweepInBackground(*Worker, *Current);
+    SweepInBackground(*Work, *Current);
 }
 
 void TZOLTEGUI::SetzeMischzustand1Click() {
-    const auto answer = Ask(QStringLiteral("Welche Fundamentalmuster sollen gemischt werden? "
-                                           "(Nummern durch Leerzeichen getrennt, z. B. 0 1 2)"));
-    if (!answer)
-        return;
-    SetMixture(*Current, *answer);
-    Analysis->Open();
+    if (const auto answer =
+            TypedAnswer(QStringLiteral("Welche Fundamentalmuster sollen gemischt werden? "
+                                       "(Nummern durch Leerzeichen getrennt, z. B. 0 1 2)"))) {
+        SetMixture(*Current, *answer);
+        Feed->Open();
+    }
 }
 
 void TZOLTEGUI::Einzugsbereich1Click() {
@@ -801,12 +673,13 @@ void TZOLTEGUI::Ablaufabspielen1Click() {
 }
 
 void TZOLTEGUI::BuchstabenalsMuster1Click() {
-    const auto answer = Ask(QStringLiteral("Welche Buchstaben sollen Fundamentalmuster werden? "
-                                           "(ein Muster je Zeichen)"));
+    const auto answer =
+        TypedAnswer(QStringLiteral("Welche Buchstaben sollen Fundamentalmuster werden? "
+                                   "(ein Muster je Zeichen)"));
     if (!answer)
         return;
     Current->Change({.Patterns = true}, [&](Net& net) {
-        if (!ReplaceByLetters(*Worker, net, Text(*answer)))
+        if (!ReplaceByLetters(*Work, net, Text(*answer)))
             return false;
         Current->NameLetters(Graphemes(Text(*answer)), PackPatterns(net));
         return true;
@@ -814,24 +687,24 @@ void TZOLTEGUI::BuchstabenalsMuster1Click() {
 }
 
 void TZOLTEGUI::Zufallsmuster1Click() {
-    const auto answer = Ask(QStringLiteral("Wie viele Zufallsmuster möchten Sie? (jedes Neuron "
-                                           "mit Wahrscheinlichkeit 1/2 aktiv)"));
-    if (!answer)
-        return;
-    const int count = StrToInt(*answer);
-    Current->Change({.Patterns = true},
-                    [&](Net& net) { return ReplaceByRandom(*Worker, net, count, LabRandom()); });
+    if (const auto answer =
+            TypedAnswer(QStringLiteral("Wie viele Zufallsmuster möchten Sie? (jedes Neuron "
+                                       "mit Wahrscheinlichkeit 1/2 aktiv)"))) {
+        const int count = StrToInt(*answer);
+        Current->Change({.Patterns = true}, [&](Net& net) {
+            return ReplaceByRandom(*Work, net, count, Current->LabRandom());
+        });
+    }
 }
 
 void TZOLTEGUI::PropagierebeiTemperatur1Click() {
-    const auto answer =
-        Ask(QStringLiteral("Bei welcher Temperatur T soll propagiert werden? (T ab 0)"),
-            Text(FloatToStr(0.5)));
-    if (!answer)
-        return;
-    const double t = StrToFloat(*answer);
-    Current->RequireNetwork(); // without a network the lab's generator is not yet seeded
-    RunAtTemperatureInBackground(*Worker, *Current, t, LabRandom());
+    if (const auto answer =
+            TypedAnswer(QStringLiteral("Bei welcher Temperatur T soll propagiert werden? (T ab 0)"),
+                        Text(FloatToStr(0.5)))) {
+        const double t = StrToFloat(*answer);
+        Current->RequireNetwork(); // without a network the lab's generator is not yet seeded
+        RunAtTemperatureInBackground(*Work, *Current, t, Current->LabRandom());
+    }
 }
 
 void TZOLTEGUI::AlleNeuroneninaktiv1Click() {
@@ -848,7 +721,7 @@ void TZOLTEGUI::LerneGewichtenachRegel1Click() {
     if (dialog.exec() != QDialog::Accepted)
         return;
     LastRule = dialog.Rule();
-    LearnInBackground(*Worker, *Current, LastRule);
+    LearnInBackground(*Work, *Current, LastRule);
 }
 
 } // namespace ormasto

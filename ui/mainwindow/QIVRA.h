@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/Netz.h"
+#include "ui/commands/GridEditing.h"
 #include "ui/mainwindow/StatusPanels.h"
 #include "ui/session/UndoHistory.h"
 #include "ui/session/UndoItems.h"
@@ -29,12 +30,10 @@ namespace ormasto {
 class AnalysisFeed;
 class BackgroundWork;
 class BasinDialog;
-class GridEditing;
 class GridImage;
 class OpenPictureDialog;
 class PhaseDialog;
 class ReplayWindow;
-class SeededRandom;
 class Session;
 class TErstelleHopfieldNetzGUI;
 class TImageForm1;
@@ -47,8 +46,8 @@ class TImageForm1;
    and the reading of a picture run in the background (BackgroundWork); the others, "Ein Schritt"
    among them, run in their handler. While background work runs it alone owns the
    network: the window takes no input and only repaints the grid from its surface, which the
-   work does not change. Of this class only the repaint and Work() are safe meanwhile; every
-   other call waits until the command's handler has returned.
+   work does not change. Of this class only the repaint is safe meanwhile; every other call
+   waits until the command's handler has returned.
 
    The commands under "Extras" draw from a generator of their own, never from the application's,
    so that they change nothing of what "Ein Schritt" and "Propagiere" draw. The analysis window
@@ -64,22 +63,23 @@ public:
        before anything changes when the network or the surface cannot be had. */
     void MakeNet(int X, int Y, int fieldSize);
     /* Paints the interior of cell (x, y) white for s = -1, blue for s = +1; nothing otherwise. */
-    void setzeFeld(int x, int y, int s);
+    void setzeFeld(int x, int y, int s) { Editor->PaintCell(x, y, s); }
     /* Paints every cell from the network's state. */
-    void AktMuster();
+    void AktMuster() { Editor->PaintState(); }
     /* Flips the pressed cell and its neuron, the neuron first. */
-    void ImageMouseDown(int x, int y);
+    void ImageMouseDown(int x, int y) { Editor->Toggle(x, y); }
     /* A press flips its cell as ImageMouseDown does; every further cell that the drag enters
        then gets the state that the pressed cell received, by the same flip. The whole drag is
        one step of the history. */
-    void PressCell(int x, int y);
-    void DragCell(int x, int y);
-    void EndDrag() noexcept;
+    void PressCell(int x, int y) { Editor->Press(x, y); }
+    void DragCell(int x, int y) { Editor->Drag(x, y); }
+    void EndDrag() noexcept { Editor->EndDrag(); }
     /* The neuron marked on the grid and named in the analysis window; none: no mark. */
-    void ShowMark(std::optional<StepMark> mark) noexcept;
+    void ShowMark(std::optional<StepMark> mark) noexcept { Editor->ShowMark(mark); }
 
-    /* The background work of the commands; busy while one of them waits for it. */
-    BackgroundWork& Work() const { return *Worker; }
+    /* Where "Propagiere" draws its neurons; empty: the application's generator. To repeat a
+       run. */
+    void SetRunDraw(NeuronDraw draw) { RunDraw = std::move(draw); }
 
     /* Tells the user that a command failed: a StorageError by its own message, any other error
        by the one error report. The window receives every error that escapes an event handler of
@@ -88,6 +88,8 @@ public:
 
     /* The picture form, alive as long as the window; it keeps the last picture loaded. */
     TImageForm1& ImageForm1();
+    /* Replaces the picture form, as one that reads pictures by another helper. */
+    void SetPictureForm(std::unique_ptr<TImageForm1> form);
     /* The dialog of the running "Erstelle Hopfield Netz ..." command; nullptr otherwise. */
     TErstelleHopfieldNetzGUI* ErstelleHopfieldNetzGUI() const;
 
@@ -171,8 +173,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    friend struct WindowAccess;
-
     void CreateImage();
     void CreateMenu();
     void CreateExtrasMenu();
@@ -181,9 +181,9 @@ private:
     /* What a command leaves as it is when it starts; every other command ends the drag's step
        and the mark of the last step. */
     enum class Keeps { Nothing, Drag, Mark };
-    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
-                     void (TZOLTEGUI::*handler)(), const QKeySequence& key = QKeySequence(),
-                     Keeps keeps = Keeps::Nothing);
+    struct Item;
+    QMenu* AddMenu(const char* name, const QString& caption, std::initializer_list<Item> items);
+    void AddItems(QWidget* menu, std::initializer_list<Item> items);
     /* The handler as a slot whose errors go to the error report before they reach Qt's frames,
        which are not exception-safe; what it changes of the network is a step of the history
        named `step`, none where that is empty. */
@@ -199,7 +199,6 @@ private:
        which then becomes the current one; throws before anything changes when the grid's
        surface cannot be had. */
     void ShowNet(std::unique_ptr<Net> net, int fieldSize);
-    void FitToGrid(QSize grid);
     /* The grid, its size and the five panels as the state has them, the network made current;
        throws before anything changes when a copy or the grid cannot be had. */
     void Restore(const WindowState& state);
@@ -215,8 +214,6 @@ private:
     /* The message of the text that build makes, made in the background; none when cancelled. */
     std::optional<PreparedMessage>
     BuildText(const std::function<std::string(const std::atomic<bool>& cancel)>& build);
-    /* The generator of the commands under "Extras", seeded from the clock at its first use. */
-    SeededRandom& LabRandom();
 
     Session* Current = nullptr;
     std::unique_ptr<TImageForm1> PictureForm;
@@ -227,17 +224,16 @@ private:
 
     GridImage* Image = nullptr;
     GridEditing* Editor = nullptr;
-    BackgroundWork* Worker = nullptr;
+    BackgroundWork* Work = nullptr; // of every command that runs in the background
     // Where "Propagiere" draws its neurons; empty: the application's generator. A test sets it
     // to repeat a run.
     NeuronDraw RunDraw;
     StatusPanels* Status = nullptr;
 
-    AnalysisFeed* Analysis = nullptr;
+    AnalysisFeed* Feed = nullptr; // of the analysis window
     ReplayWindow* Replay = nullptr;
     UndoHistory* Steps = nullptr;
-    UndoItems Undo; // "Rückgängig" and "Wiederholen"
-    std::unique_ptr<SeededRandom> ExtrasRandom;
+    UndoItems Undo;        // "Rückgängig" and "Wiederholen"
     LearningRule LastRule; // as the dialog "Lernregel" last read it
 };
 

@@ -2,6 +2,8 @@
 #include "ui/session/Session.h"
 
 #include "model/Netz.h"
+#include "platform/Random.h"
+#include "platform/StartSeed.h"
 #include "ui/session/RunSummary.h"
 
 #include <algorithm>
@@ -50,6 +52,15 @@ void Session::ToggleNeuron(int x, int y) {
 
 void Session::Changed(const Touched& touched) {
     emit StateChanged(touched);
+}
+
+SeededRandom& Session::LabRandom() {
+    if (!Lab) {
+        const std::optional<std::uint64_t> fixed = SeedFromEnvironment();
+        Lab = std::make_unique<SeededRandom>(fixed ? SeededRandom(*fixed)
+                                                   : SeededRandom::FromClock());
+    }
+    return *Lab;
 }
 
 void Session::NameLetters(QStringList letters, PatternBits patterns) {

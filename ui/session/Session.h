@@ -15,6 +15,7 @@
 namespace ormasto {
 
 class Net;
+class SeededRandom;
 struct RunSummary;
 
 /* What a change of the network touched, for the views that show only a part of it. */
@@ -67,6 +68,10 @@ public:
     /* Tells that the current network's state, patterns, weights or thresholds have changed. */
     void Changed(const Touched& touched = {});
 
+    /* The generator of the commands under "Extras", never the application's: seeded at its first
+       use from ORMASTO_SEED where that is set, else from the clock. */
+    SeededRandom& LabRandom();
+
     /* The patterns that "Buchstaben als Muster ..." has just made, as made, with their letters,
        one per pattern. */
     void NameLetters(QStringList letters, PatternBits patterns);
@@ -84,6 +89,7 @@ private:
     std::unique_ptr<Net> Held;
     int Size = 0;
     std::unique_ptr<RunSummary> Run;
+    std::unique_ptr<SeededRandom> Lab;
     QStringList Letters;
     PatternBits Drawn; // the letters' patterns
 };

@@ -130,4 +130,24 @@ private:
     QString Cut;
 };
 
+/* The command between its construction and its end is one step of the history named `name`; none
+   where history is null. */
+class StepScope {
+public:
+    StepScope(UndoHistory* history, QString name) : History(history), Name(std::move(name)) {
+        if (History)
+            History->Begin();
+    }
+    ~StepScope() {
+        if (History)
+            History->End(Name);
+    }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+
+private:
+    UndoHistory* History;
+    QString Name;
+};
+
 } // namespace ormasto

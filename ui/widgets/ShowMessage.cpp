@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/ShowMessage.h"
 
+#include "ui/widgets/BackgroundWork.h"
+
 #include <QClipboard>
 #include <QCursor>
 #include <QDialog>
@@ -228,6 +230,20 @@ void ShowMessage(PreparedMessage message) {
         box.resize(box.sizeHint()); // Qt would make it two thirds of the screen wide
     ok->setFocus();
     box.exec();
+}
+
+std::optional<PreparedMessage>
+PrepareInBackground(BackgroundWork& work,
+                    const std::function<std::string(const std::atomic<bool>& cancel)>& build) {
+    std::optional<PreparedMessage> message;
+    // The text stops at "Abbrechen"; the view's document, made by Qt, cannot be stopped.
+    if (!work.Run(QStringLiteral("Erstelle Text ..."), 0, [&build, &message](WorkControl& control) {
+            const std::string text = build(control.Cancel);
+            if (!control.Cancel)
+                message.emplace(QString::fromStdString(text), MessageFont::FixedPitch);
+        }))
+        return std::nullopt;
+    return message;
 }
 
 } // namespace ormasto
