@@ -2,11 +2,15 @@
 #include "ui/commands/GridEditing.h"
 
 #include "model/Netz.h"
+#include "ui/session/RunSummary.h"
 #include "ui/session/Session.h"
 #include "ui/widgets/GridImage.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
+
+#include <memory>
+#include <utility>
 
 namespace ormasto {
 
@@ -69,6 +73,21 @@ void GridEditing::EndDrag() noexcept {
         DragOpen = false;
         Steps.End(DragStep);
     }
+}
+
+bool GridEditing::Restore(const WindowState& state) {
+    std::unique_ptr<Net> net = state.MakeNet();
+    auto run = state.Run ? std::make_unique<RunSummary>(*state.Run) : nullptr;
+    const int columns = net->HighX() + 1;
+    const int rows = net->HighY() + 1;
+    // The same grid is only repainted, so that a window the user has sized keeps its size.
+    const bool regrid = columns != Image.Columns() || rows != Image.Rows() ||
+                        state.FieldSize != Current.FieldSize();
+    if (regrid)
+        Image.SetGrid(columns, rows, state.FieldSize);
+    Current.Restore(std::move(net), state.FieldSize, std::move(run));
+    ShowMark(state.Mark);
+    return regrid;
 }
 
 void GridEditing::ShowMark(std::optional<StepMark> mark) noexcept {

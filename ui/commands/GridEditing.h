@@ -33,6 +33,9 @@ public:
     void Press(int x, int y);
     void Drag(int x, int y);
     void EndDrag() noexcept;
+    /* The network, the grid, the last run and the mark as the state has them; true where the grid
+       changed its size. Throws before anything changes when a copy or the grid cannot be had. */
+    bool Restore(const WindowState& state);
     /* The neuron marked on the grid; none: no mark. */
     void ShowMark(std::optional<StepMark> mark) noexcept;
     std::optional<StepMark> Mark() const { return Marked; }

@@ -2,12 +2,10 @@
 #include "ui/mainwindow/QIVRA.h"
 
 #include "import/ImageGUI.h"
-#include "import/Letters.h"
 #include "lab/Dynamics.h"
 #include "model/Netz.h"
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
-#include "storage/NetFile.h"
 #include "ui/analysis/AnalysisFeed.h"
 #include "ui/analysis/AnalysisWindow.h"
 #include "ui/commands/GridEditing.h"
@@ -36,7 +34,6 @@
 #include <QDropEvent>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QTimer>
 #include <QUndoStack>
 
 #include <memory>
@@ -60,15 +57,6 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-/* The text typed into the box "Eingabe", as UTF-8 as the number readers take it; nothing when the
-   user cancelled. */
-std::optional<std::string> TypedAnswer(const QString& prompt, const QString& defaultText = {}) {
-    const std::optional<QString> answer = InputBox(QStringLiteral("Eingabe"), prompt, defaultText);
-    if (!answer)
-        return std::nullopt;
-    return answer->toStdString();
-}
-
 /* What "Zeige Gewichtsmatrix w" says of a dense memory, whose energy is no sum over pairs. */
 QString DenseMemoryText(const LearningRule& rule, int neurons) {
     QString energy;
@@ -88,15 +76,6 @@ QString DenseMemoryText(const LearningRule& rule, int neurons) {
 }
 
 } // namespace
-
-/* An item of a menu; a separator where it has no name. */
-struct TZOLTEGUI::Item {
-    const char* Name = nullptr;
-    const char* Caption = nullptr;
-    void (TZOLTEGUI::*Handler)() = nullptr;
-    QKeySequence Key{};
-    Keeps Keeping = Keeps::Nothing;
-};
 
 TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     : QMainWindow(parent), PictureForm(std::make_unique<TImageForm1>()) {
@@ -190,125 +169,9 @@ void TZOLTEGUI::CreateAnalysis() {
     connect(Replay, &ReplayWindow::PositionShown, analysis, &AnalysisWindow::MarkFlip);
 }
 
-QMenu* TZOLTEGUI::AddMenu(const char* name, const QString& caption,
-                          std::initializer_list<Item> items) {
-    QMenu* menu = menuBar()->addMenu(caption);
-    menu->setObjectName(name);
-    AddItems(menu, items);
-    return menu;
-}
-
-void TZOLTEGUI::AddItems(QWidget* menu, std::initializer_list<Item> items) {
-    for (const Item& entry : items) {
-        if (!entry.Name) {
-            static_cast<QMenu*>(menu)->addSeparator();
-            continue;
-        }
-        const QString caption = QString::fromUtf8(entry.Caption);
-        auto* item = new QAction(caption, menu);
-        item->setObjectName(entry.Name);
-        item->setShortcut(entry.Key);
-        menu->addAction(item);
-        connect(item, &QAction::triggered, this, Reported(entry.Handler, caption, entry.Keeping));
-    }
-}
-
-void TZOLTEGUI::CreateMenu() {
-    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    AddMenu("DESK1", QStringLiteral("DESK"),
-            {{"ber1", "Über ...", &TZOLTEGUI::ber1Click},
-             {},
-             {"BILD1", "Lade Bild in Matrix ...", &TZOLTEGUI::BILD1Click},
-             {},
-             {"Ende1", "Ende", &TZOLTEGUI::Ende1Click}});
-    AddMenu("Men1", QStringLiteral("Init"),
-            {{"ErstelleHopfieldNetz1", "Erstelle Hopfield Netz ...",
-              &TZOLTEGUI::ErstelleHopfieldNetz1Click},
-             {"InitialisereFundamentalmuster1", "Initialisere Fundamentalmuster ...",
-              &TZOLTEGUI::InitialisereFundamentalmuster1Click},
-             {},
-             {"SetzeSchwellwertfralleNeuronen1", "Setze Schwellwert für alle Neuronen ...",
-              &TZOLTEGUI::SetzeSchwellwertfralleNeuronen1Click},
-             {"SetzeSchwellwertfreinNeuron1", "Setze Schwellwert für ein Neuron ...",
-              &TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click}});
-    AddMenu("Daten1", QStringLiteral("Daten"),
-            {{"SetzealsFundamentalmuster1", "Setze als Fundamentalmuster ...",
-              &TZOLTEGUI::SetzealsFundamentalmuster1Click},
-             {"ZeigeMustervonFundamentalmuster1", "Zeige Muster von Fundamentalmuster ...",
-              &TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click},
-             {},
-             {"LerneGewichteausFundamentalmustern1", "Lerne Gewichte aus Fundamentalmustern",
-              &TZOLTEGUI::LerneGewichteausFundamentalmustern1Click},
-             {"Propagiere1", "Propagiere", &TZOLTEGUI::Propagiere1Click, Qt::Key_F5},
-             {},
-             {"SetzePropagierungsschrittzahl1", "Setze Propagierungsschrittzahl ...",
-              &TZOLTEGUI::SetzePropagierungsschrittzahl1Click}});
-    AddMenu("Anzeige1", QStringLiteral("Matrizen"),
-            {{"ZeigeMatrix1", "Zeige Matrix", &TZOLTEGUI::ZeigeMatrix1Click},
-             {"ZeigeMatrixvonFundamentalmuster1", "Zeige Matrix von Fundamentalmuster ...",
-              &TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click},
-             {},
-             {"ZeigeGewichtsmatrixw1", "Zeige Gewichtsmatrix w",
-              &TZOLTEGUI::ZeigeGewichtsmatrixw1Click}});
-    QAction* N5 = menuBar()->addAction(QStringLiteral("----------"));
-    N5->setObjectName(QStringLiteral("N5"));
-    N5->setEnabled(false);
-    AddItems(menuBar(), {{"N1Schritt1", "Ein Schritt", &TZOLTEGUI::N1Schritt1Click, Qt::Key_F6}});
-    CreateExtrasMenu();
-}
-
-void TZOLTEGUI::CreateExtrasMenu() {
-    QMenu* Extras1 = AddMenu(
-        "Extras1", QStringLiteral("Extras"),
-        {{"Netzspeichernunter1", "Netz speichern unter ...", &TZOLTEGUI::Netzspeichernunter1Click,
-          Qt::CTRL | Qt::Key_S},
-         {"Netzffnen1", "Netz öffnen ...", &TZOLTEGUI::Netzffnen1Click, Qt::CTRL | Qt::Key_O},
-         {"ZustandalsBildspeichern1", "Zustand als Bild speichern ...",
-          &TZOLTEGUI::ZustandalsBildspeichern1Click},
-         {},
-         {"Analyseanzeigen1", "Analyse anzeigen", &TZOLTEGUI::Analyseanzeigen1Click,
-          Qt::CTRL | Qt::SHIFT | Qt::Key_A, Keeps::Mark},
-         {"Zustandstren1", "Zustand stören ...", &TZOLTEGUI::Zustandstren1Click},
-         {"Propagierebisstabil1", "Propagiere bis stabil", &TZOLTEGUI::Propagierebisstabil1Click,
-          Qt::SHIFT | Qt::Key_F5},
-         {"Kapazittsexperiment1", "Kapazitätsexperiment ...",
-          &TZOLTEGUI::Kapazittsexperiment1Click},
-         {},
-         {"BuchstabenalsMuster1", "Buchstaben als Muster ...",
-          &TZOLTEGUI::BuchstabenalsMuster1Click},
-         {"Zufallsmuster1", "Zufallsmuster ...", &TZOLTEGUI::Zufallsmuster1Click},
-         {"LerneGewichtenachRegel1", "Lerne Gewichte nach Regel ...",
-          &TZOLTEGUI::LerneGewichtenachRegel1Click},
-         {},
-         {"PropagierebeiTemperatur1", "Propagiere bei Temperatur ...",
-          &TZOLTEGUI::PropagierebeiTemperatur1Click},
-         {"Propagieresynchron1", "Propagiere synchron", &TZOLTEGUI::Propagieresynchron1Click},
-         {"SetzeMischzustand1", "Setze Mischzustand ...", &TZOLTEGUI::SetzeMischzustand1Click},
-         {"Einzugsbereich1", "Einzugsbereich ...", &TZOLTEGUI::Einzugsbereich1Click},
-         {"Phasendiagramm1", "Phasendiagramm ...", &TZOLTEGUI::Phasendiagramm1Click},
-         {},
-         {"Ablaufabspielen1", "Ablauf abspielen", &TZOLTEGUI::Ablaufabspielen1Click},
-         {}});
-    // Not as items of their own: going back and forth is no step of its own.
-    Undo = MakeUndoItems(*Steps, *Work, Extras1);
-    Extras1->addAction(Undo.Undo);
-    Undo.Undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(Undo.Undo, &QAction::triggered, this, Reported(&TZOLTEGUI::Rckgngig1Click));
-    Extras1->addAction(Undo.Redo);
-    Undo.Redo->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    connect(Undo.Redo, &QAction::triggered, this, Reported(&TZOLTEGUI::Wiederholen1Click));
-    AddItems(Extras1, {{"AlleNeuroneninaktiv1", "Alle Neuronen inaktiv",
-                        &TZOLTEGUI::AlleNeuroneninaktiv1Click},
-                       {}});
-    QAction* GrosseDarstellung1 = Extras1->addAction(QStringLiteral("Große Darstellung"));
-    GrosseDarstellung1->setObjectName(QStringLiteral("GrosseDarstellung1"));
-    GrosseDarstellung1->setCheckable(true);
-    GrosseDarstellung1->setChecked(LargeDisplay());
-    connect(GrosseDarstellung1, &QAction::toggled, this,
-            [this](bool on) { SetLargeDisplayOfAll(*this, on); });
-    // Only the undo item has a tooltip: why the history ends where it does.
-    Extras1->setToolTipsVisible(true);
+void TZOLTEGUI::ConnectItem(QAction* item, void (TZOLTEGUI::*handler)(), const QString& step,
+                            Keeps keeps) {
+    connect(item, &QAction::triggered, this, Reported(handler, step, keeps));
 }
 
 void TZOLTEGUI::ShowPanels(std::initializer_list<Panel> panels, bool asOpened) {
@@ -334,43 +197,17 @@ void TZOLTEGUI::ShowNet(std::unique_ptr<Net> net, int fieldSize) {
 }
 
 void TZOLTEGUI::Restore(const WindowState& state) {
-    std::unique_ptr<Net> net = state.MakeNet();
-    auto run = state.Run ? std::make_unique<RunSummary>(*state.Run) : nullptr;
-    const int columns = net->HighX() + 1;
-    const int rows = net->HighY() + 1;
-    // The same grid is only repainted, so that a window the user has sized keeps its size.
-    const bool regrid = columns != Image->Columns() || rows != Image->Rows() ||
-                        state.FieldSize != Current->FieldSize();
-    if (regrid)
-        Image->SetGrid(columns, rows, state.FieldSize);
-    Current->Restore(std::move(net), state.FieldSize, std::move(run));
-    if (regrid)
+    if (Editor->Restore(state))
         FitToGrid(*this, Image->size(), StartWidth, StatusBarHeight);
     Status->ShowTexts(state.Panels);
-    Editor->ShowMark(state.Mark);
-}
-
-bool TZOLTEGUI::RestoreStep(const WindowState* state) {
-    if (!state || Work->Busy())
-        return false;
-    try {
-        Restore(*state);
-    } catch (const std::bad_alloc&) {
-        ShowMessage(QStringLiteral("Es fehlt der Speicher, um diesen Schritt zurückzuholen. Das "
-                                   "Netz bleibt, wie es ist."));
-        return false;
-    }
-    return true;
 }
 
 void TZOLTEGUI::Rckgngig1Click() {
-    if (RestoreStep(Steps->UndoTarget()))
-        Steps->Undone();
+    UndoStep(*Steps, *Work, [this](const WindowState& state) { Restore(state); });
 }
 
 void TZOLTEGUI::Wiederholen1Click() {
-    if (RestoreStep(Steps->RedoTarget()))
-        Steps->Redone();
+    RedoStep(*Steps, *Work, [this](const WindowState& state) { Restore(state); });
 }
 
 void TZOLTEGUI::NoCellPressed() {
@@ -378,16 +215,7 @@ void TZOLTEGUI::NoCellPressed() {
 }
 
 void TZOLTEGUI::ApplicationEvents1Exception(QObject*, const std::exception_ptr& E) {
-    try {
-        if (E)
-            std::rethrow_exception(E);
-    } catch (const StorageError& error) {
-        ShowMessage(Text(error.what()));
-        return;
-    } catch (...) {
-    }
-    ShowMessage(QStringLiteral("Es ist ein Fehler aufgetreten: Haben Sie ein Netz initialisiert? "
-                               "Haben Sie *danach* Fundamentalmuster initialisiert?"));
+    ShowError(E);
 }
 
 void TZOLTEGUI::ber1Click() {
@@ -417,21 +245,15 @@ void TZOLTEGUI::ErstelleHopfieldNetz1Click() {
 }
 
 void TZOLTEGUI::InitialisereFundamentalmuster1Click() {
-    if (const auto answer =
-            TypedAnswer(QStringLiteral("Wieviele Fundamentalmuster möchten Sie?"))) {
-        const int count = StrToInt(*answer);
-        Current->Change({.Patterns = true}, [count](Net& net) { net.InitPatterns(count); });
-    }
+    if (const auto count = TypedInt(QStringLiteral("Wieviele Fundamentalmuster möchten Sie?")))
+        Current->Change({.Patterns = true}, [&](Net& net) { net.InitPatterns(*count); });
 }
 
 void TZOLTEGUI::SetzeSchwellwertfralleNeuronen1Click() {
-    if (const auto answer =
-            TypedAnswer(QStringLiteral("Welchen Schwellwert sollen alle Neuronen annehmen?"),
-                        QStringLiteral("0"))) {
-        const double threshold = StrToFloat(*answer);
-        Current->Change({.Threshold = true},
-                        [threshold](Net& net) { net.SetAllThresholds(threshold); });
-    }
+    if (const auto threshold =
+            TypedFloat(QStringLiteral("Welchen Schwellwert sollen alle Neuronen annehmen?"),
+                       QStringLiteral("0")))
+        Current->Change({.Threshold = true}, [&](Net& net) { net.SetAllThresholds(*threshold); });
 }
 
 void TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click() {
@@ -450,19 +272,16 @@ void TZOLTEGUI::SetzeSchwellwertfreinNeuron1Click() {
 }
 
 void TZOLTEGUI::SetzealsFundamentalmuster1Click() {
-    if (const auto answer = TypedAnswer(
+    if (const auto k = TypedInt(
             QStringLiteral("Als welches Fundamentalmuster soll das aktuelle Muster gesetzt werden? "
-                           "(Fund.Muster werden von 0 an gezählt!)"))) {
-        const int k = StrToInt(*answer);
-        Current->Change({}, [k](Net& net) { net.StorePattern(k); });
-    }
+                           "(Fund.Muster werden von 0 an gezählt!)")))
+        Current->Change({}, [&](Net& net) { net.StorePattern(*k); });
 }
 
 void TZOLTEGUI::ZeigeMustervonFundamentalmuster1Click() {
-    if (const auto answer =
-            TypedAnswer(QStringLiteral("Welches Fundamentalmuster möchten Sie sehen? "
-                                       "(Fund.Muster werden von 0 an gezählt!)")))
-        ShowPattern(StrToInt(*answer));
+    if (const auto k = TypedInt(QStringLiteral("Welches Fundamentalmuster möchten Sie sehen? "
+                                               "(Fund.Muster werden von 0 an gezählt!)")))
+        ShowPattern(*k);
 }
 
 void TZOLTEGUI::ShowPattern(int k) {
@@ -481,13 +300,11 @@ void TZOLTEGUI::Propagiere1Click() {
 }
 
 void TZOLTEGUI::SetzePropagierungsschrittzahl1Click() {
-    if (const auto answer = TypedAnswer(
+    if (const auto factor = TypedInt(
             QStringLiteral("Wie viele Schritte sollen bei der Propagierung durchgeführt werden? "
                            "(Die Eingabe wird noch mit der Neuronenanzahl multipliziert."),
-            QStringLiteral("10"))) {
-        const int factor = StrToInt(*answer);
-        Current->Change({.StepFactor = true}, [factor](Net& net) { net.SetStepFactor(factor); });
-    }
+            QStringLiteral("10")))
+        Current->Change({.StepFactor = true}, [&](Net& net) { net.SetStepFactor(*factor); });
 }
 
 std::optional<PreparedMessage>
@@ -502,13 +319,11 @@ void TZOLTEGUI::ZeigeMatrix1Click() {
 }
 
 void TZOLTEGUI::ZeigeMatrixvonFundamentalmuster1Click() {
-    const auto answer = TypedAnswer(QStringLiteral("Welches Fundamentalmuster möchten Sie sehen?"));
-    if (!answer)
+    const auto k = TypedInt(QStringLiteral("Welches Fundamentalmuster möchten Sie sehen?"));
+    if (!k)
         return;
-    const int k = StrToInt(*answer);
     const Net& net = Network();
-    if (auto message =
-            BuildText([&net, k](const std::atomic<bool>&) { return net.PatternText(k); }))
+    if (auto message = BuildText([&](const std::atomic<bool>&) { return net.PatternText(*k); }))
         ShowMessage(std::move(*message));
 }
 
@@ -605,13 +420,11 @@ void TZOLTEGUI::Analyseanzeigen1Click() {
 }
 
 void TZOLTEGUI::Zustandstren1Click() {
-    if (const auto answer = TypedAnswer(
+    if (const auto percent = TypedFloat(
             QStringLiteral("Wie viel Prozent der Neuronen sollen umgeschaltet werden? (0 bis 100)"),
-            QStringLiteral("10"))) {
-        const double percent = StrToFloat(*answer);
+            QStringLiteral("10")))
         Current->Change({.State = true},
-                        [&](Net& net) { Distort(net, percent, Current->LabRandom()); });
-    }
+                        [&](Net& net) { Distort(net, *percent, Current->LabRandom()); });
 }
 
 void TZOLTEGUI::Propagierebisstabil1Click() {
@@ -626,10 +439,7 @@ void TZOLTEGUI::Kapazittsexperiment1Click() {
     CapacityDialog dialog(
         this, net ? net->HighX() + 1 : 20, net ? net->HighY() + 1 : 20,
         std::make_shared<const std::vector<std::vector<int>>>(CopiedPatterns(net)));
-    PlaceWindow(dialog, *this, true);
-    // Shown, the dialog may still grow to fit its table and chart.
-    QTimer::singleShot(0, &dialog, [this, &dialog] { PlaceWindow(dialog, *this, false); });
-    dialog.exec();
+    ExecBeside(dialog, *this);
 }
 
 void TZOLTEGUI::Phasendiagramm1Click() {
@@ -673,38 +483,25 @@ void TZOLTEGUI::Ablaufabspielen1Click() {
 }
 
 void TZOLTEGUI::BuchstabenalsMuster1Click() {
-    const auto answer =
-        TypedAnswer(QStringLiteral("Welche Buchstaben sollen Fundamentalmuster werden? "
-                                   "(ein Muster je Zeichen)"));
-    if (!answer)
-        return;
-    Current->Change({.Patterns = true}, [&](Net& net) {
-        if (!ReplaceByLetters(*Work, net, Text(*answer)))
-            return false;
-        Current->NameLetters(Graphemes(Text(*answer)), PackPatterns(net));
-        return true;
-    });
+    if (const auto answer = TypedAnswer(QStringLiteral("Welche Buchstaben sollen Fundamentalmuster "
+                                                       "werden? (ein Muster je Zeichen)")))
+        ReplaceByLetters(*Work, *Current, Text(*answer));
 }
 
 void TZOLTEGUI::Zufallsmuster1Click() {
-    if (const auto answer =
-            TypedAnswer(QStringLiteral("Wie viele Zufallsmuster möchten Sie? (jedes Neuron "
-                                       "mit Wahrscheinlichkeit 1/2 aktiv)"))) {
-        const int count = StrToInt(*answer);
-        Current->Change({.Patterns = true}, [&](Net& net) {
-            return ReplaceByRandom(*Work, net, count, Current->LabRandom());
-        });
-    }
+    if (const auto count = TypedInt(QStringLiteral("Wie viele Zufallsmuster möchten Sie? (jedes "
+                                                   "Neuron mit Wahrscheinlichkeit 1/2 aktiv)")))
+        ReplaceByRandom(*Work, *Current, *count);
 }
 
 void TZOLTEGUI::PropagierebeiTemperatur1Click() {
-    if (const auto answer =
-            TypedAnswer(QStringLiteral("Bei welcher Temperatur T soll propagiert werden? (T ab 0)"),
-                        Text(FloatToStr(0.5)))) {
-        const double t = StrToFloat(*answer);
-        Current->RequireNetwork(); // without a network the lab's generator is not yet seeded
-        RunAtTemperatureInBackground(*Work, *Current, t, Current->LabRandom());
-    }
+    const auto t =
+        TypedFloat(QStringLiteral("Bei welcher Temperatur T soll propagiert werden? (T ab 0)"),
+                   Text(FloatToStr(0.5)));
+    if (!t)
+        return;
+    Current->RequireNetwork(); // without a network the lab's generator is not yet seeded
+    RunAtTemperatureInBackground(*Work, *Current, *t, Current->LabRandom());
 }
 
 void TZOLTEGUI::AlleNeuroneninaktiv1Click() {

@@ -174,6 +174,7 @@ protected:
 
 private:
     void CreateImage();
+    /* The menu, made in MainMenu.cpp from its table of items. */
     void CreateMenu();
     void CreateExtrasMenu();
     /* The analysis window, fed by the session; a double click on a pattern shows it. */
@@ -184,6 +185,9 @@ private:
     struct Item;
     QMenu* AddMenu(const char* name, const QString& caption, std::initializer_list<Item> items);
     void AddItems(QWidget* menu, std::initializer_list<Item> items);
+    /* The item triggers the handler as Reported does, its step named `step`. */
+    void ConnectItem(QAction* item, void (TZOLTEGUI::*handler)(), const QString& step = QString(),
+                     Keeps keeps = Keeps::Nothing);
     /* The handler as a slot whose errors go to the error report before they reach Qt's frames,
        which are not exception-safe; what it changes of the network is a step of the history
        named `step`, none where that is empty. */
@@ -202,8 +206,6 @@ private:
     /* The grid, its size and the five panels as the state has them, the network made current;
        throws before anything changes when a copy or the grid cannot be had. */
     void Restore(const WindowState& state);
-    /* Restore as undo and redo do it: a failure for want of memory is told in its message. */
-    bool RestoreStep(const WindowState* state);
 
     /* The panels from the current network, as StatusPanels::Show writes them. */
     void ShowPanels(std::initializer_list<Panel> panels, bool asOpened = false);

@@ -3,11 +3,31 @@
 
 #include "ui/session/UndoHistory.h"
 #include "ui/widgets/BackgroundWork.h"
+#include "ui/widgets/ShowMessage.h"
 
 #include <QAction>
 #include <QUndoStack>
 
+#include <new>
+
 namespace ormasto {
+
+namespace {
+
+bool Restored(const WindowState* state, const BackgroundWork& work, const Restorer& restore) {
+    if (!state || work.Busy())
+        return false;
+    try {
+        restore(*state);
+    } catch (const std::bad_alloc&) {
+        ShowMessage(QStringLiteral("Es fehlt der Speicher, um diesen Schritt zurückzuholen. Das "
+                                   "Netz bleibt, wie es ist."));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 UndoItems MakeUndoItems(UndoHistory& history, const BackgroundWork& work, QObject* parent) {
     QUndoStack& stack = history.Stack();
@@ -39,6 +59,16 @@ UndoItems MakeUndoItems(UndoHistory& history, const BackgroundWork& work, QObjec
     QObject::connect(&work, &BackgroundWork::BusyChanged, items.Undo, show);
     show();
     return items;
+}
+
+void UndoStep(UndoHistory& history, const BackgroundWork& work, const Restorer& restore) {
+    if (Restored(history.UndoTarget(), work, restore))
+        history.Undone();
+}
+
+void RedoStep(UndoHistory& history, const BackgroundWork& work, const Restorer& restore) {
+    if (Restored(history.RedoTarget(), work, restore))
+        history.Redone();
 }
 
 } // namespace ormasto

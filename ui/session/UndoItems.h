@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
+
 class QAction;
 class QObject;
 
@@ -8,6 +10,7 @@ namespace ormasto {
 
 class BackgroundWork;
 class UndoHistory;
+struct WindowState;
 
 /* The menu's items "Rückgängig" and "Wiederholen", made by the history's stack: each names the
    step it would take ("Rückgängig: Zustand stören") or has its plain caption while there is
@@ -20,5 +23,12 @@ struct UndoItems {
 };
 
 UndoItems MakeUndoItems(UndoHistory& history, const BackgroundWork& work, QObject* parent);
+
+/* Takes the history a step back (UndoStep) or forth (RedoStep): restore shows the state that the
+   step returns to before the history moves. A state that cannot be had for want of memory is told,
+   and nothing changes; nothing happens while there is no such step or background work runs. */
+using Restorer = std::function<void(const WindowState& state)>;
+void UndoStep(UndoHistory& history, const BackgroundWork& work, const Restorer& restore);
+void RedoStep(UndoHistory& history, const BackgroundWork& work, const Restorer& restore);
 
 } // namespace ormasto

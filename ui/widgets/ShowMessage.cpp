@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/ShowMessage.h"
 
+#include "storage/NetFile.h"
 #include "ui/widgets/BackgroundWork.h"
 
 #include <QClipboard>
@@ -244,6 +245,19 @@ PrepareInBackground(BackgroundWork& work,
         }))
         return std::nullopt;
     return message;
+}
+
+void ShowError(const std::exception_ptr& error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const StorageError& storage) {
+        ShowMessage(QString::fromStdString(storage.what()));
+        return;
+    } catch (...) {
+    }
+    ShowMessage(QStringLiteral("Es ist ein Fehler aufgetreten: Haben Sie ein Netz initialisiert? "
+                               "Haben Sie *danach* Fundamentalmuster initialisiert?"));
 }
 
 } // namespace ormasto

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <exception>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -47,6 +49,10 @@ private:
    view cannot lay out, is shown cut, with a note below the text. */
 void ShowMessage(const QString& text, MessageFont font = MessageFont::Proportional);
 void ShowMessage(PreparedMessage message);
+
+/* The message of an error that escaped a command: a StorageError's own, for any other the one
+   error report. */
+void ShowError(const std::exception_ptr& error);
 
 /* The message of the text that build makes, made in the background (fixed pitch); nothing when
    the user cancelled. build is asked to stop by its flag. */

@@ -4,6 +4,7 @@
 #include "ui/widgets/GridArea.h"
 #include "ui/widgets/LargeDisplay.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
@@ -13,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -243,6 +245,12 @@ void SetLargeDisplayOfAll(QWidget& owner, bool on) {
         else
             ShowLarge(*child, on);
     }
+}
+
+void ExecBeside(QDialog& dialog, const QWidget& owner) {
+    PlaceWindow(dialog, owner, true);
+    QTimer::singleShot(0, &dialog, [&dialog, &owner] { PlaceWindow(dialog, owner, false); });
+    dialog.exec();
 }
 
 } // namespace ormasto

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 
+class QDialog;
 class QMainWindow;
 class QVBoxLayout;
 class QWidget;
@@ -42,6 +43,10 @@ void FitToGrid(QMainWindow& window, QSize grid, int narrowest, int statusBar);
 /* Turns "Große Darstellung" on or off, and every window that owner owns with it: an open one is
    placed anew, as it grows with its text, and stays on the screen. */
 void SetLargeDisplayOfAll(QWidget& owner, bool on);
+
+/* Runs dialog modally beside owner, placed anew once it is shown, as it may still grow to fit its
+   content. */
+void ExecBeside(QDialog& dialog, const QWidget& owner);
 
 /* PlaceWindow, then shows window, brings it to the front, and keeps it on the screen as it is
    finally laid out. */
