@@ -8,6 +8,7 @@
 #include "platform/NumberText.h"
 #include "ui/analysis/AnalysisFeed.h"
 #include "ui/analysis/AnalysisWindow.h"
+#include "ui/commands/FileDrops.h"
 #include "ui/commands/GridEditing.h"
 #include "ui/commands/NetCommands.h"
 #include "ui/commands/NetFileCommands.h"
@@ -30,10 +31,7 @@
 #include "ui/widgets/MessageMemory.h"
 #include "ui/widgets/WindowPlace.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QUndoStack>
 
 #include <memory>
@@ -93,7 +91,12 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     CreateMenu();
     Status = new StatusPanels(this, StatusBarHeight);
     setStatusBar(Status);
-    setAcceptDrops(true);
+    // After the drop has ended, so that no message box opens while the drag source waits.
+    auto* drops = new FileDrops(*this);
+    connect(drops, &FileDrops::NetFileDropped, this, &TZOLTEGUI::OpenNetFileLater);
+    connect(drops, &FileDrops::PictureDropped, this, [this](const QString& fileName) {
+        Later(&TZOLTEGUI::ImportPicture, QStringLiteral("Lade Bild in Matrix"), fileName);
+    });
     move(123, 193);
     resize(StartWidth, menuBar()->heightForWidth(StartWidth) + StartHeight);
     if (auto* application = qobject_cast<OrmastoApplication*>(QCoreApplication::instance()))
@@ -109,18 +112,6 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
 TZOLTEGUI::~TZOLTEGUI() {
     // The stack tells of its clearing when it goes, after the work its items ask.
     Steps->Stack().disconnect(Undo.Undo);
-}
-
-TImageForm1& TZOLTEGUI::ImageForm1() {
-    return *PictureForm;
-}
-
-void TZOLTEGUI::SetPictureForm(std::unique_ptr<TImageForm1> form) {
-    PictureForm = std::move(form);
-}
-
-TErstelleHopfieldNetzGUI* TZOLTEGUI::ErstelleHopfieldNetzGUI() const {
-    return CreateDialog;
 }
 
 template <class... Args>
@@ -386,23 +377,6 @@ void TZOLTEGUI::ReadAndShowNet(const QString& fileName) {
     // Laid out as MakeNet lays out a network of its own, or nothing changes.
     ShowNet(std::move(opened.Network), opened.FieldSize);
     ShowPanels({Panel::Patterns, Panel::StepFactor, Panel::Threshold}, true);
-}
-
-void TZOLTEGUI::dragEnterEvent(QDragEnterEvent* event) {
-    if (FileOfDrag(*event->mimeData()))
-        event->acceptProposedAction();
-}
-
-void TZOLTEGUI::dropEvent(QDropEvent* event) {
-    const std::optional<DraggedFile> file = FileOfDrag(*event->mimeData());
-    if (!file)
-        return;
-    event->acceptProposedAction();
-    // After the drop has ended, so that no message box opens while the drag source waits.
-    if (file->Kind == FileKind::NetFile)
-        Later(&TZOLTEGUI::ReadAndShowNet, OpenStep, file->FileName);
-    else
-        Later(&TZOLTEGUI::ImportPicture, QStringLiteral("Lade Bild in Matrix"), file->FileName);
 }
 
 void TZOLTEGUI::OpenNetFileLater(const QString& fileName) {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "import/ImageGUI.h"
 #include "model/Netz.h"
 #include "ui/commands/GridEditing.h"
+#include "ui/dialogs/ErstelleHopfieldNetz.h"
 #include "ui/mainwindow/StatusPanels.h"
 #include "ui/session/UndoHistory.h"
 #include "ui/session/UndoItems.h"
@@ -20,9 +22,7 @@
 #include <optional>
 #include <string>
 
-class QDragEnterEvent;
 class QAction;
-class QDropEvent;
 class QMenu;
 
 namespace ormasto {
@@ -35,8 +35,6 @@ class OpenPictureDialog;
 class PhaseDialog;
 class ReplayWindow;
 class Session;
-class TErstelleHopfieldNetzGUI;
-class TImageForm1;
 
 /* The main window: the grid view of the current network, the status bar, the menu with every
    command, and the error report for what escapes a handler. It owns the session (the network,
@@ -87,11 +85,11 @@ public:
     void ApplicationEvents1Exception(QObject* Sender, const std::exception_ptr& E);
 
     /* The picture form, alive as long as the window; it keeps the last picture loaded. */
-    TImageForm1& ImageForm1();
+    TImageForm1& ImageForm1() { return *PictureForm; }
     /* Replaces the picture form, as one that reads pictures by another helper. */
-    void SetPictureForm(std::unique_ptr<TImageForm1> form);
+    void SetPictureForm(std::unique_ptr<TImageForm1> form) { PictureForm = std::move(form); }
     /* The dialog of the running "Erstelle Hopfield Netz ..." command; nullptr otherwise. */
-    TErstelleHopfieldNetzGUI* ErstelleHopfieldNetzGUI() const;
+    TErstelleHopfieldNetzGUI* ErstelleHopfieldNetzGUI() const { return CreateDialog; }
 
     void ber1Click();
     void Ende1Click();
@@ -126,7 +124,8 @@ public:
        network file, as building that network by the menu would leave them. A file that cannot
        be opened shows its German message and changes nothing. */
     void OpenNetFile(const QString& fileName);
-    /* OpenNetFile as a command, once the event loop runs: for the file named at start. */
+    /* OpenNetFile as a command, once the event loop runs: for the file named at start and for a
+       network file dropped on the window (a picture file dropped is imported). */
     void OpenNetFileLater(const QString& fileName);
 
     /* "Extras" */
@@ -166,11 +165,6 @@ public:
 
     /* Every change that a command or a click makes to the network, a step each. */
     const UndoHistory& History() const { return *Steps; }
-
-protected:
-    /* A network file dropped on the window is opened, a picture file imported. */
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateImage();
