@@ -48,8 +48,9 @@ class Session;
    waits until the command's handler has returned.
 
    The commands under "Extras" draw from a generator of their own, never from the application's,
-   so that they change nothing of what "Ein Schritt" and "Propagiere" draw. The analysis window
-   follows the session: every command, click and run that changes the network says so there. */
+   so that they change nothing of what "Ein Schritt" and "Propagiere" draw. Every command, click
+   and run changes the network through the session, and the grid, the panels, the analysis
+   window and the undo history follow what it tells. */
 class TZOLTEGUI : public QMainWindow {
     Q_OBJECT
 
