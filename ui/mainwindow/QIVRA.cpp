@@ -87,6 +87,7 @@ TZOLTEGUI::TZOLTEGUI(QWidget* parent)
     Current = new Session(this);
     Steps = new UndoHistory(
         *Current, [this] { return Status->Texts(); }, this);
+    Steps->SetRestorer([this](const WindowState& state) { Restore(state); });
     CreateImage();
     CreateMenu();
     Status = new StatusPanels(this, StatusBarHeight);
@@ -194,11 +195,11 @@ void TZOLTEGUI::Restore(const WindowState& state) {
 }
 
 void TZOLTEGUI::Rckgngig1Click() {
-    UndoStep(*Steps, *Work, [this](const WindowState& state) { Restore(state); });
+    UndoStep(*Steps, *Work);
 }
 
 void TZOLTEGUI::Wiederholen1Click() {
-    RedoStep(*Steps, *Work, [this](const WindowState& state) { Restore(state); });
+    RedoStep(*Steps, *Work);
 }
 
 void TZOLTEGUI::NoCellPressed() {

@@ -14,17 +14,14 @@ namespace ormasto {
 
 namespace {
 
-bool Restored(const WindowState* state, const BackgroundWork& work, const Restorer& restore) {
-    if (!state || work.Busy())
-        return false;
-    try {
-        restore(*state);
-    } catch (const std::bad_alloc&) {
-        ShowMessage(QStringLiteral("Es fehlt der Speicher, um diesen Schritt zurückzuholen. Das "
-                                   "Netz bleibt, wie es ist."));
-        return false;
-    }
-    return true;
+/* Moves the history where there is a step and no background work runs; tells a restore that
+   failed. */
+void Step(const WindowState* target, const BackgroundWork& work, bool (UndoHistory::*move)(),
+          UndoHistory& history) {
+    if (!target || work.Busy() || (history.*move)())
+        return;
+    ShowMessage(QStringLiteral("Es fehlt der Speicher, um diesen Schritt zurückzuholen. Das "
+                               "Netz bleibt, wie es ist."));
 }
 
 } // namespace
@@ -32,8 +29,8 @@ bool Restored(const WindowState* state, const BackgroundWork& work, const Restor
 UndoItems MakeUndoItems(UndoHistory& history, const BackgroundWork& work, QObject* parent) {
     QUndoStack& stack = history.Stack();
     const UndoItems items{stack.createUndoAction(parent), stack.createRedoAction(parent)};
-    // The window restores the state before the stack moves: a restore that fails for want of
-    // memory leaves the stack where it is.
+    // Triggered, an item asks the history through the window's report (UndoStep), which puts the
+    // stack back where a restore fails for want of memory.
     QObject::disconnect(items.Undo, &QAction::triggered, &stack, &QUndoStack::undo);
     QObject::disconnect(items.Redo, &QAction::triggered, &stack, &QUndoStack::redo);
     items.Undo->setObjectName(QStringLiteral("Rckgngig1"));
@@ -61,14 +58,12 @@ UndoItems MakeUndoItems(UndoHistory& history, const BackgroundWork& work, QObjec
     return items;
 }
 
-void UndoStep(UndoHistory& history, const BackgroundWork& work, const Restorer& restore) {
-    if (Restored(history.UndoTarget(), work, restore))
-        history.Undone();
+void UndoStep(UndoHistory& history, const BackgroundWork& work) {
+    Step(history.UndoTarget(), work, &UndoHistory::Undo, history);
 }
 
-void RedoStep(UndoHistory& history, const BackgroundWork& work, const Restorer& restore) {
-    if (Restored(history.RedoTarget(), work, restore))
-        history.Redone();
+void RedoStep(UndoHistory& history, const BackgroundWork& work) {
+    Step(history.RedoTarget(), work, &UndoHistory::Redo, history);
 }
 
 } // namespace ormasto
