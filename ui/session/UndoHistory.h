@@ -105,6 +105,7 @@ public:
     void Undone();
     void Redone();
 
+    /* A step as the stack holds it: its name and its states before and after. */
     class Step;
 
     /* Why the history cannot go back further than it does; empty while nothing was cut. */

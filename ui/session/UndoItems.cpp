@@ -8,8 +8,6 @@
 #include <QAction>
 #include <QUndoStack>
 
-#include <new>
-
 namespace ormasto {
 
 namespace {
