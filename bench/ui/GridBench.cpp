@@ -29,9 +29,9 @@
 
 namespace ormasto {
 
-/* The network that the window keeps to itself. */
+/* The network of the window's session, its child. */
 struct WindowAccess {
-    static Net& CurrentNet(TZOLTEGUI& window) { return *window.Current->Find(); }
+    static Net& CurrentNet(TZOLTEGUI& window) { return *window.findChild<Session*>()->Find(); }
 };
 
 namespace {

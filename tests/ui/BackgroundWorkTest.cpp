@@ -54,7 +54,7 @@ protected:
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (QProgressDialog* dialog = Window.Work().Dialog()) {
+                    if (QProgressDialog* dialog = WindowAccess::Work(Window).Dialog()) {
                         dialog->findChild<QPushButton*>()->click();
                         ++Pressed;
                     }
@@ -73,7 +73,7 @@ public:
     ProgressDriver(TZOLTEGUI& window, std::function<void(QProgressDialog*)> step) {
         Poll.setInterval(10);
         connect(&Poll, &QTimer::timeout, this, [this, &window, step] {
-            QProgressDialog* dialog = window.Work().Dialog();
+            QProgressDialog* dialog = WindowAccess::Work(window).Dialog();
             if (Answered || !dialog || !dialog->isVisible())
                 return;
             Answered = true;
@@ -209,7 +209,7 @@ TEST_F(Background, AbbrechenStopsARunAfterAnUpdateAndRepaints) {
     });
     Run("Propagiere1");
     EXPECT_TRUE(progress.Answered);
-    const std::int64_t updates = window->Work().LastDone();
+    const std::int64_t updates = WindowAccess::Work(*window).LastDone();
     EXPECT_GT(updates, 0);
     EXPECT_LT(updates, net()->StepCount());
     EXPECT_EQ(net()->StateText(), StateAfter(before, updates));
@@ -231,7 +231,7 @@ TEST_F(Background, ClosingTheWindowDuringARunCancelsItThenCloses) {
     EXPECT_TRUE(progress.Answered);
     QTest::qWait(50);
     EXPECT_FALSE(window->isVisible());
-    const std::int64_t updates = window->Work().LastDone();
+    const std::int64_t updates = WindowAccess::Work(*window).LastDone();
     EXPECT_LT(updates, net()->StepCount());
     EXPECT_EQ(net()->StateText(), StateAfter(before, updates));
     ExpectGridShowsState();

@@ -82,5 +82,25 @@ TEST_F(SessionTest, ARestoredNetworkComesBackWithItsRunOrWithout) {
     ExpectSignals(3, 0, 1);
 }
 
+TEST_F(SessionTest, TellsAChangeOnlyWhereTheEditChangedTheNetwork) {
+    EXPECT_THROW(session.Change({}, [](Net&) { ADD_FAILURE() << "edited without a network"; }),
+                 std::logic_error);
+    session.Replace(std::make_unique<Net>(3, 2), 10);
+
+    session.Change({.Patterns = true}, [](Net& net) { net.InitPatterns(2); });
+    ExpectSignals(1, 1, 0);
+    EXPECT_TRUE(changed.last().at(0).value<Touched>().Patterns);
+    session.Change({}, [](Net&) { return false; });
+    EXPECT_THROW(session.Change({}, [](Net& net) { net.StorePattern(5); }), std::out_of_range);
+    ExpectSignals(1, 1, 0);
+
+    session.ToggleNeuron(2, 1);
+    EXPECT_EQ(session.Find()->GetNeuron(2, 1), 1);
+    ExpectSignals(1, 2, 0);
+    const Touched flipped = changed.last().at(0).value<Touched>();
+    EXPECT_EQ(flipped.Flipped, QPoint(2, 1));
+    EXPECT_FALSE(flipped.State);
+}
+
 } // namespace
 } // namespace ormasto

@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,73 @@ TEST_F(History, UndoAndRedoMoveThroughTheStatesInTurn) {
     }
     EXPECT_EQ(history.RedoTarget(), nullptr);
 }
+
+/* The session back at a state, as the window's restorer brings it back. */
+void RestoreInto(Session& session, const WindowState& state) {
+    session.Restore(state.MakeNet(), state.FieldSize,
+                    state.Run ? std::make_unique<RunSummary>(*state.Run) : nullptr);
+}
+
+TEST_F(History, ItsStepsRestoreTheStatesThroughTheRestorer) {
+    history.SetRestorer([this](const WindowState& state) { RestoreInto(session, state); });
+    const std::string start = Now();
+    TurnOn(2);
+    const std::string after = Now();
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(Now(), start);
+    EXPECT_EQ(history.Stack().index(), 0);
+    EXPECT_FALSE(history.Undo());
+    ASSERT_TRUE(history.Redo());
+    EXPECT_EQ(Now(), after);
+    EXPECT_FALSE(history.Redo());
+    // The next step starts from the state redo restored.
+    TurnOn(3);
+    EXPECT_EQ(StateOf(history.UndoTarget()), after);
+}
+
+/* A restore that fails: the stack stays where it was, and so does the start of the next step. */
+struct FailedRestore {
+    const char* name;
+    std::function<void()> fail;
+    bool throwsOn; // true: the error passes on; false: Undo() and Redo() say false
+};
+
+void PrintTo(const FailedRestore& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+class FailingRestore : public History, public testing::WithParamInterface<FailedRestore> {};
+
+TEST_P(FailingRestore, LeavesTheStackAndTheNextStepsStartAsTheyWere) {
+    const FailedRestore& failure = GetParam();
+    TurnOn(1);
+    TurnOn(2);
+    history.SetRestorer([this](const WindowState& state) { RestoreInto(session, state); });
+    ASSERT_TRUE(history.Undo());
+    history.SetRestorer([&failure](const WindowState&) { failure.fail(); });
+    for (const bool back : {true, false}) {
+        const int index = history.Stack().index();
+        const std::string target = StateOf(back ? history.UndoTarget() : history.RedoTarget());
+        const auto move = [&] { return back ? history.Undo() : history.Redo(); };
+        if (failure.throwsOn)
+            EXPECT_THROW(move(), std::runtime_error) << back;
+        else
+            EXPECT_FALSE(move()) << back;
+        EXPECT_EQ(history.Stack().index(), index) << back;
+        EXPECT_EQ(StateOf(back ? history.UndoTarget() : history.RedoTarget()), target) << back;
+    }
+    history.SetRestorer({});
+    const std::string now = Now();
+    TurnOn(5);
+    EXPECT_EQ(StateOf(history.UndoTarget()), now);
+    EXPECT_EQ(history.Stack().count(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailingRestore,
+    testing::Values(FailedRestore{"WantOfMemory", [] { throw std::bad_alloc(); }, false},
+                    FailedRestore{"OtherError", [] { throw std::runtime_error("grid"); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class SmallHistory : public History {
 protected:

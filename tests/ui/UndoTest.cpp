@@ -26,7 +26,7 @@ namespace {
 class CancelWhenBusy : public QObject {
 public:
     explicit CancelWhenBusy(TZOLTEGUI& window) : Window(window) {
-        connect(&window.Work(), &BackgroundWork::BusyChanged, this, [this](bool busy) {
+        connect(&WindowAccess::Work(window), &BackgroundWork::BusyChanged, this, [this](bool busy) {
             if (!busy)
                 return;
             // From the event loop that waits for the work, so that the work has begun.
@@ -36,7 +36,7 @@ public:
                     for (const char* name : {"Rckgngig1", "Wiederholen1"})
                         EnabledWhileBusy =
                             EnabledWhileBusy || Window.findChild<QAction*>(name)->isEnabled();
-                    if (QProgressDialog* dialog = Window.Work().Dialog()) {
+                    if (QProgressDialog* dialog = WindowAccess::Work(Window).Dialog()) {
                         dialog->findChild<QPushButton*>()->click();
                         ++Pressed;
                     }

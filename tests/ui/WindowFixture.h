@@ -6,6 +6,7 @@
 #include "platform/Memory.h"
 #include "ui/mainwindow/QIVRA.h"
 #include "ui/session/Session.h"
+#include "ui/widgets/BackgroundWork.h"
 #include "ui/widgets/GridImage.h"
 
 #include "tests/ui/ModalDriver.h"
@@ -33,14 +34,21 @@ inline const QString ErrorReport =
     "Es ist ein Fehler aufgetreten: Haben Sie ein Netz initialisiert? Haben Sie *danach* "
     "Fundamentalmuster initialisiert?";
 
-/* What the window keeps to itself and the tests must see or set. */
+/* What the tests see or set of the window, through its public API: the session is its child. */
 struct WindowAccess {
-    static int FieldSize(const TZOLTEGUI& window) { return window.Current->FieldSize(); }
-    static void SetRunDraw(TZOLTEGUI& window, NeuronDraw draw) { window.RunDraw = std::move(draw); }
-    static Net* CurrentNet(const TZOLTEGUI& window) { return window.Current->Find(); }
+    static Session& Current(const TZOLTEGUI& window) { return *window.findChild<Session*>(); }
+    static int FieldSize(const TZOLTEGUI& window) { return Current(window).FieldSize(); }
+    static void SetRunDraw(TZOLTEGUI& window, NeuronDraw draw) {
+        window.SetRunDraw(std::move(draw));
+    }
+    static Net* CurrentNet(const TZOLTEGUI& window) { return Current(window).Find(); }
     static TImageForm1& SetPictureForm(TZOLTEGUI& window, std::unique_ptr<TImageForm1> form) {
-        window.PictureForm = std::move(form);
-        return *window.PictureForm;
+        window.SetPictureForm(std::move(form));
+        return window.ImageForm1();
+    }
+    /* The background work of the window's commands, not that of a dialog it owns. */
+    static BackgroundWork& Work(const TZOLTEGUI& window) {
+        return *window.findChild<BackgroundWork*>(QString(), Qt::FindDirectChildrenOnly);
     }
 };
 

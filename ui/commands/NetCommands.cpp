@@ -25,10 +25,11 @@ void LearnInBackground(BackgroundWork& work, Session& session, const LearningRul
     Net& net = session.Network();
     const QString label = QStringLiteral("Lerne Gewichte ...");
     if (WhereToLearn(net) == LearningPlace::InPlace) {
-        work.Run(
-            label, 0, [&net, &rule](WorkControl&) { net.LearnWeights(rule); },
-            BackgroundWork::Cancelling::NotAllowed);
-        session.Changed();
+        session.Change({}, [&work, &label, &rule](Net& inPlace) {
+            work.Run(
+                label, 0, [&inPlace, &rule](WorkControl&) { inPlace.LearnWeights(rule); },
+                BackgroundWork::Cancelling::NotAllowed);
+        });
         return;
     }
     std::unique_ptr<Net> learned;
@@ -129,8 +130,7 @@ void SetMixture(Session& session, const std::string& numbers) {
             patterns.push_back(StrToInt(std::string_view(numbers).substr(at, end - at)));
         at = end + 1;
     }
-    session.Network().SetMixture(patterns);
-    session.Changed();
+    session.Change({.State = true}, [&patterns](Net& net) { net.SetMixture(patterns); });
 }
 
 } // namespace ormasto

@@ -45,7 +45,7 @@ public:
         setNameFilters(filters);
     }
 
-    std::optional<QString> Ask() {
+    std::optional<QString> ChosenFile() {
         if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
             return std::nullopt;
         return selectedFiles().front();
@@ -74,20 +74,20 @@ std::optional<QString> AskNetFileToSave(QWidget* owner) {
     FileDialog dialog(owner, QStringLiteral("NetzSpeichernDialog"),
                       QStringLiteral("Netz speichern unter"), QFileDialog::AcceptSave,
                       {NetFileFilter});
-    return dialog.Ask();
+    return dialog.ChosenFile();
 }
 
 std::optional<QString> AskNetFileToOpen(QWidget* owner) {
     FileDialog dialog(owner, QStringLiteral("NetzOeffnenDialog"), QStringLiteral("Netz öffnen"),
                       QFileDialog::AcceptOpen, {NetFileFilter});
-    return dialog.Ask();
+    return dialog.ChosenFile();
 }
 
 std::optional<StatePictureFile> AskStatePictureToSave(QWidget* owner) {
     FileDialog dialog(owner, QStringLiteral("BildSpeichernDialog"),
                       QStringLiteral("Zustand als Bild speichern"), QFileDialog::AcceptSave,
                       {BitmapFilter, PngFilter});
-    const std::optional<QString> file = dialog.Ask();
+    const std::optional<QString> file = dialog.ChosenFile();
     if (!file)
         return std::nullopt;
     const bool bitmap = file->endsWith(Ending(BitmapFilter), Qt::CaseInsensitive);

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "import/ImageGUI.h"
 #include "model/Netz.h"
+#include "ui/commands/GridEditing.h"
+#include "ui/dialogs/ErstelleHopfieldNetz.h"
 #include "ui/mainwindow/StatusPanels.h"
 #include "ui/session/UndoHistory.h"
+#include "ui/session/UndoItems.h"
 #include "ui/widgets/ShowMessage.h"
 
 #include <QKeySequence>
@@ -18,9 +22,7 @@
 #include <optional>
 #include <string>
 
-class QDragEnterEvent;
 class QAction;
-class QDropEvent;
 class QMenu;
 
 namespace ormasto {
@@ -32,10 +34,7 @@ class GridImage;
 class OpenPictureDialog;
 class PhaseDialog;
 class ReplayWindow;
-class SeededRandom;
 class Session;
-class TErstelleHopfieldNetzGUI;
-class TImageForm1;
 
 /* The main window: the grid view of the current network, the status bar, the menu with every
    command, and the error report for what escapes a handler. It owns the session (the network,
@@ -45,12 +44,13 @@ class TImageForm1;
    and the reading of a picture run in the background (BackgroundWork); the others, "Ein Schritt"
    among them, run in their handler. While background work runs it alone owns the
    network: the window takes no input and only repaints the grid from its surface, which the
-   work does not change. Of this class only the repaint and Work() are safe meanwhile; every
-   other call waits until the command's handler has returned.
+   work does not change. Of this class only the repaint is safe meanwhile; every other call
+   waits until the command's handler has returned.
 
    The commands under "Extras" draw from a generator of their own, never from the application's,
-   so that they change nothing of what "Ein Schritt" and "Propagiere" draw. The analysis window
-   follows the session: every command, click and run that changes the network says so there. */
+   so that they change nothing of what "Ein Schritt" and "Propagiere" draw. Every command, click
+   and run changes the network through the session, and the grid, the panels, the analysis
+   window and the undo history follow what it tells. */
 class TZOLTEGUI : public QMainWindow {
     Q_OBJECT
 
@@ -62,22 +62,23 @@ public:
        before anything changes when the network or the surface cannot be had. */
     void MakeNet(int X, int Y, int fieldSize);
     /* Paints the interior of cell (x, y) white for s = -1, blue for s = +1; nothing otherwise. */
-    void setzeFeld(int x, int y, int s);
+    void setzeFeld(int x, int y, int s) { Editor->PaintCell(x, y, s); }
     /* Paints every cell from the network's state. */
-    void AktMuster();
+    void AktMuster() { Editor->PaintState(); }
     /* Flips the pressed cell and its neuron, the neuron first. */
-    void ImageMouseDown(int x, int y);
+    void ImageMouseDown(int x, int y) { Editor->Toggle(x, y); }
     /* A press flips its cell as ImageMouseDown does; every further cell that the drag enters
        then gets the state that the pressed cell received, by the same flip. The whole drag is
        one step of the history. */
-    void PressCell(int x, int y);
-    void DragCell(int x, int y);
-    void EndDrag() noexcept;
+    void PressCell(int x, int y) { Editor->Press(x, y); }
+    void DragCell(int x, int y) { Editor->Drag(x, y); }
+    void EndDrag() noexcept { Editor->EndDrag(); }
     /* The neuron marked on the grid and named in the analysis window; none: no mark. */
-    void ShowMark(std::optional<StepMark> mark) noexcept;
+    void ShowMark(std::optional<StepMark> mark) noexcept { Editor->ShowMark(mark); }
 
-    /* The background work of the commands; busy while one of them waits for it. */
-    BackgroundWork& Work() const { return *Worker; }
+    /* Where "Propagiere" draws its neurons; empty: the application's generator. To repeat a
+       run. */
+    void SetRunDraw(NeuronDraw draw) { RunDraw = std::move(draw); }
 
     /* Tells the user that a command failed: a StorageError by its own message, any other error
        by the one error report. The window receives every error that escapes an event handler of
@@ -85,9 +86,11 @@ public:
     void ApplicationEvents1Exception(QObject* Sender, const std::exception_ptr& E);
 
     /* The picture form, alive as long as the window; it keeps the last picture loaded. */
-    TImageForm1& ImageForm1();
+    TImageForm1& ImageForm1() { return *PictureForm; }
+    /* Replaces the picture form, as one that reads pictures by another helper. */
+    void SetPictureForm(std::unique_ptr<TImageForm1> form) { PictureForm = std::move(form); }
     /* The dialog of the running "Erstelle Hopfield Netz ..." command; nullptr otherwise. */
-    TErstelleHopfieldNetzGUI* ErstelleHopfieldNetzGUI() const;
+    TErstelleHopfieldNetzGUI* ErstelleHopfieldNetzGUI() const { return CreateDialog; }
 
     void ber1Click();
     void Ende1Click();
@@ -122,7 +125,8 @@ public:
        network file, as building that network by the menu would leave them. A file that cannot
        be opened shows its German message and changes nothing. */
     void OpenNetFile(const QString& fileName);
-    /* OpenNetFile as a command, once the event loop runs: for the file named at start. */
+    /* OpenNetFile as a command, once the event loop runs: for the file named at start and for a
+       network file dropped on the window (a picture file dropped is imported). */
     void OpenNetFileLater(const QString& fileName);
 
     /* "Extras" */
@@ -163,27 +167,28 @@ public:
     /* Every change that a command or a click makes to the network, a step each. */
     const UndoHistory& History() const { return *Steps; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    /* A network file dropped on the window is opened, a picture file imported. */
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
 private:
-    friend struct WindowAccess;
-
     void CreateImage();
+    /* The menu, made in MainMenu.cpp from its table of items. */
     void CreateMenu();
     void CreateExtrasMenu();
     /* The analysis window, fed by the session; a double click on a pattern shows it. */
     void CreateAnalysis();
-    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
-                     void (TZOLTEGUI::*handler)(), const QKeySequence& key = QKeySequence());
+    /* What a command leaves as it is when it starts; every other command ends the drag's step
+       and the mark of the last step. */
+    enum class Keeps { Nothing, Drag, Mark };
+    struct Item;
+    QMenu* AddMenu(const char* name, const QString& caption, std::initializer_list<Item> items);
+    void AddItems(QWidget* menu, std::initializer_list<Item> items);
+    /* The item triggers the handler as Reported does, its step named `step`. */
+    void ConnectItem(QAction* item, void (TZOLTEGUI::*handler)(), const QString& step = QString(),
+                     Keeps keeps = Keeps::Nothing);
     /* The handler as a slot whose errors go to the error report before they reach Qt's frames,
        which are not exception-safe; what it changes of the network is a step of the history
        named `step`, none where that is empty. */
     template <class... Args>
-    auto Reported(void (TZOLTEGUI::*handler)(Args...), const QString& step = QString());
+    auto Reported(void (TZOLTEGUI::*handler)(Args...), const QString& step = QString(),
+                  Keeps keeps = Keeps::Nothing);
     /* OpenNetFile as a command: what fails escapes to the caller's report. */
     void ReadAndShowNet(const QString& fileName);
     /* The command on the file from the event loop, reported and recorded as a menu command is. */
@@ -193,13 +198,9 @@ private:
        which then becomes the current one; throws before anything changes when the grid's
        surface cannot be had. */
     void ShowNet(std::unique_ptr<Net> net, int fieldSize);
-    void FitToGrid(QSize grid);
     /* The grid, its size and the five panels as the state has them, the network made current;
        throws before anything changes when a copy or the grid cannot be had. */
     void Restore(const WindowState& state);
-    /* Restore as undo and redo do it: a failure for want of memory is told in its message. */
-    bool RestoreStep(const WindowState* state);
-    void ShowUndoItems();
 
     /* The panels from the current network, as StatusPanels::Show writes them. */
     void ShowPanels(std::initializer_list<Panel> panels, bool asOpened = false);
@@ -207,12 +208,9 @@ private:
     Net& Network();
     /* A press on a grid without cells fails, like every use of a missing network. */
     void NoCellPressed();
-    void ShowCellToolTip(QPoint position, QPoint globalPosition);
     /* The message of the text that build makes, made in the background; none when cancelled. */
     std::optional<PreparedMessage>
     BuildText(const std::function<std::string(const std::atomic<bool>& cancel)>& build);
-    /* The generator of the commands under "Extras", seeded from the clock at its first use. */
-    SeededRandom& LabRandom();
 
     Session* Current = nullptr;
     std::unique_ptr<TImageForm1> PictureForm;
@@ -222,22 +220,18 @@ private:
     QPointer<PhaseDialog> PhaseForm;                 // empty again once the dialog is gone
 
     GridImage* Image = nullptr;
-    BackgroundWork* Worker = nullptr;
+    GridEditing* Editor = nullptr;
+    BackgroundWork* Work = nullptr; // of every command that runs in the background
     // Where "Propagiere" draws its neurons; empty: the application's generator. A test sets it
     // to repeat a run.
     NeuronDraw RunDraw;
     StatusPanels* Status = nullptr;
 
-    AnalysisFeed* Analysis = nullptr;
+    AnalysisFeed* Feed = nullptr; // of the analysis window
     ReplayWindow* Replay = nullptr;
     UndoHistory* Steps = nullptr;
-    QAction* Rckgngig1 = nullptr;
-    QAction* Wiederholen1 = nullptr;
-    std::unique_ptr<SeededRandom> ExtrasRandom;
-    LearningRule LastRule;        // as the dialog "Lernregel" last read it
-    std::optional<int> DragState; // what a drag gives its cells; none between drags
-    bool DragOpen = false;        // a drag's step has begun in the history
-    std::optional<StepMark> Mark; // as ShowMark showed it last
+    UndoItems Undo;        // "Rückgängig" and "Wiederholen"
+    LearningRule LastRule; // as the dialog "Lernregel" last read it
 };
 
 } // namespace ormasto

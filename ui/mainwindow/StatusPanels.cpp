@@ -3,6 +3,7 @@
 
 #include "model/Netz.h"
 #include "platform/NumberText.h"
+#include "ui/session/Session.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -126,6 +127,19 @@ void StatusPanels::Show(std::initializer_list<Panel> panels, const Net& net, int
         }
         Write(panel, text);
     }
+}
+
+void StatusPanels::Follow(const Session& session) {
+    connect(&session, &Session::StateChanged, this, [this, &session](const Touched& touched) {
+        const Net& net = *session.Find();
+        const int fieldSize = session.FieldSize();
+        if (touched.Patterns)
+            Show({Panel::Patterns}, net, fieldSize);
+        if (touched.StepFactor)
+            Show({Panel::StepFactor}, net, fieldSize);
+        if (touched.Threshold)
+            Show({Panel::Threshold}, net, fieldSize);
+    });
 }
 
 void StatusPanels::Write(Panel panel, const QString& text) {

@@ -12,6 +12,7 @@ class QLabel;
 namespace ormasto {
 
 class Net;
+class Session;
 
 /* The panels of the status bar, in their order. */
 enum class Panel { Neurons, Patterns, StepFactor, FieldSize, Threshold };
@@ -30,6 +31,9 @@ public:
        network without patterns with its text at start. */
     void Show(std::initializer_list<Panel> panels, const Net& net, int fieldSize,
               bool asOpened = false);
+
+    /* From now on writes the panels that each change of the session's network touches. */
+    void Follow(const Session& session);
 
     /* The five panels' texts in their order, and the same written back. */
     QStringList Texts() const;

@@ -2,6 +2,8 @@
 #include "ui/session/Session.h"
 
 #include "model/Netz.h"
+#include "platform/Random.h"
+#include "platform/StartSeed.h"
 #include "ui/session/RunSummary.h"
 
 #include <algorithm>
@@ -15,9 +17,13 @@ Session::Session(QObject* parent) : QObject(parent) {}
 Session::~Session() = default;
 
 Net& Session::Network() {
+    RequireNetwork();
+    return *Held;
+}
+
+void Session::RequireNetwork() const {
     if (!Held)
         throw std::logic_error("no network yet");
-    return *Held;
 }
 
 void Session::Replace(std::unique_ptr<Net> net, int fieldSize) {
@@ -39,8 +45,22 @@ void Session::KeepRun(RunSummary run) {
     emit RunKept();
 }
 
-void Session::Changed() {
-    emit StateChanged();
+void Session::ToggleNeuron(int x, int y) {
+    Network().ToggleNeuron(x + 1, y + 1);
+    Changed({.Flipped = QPoint(x, y)});
+}
+
+void Session::Changed(const Touched& touched) {
+    emit StateChanged(touched);
+}
+
+SeededRandom& Session::LabRandom() {
+    if (!Lab) {
+        const std::optional<std::uint64_t> fixed = SeedFromEnvironment();
+        Lab = std::make_unique<SeededRandom>(fixed ? SeededRandom(*fixed)
+                                                   : SeededRandom::FromClock());
+    }
+    return *Lab;
 }
 
 void Session::NameLetters(QStringList letters, PatternBits patterns) {

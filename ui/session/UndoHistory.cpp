@@ -18,25 +18,36 @@
 
 namespace ormasto {
 
-namespace {
+namespace {} // namespace
 
-/* One step: its name and the states before and after it. The window restores the states;
-   undo() and redo() only follow the stack's index, which the stack calls them for. */
-class Step : public QUndoCommand {
+/* One step: its name and the states before and after it, which undo() and redo() return the
+   window to. Pushed, it is done already. */
+class UndoHistory::Step : public QUndoCommand {
 public:
-    Step(const QString& name, std::shared_ptr<const WindowState> before,
+    Step(UndoHistory& history, const QString& name, std::shared_ptr<const WindowState> before,
          std::shared_ptr<const WindowState> after)
-        : QUndoCommand(name), Before(std::move(before)), After(std::move(after)) {}
+        : QUndoCommand(name), Before(std::move(before)), After(std::move(after)), History(history) {
+    }
 
-    void undo() override {}
-    void redo() override {}
+    void undo() override { History.Enter(Before); }
+    void redo() override {
+        if (!std::exchange(Pushed, true))
+            return;
+        History.Enter(After);
+    }
 
     const std::shared_ptr<const WindowState> Before;
     const std::shared_ptr<const WindowState> After;
+
+private:
+    UndoHistory& History;
+    bool Pushed = false;
 };
 
-const Step& StepAt(const QUndoStack& stack, int index) {
-    return *static_cast<const Step*>(stack.command(index));
+namespace {
+
+const UndoHistory::Step& StepAt(const QUndoStack& stack, int index) {
+    return *static_cast<const UndoHistory::Step*>(stack.command(index));
 }
 
 std::uint64_t TraceBytes(const Trace& trace) {
@@ -185,7 +196,7 @@ void UndoHistory::End(const QString& name) noexcept {
 
 void UndoHistory::Push(const QString& name, std::shared_ptr<const WindowState> before,
                        std::shared_ptr<const WindowState> after) {
-    Steps->push(new Step(name, std::move(before), std::move(after)));
+    Steps->push(new Step(*this, name, std::move(before), std::move(after)));
     while (Steps->count() > 1 && HeldBytes() > Budget)
         DropOldest();
     // Its states before and after, each within the budget, may not be held together.
@@ -204,10 +215,14 @@ void UndoHistory::DropOldest() {
         kept.emplace_back(step.text(), step.Before, step.After);
     }
     const int index = Steps->index() - 1;
+    const auto latest = std::pair(Latest, LatestRevision);
     Steps->clear();
+    Silent = true;
     for (auto& [name, before, after] : kept)
-        Steps->push(new Step(name, std::move(before), std::move(after)));
+        Steps->push(new Step(*this, name, std::move(before), std::move(after)));
     Steps->setIndex(index);
+    Silent = false;
+    std::tie(Latest, LatestRevision) = latest;
 }
 
 void UndoHistory::CutAt(const QString& name) {
@@ -249,18 +264,58 @@ const WindowState* UndoHistory::RedoTarget() const {
     return Steps->canRedo() ? StepAt(*Steps, Steps->index()).After.get() : nullptr;
 }
 
-void UndoHistory::Undone() {
-    const Step& step = StepAt(*Steps, Steps->index() - 1);
-    Latest = step.Before;
-    Steps->undo();
+void UndoHistory::Enter(const std::shared_ptr<const WindowState>& state) {
+    if (!Silent && Restore) {
+        try {
+            Restore(*state);
+        } catch (...) {
+            // Not through the stack's frames: Move() throws it once the stack is back.
+            Failure = std::current_exception();
+            return;
+        }
+    }
+    Latest = state;
     LatestRevision = Revision;
 }
 
+bool UndoHistory::Move(bool back) {
+    if (back ? !Steps->canUndo() : !Steps->canRedo())
+        return false;
+    Failure = nullptr;
+    const auto latest = std::pair(Latest, LatestRevision);
+    back ? Steps->undo() : Steps->redo();
+    if (!Failure)
+        return true;
+    // The stack moves even where its step could not restore: it goes back without a restore.
+    Silent = true;
+    back ? Steps->redo() : Steps->undo();
+    Silent = false;
+    std::tie(Latest, LatestRevision) = latest;
+    try {
+        std::rethrow_exception(std::exchange(Failure, nullptr));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool UndoHistory::Undo() {
+    return Move(true);
+}
+
+bool UndoHistory::Redo() {
+    return Move(false);
+}
+
+void UndoHistory::Undone() {
+    Silent = true;
+    Steps->undo();
+    Silent = false;
+}
+
 void UndoHistory::Redone() {
-    const Step& step = StepAt(*Steps, Steps->index());
-    Latest = step.After;
+    Silent = true;
     Steps->redo();
-    LatestRevision = Revision;
+    Silent = false;
 }
 
 } // namespace ormasto

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,9 +57,9 @@ struct WindowState {
    stop its step, but the history then starts anew after it, and CutText() says so. The history
    starts with the first network: the window without one is no state to return to.
 
-   The window restores a state itself before it calls Undone() or Redone(), so that a restore
-   that fails leaves the window and the history as they were. Nothing here draws from any
-   generator. */
+   Undo() and Redo() move the stack, whose steps return the window to their states through the
+   restorer; a restore that fails for want of memory leaves the window and the history as they
+   were. Nothing here draws from any generator. */
 class UndoHistory : public QObject {
     Q_OBJECT
 
@@ -75,6 +76,11 @@ public:
     ~UndoHistory() override;
 
     QUndoStack& Stack() const { return *Steps; }
+    /* How a step returns the window to a state; it throws std::bad_alloc, before anything changes,
+       where the memory for it cannot be had. Without one, the steps only move. */
+    void SetRestorer(std::function<void(const WindowState& state)> restore) {
+        Restore = std::move(restore);
+    }
     /* Where the states take the neuron marked from; none marked without it. */
     void SetMarkSource(std::function<std::optional<StepMark>()> source) {
         MarkSource = std::move(source);
@@ -88,9 +94,19 @@ public:
     /* The state that undoing or redoing the next step restores; nullptr where there is none. */
     const WindowState* UndoTarget() const;
     const WindowState* RedoTarget() const;
-    /* The window shows UndoTarget() (RedoTarget()) now: the history moves one step. */
+    /* Returns the window to UndoTarget() (RedoTarget()) through the restorer, and the history moves
+       one step; false where there is no such step, or where the restore failed for want of
+       memory: then nothing has changed. What else the restorer throws passes on, the history as it
+       was. */
+    bool Undo();
+    bool Redo();
+    /* The window shows UndoTarget() (RedoTarget()) by other means: the history moves one step
+       without a restore. */
     void Undone();
     void Redone();
+
+    /* A step as the stack holds it: its name and its states before and after. */
+    class Step;
 
     /* Why the history cannot go back further than it does; empty while nothing was cut. */
     QString CutText() const { return Cut; }
@@ -105,6 +121,9 @@ signals:
     void CutChanged();
 
 private:
+    /* The state that a step returns the window to is now shown, restored unless Silent. */
+    void Enter(const std::shared_ptr<const WindowState>& state);
+    bool Move(bool back);
     /* The window's state now; null where there is no network or its state cannot be held. */
     std::shared_ptr<const WindowState> Take() const;
     /* The network changed since Latest was taken. */
@@ -117,6 +136,9 @@ private:
     Session& Source;
     std::function<QStringList()> Panels;
     std::function<std::optional<StepMark>()> MarkSource;
+    std::function<void(const WindowState&)> Restore;
+    bool Silent = false;        // the steps move without restoring
+    std::exception_ptr Failure; // of the last restore
     std::uint64_t Budget;
     QUndoStack* Steps;
     int Depth = 0;
@@ -128,6 +150,26 @@ private:
     std::shared_ptr<const WindowState> Latest;
     std::uint64_t LatestRevision = 0;
     QString Cut;
+};
+
+/* The command between its construction and its end is one step of the history named `name`; none
+   where history is null. */
+class StepScope {
+public:
+    StepScope(UndoHistory* history, QString name) : History(history), Name(std::move(name)) {
+        if (History)
+            History->Begin();
+    }
+    ~StepScope() {
+        if (History)
+            History->End(Name);
+    }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+
+private:
+    UndoHistory* History;
+    QString Name;
 };
 
 } // namespace ormasto

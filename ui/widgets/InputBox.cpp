@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/InputBox.h"
 
+#include "platform/NumberText.h"
+
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +46,23 @@ std::optional<QString> InputBox(const QString& title, const QString& prompt,
         }
     }
     return whole;
+}
+
+std::optional<std::string> TypedAnswer(const QString& prompt, const QString& defaultText) {
+    const std::optional<QString> answer = InputBox(QStringLiteral("Eingabe"), prompt, defaultText);
+    if (!answer)
+        return std::nullopt;
+    return answer->toStdString();
+}
+
+std::optional<int> TypedInt(const QString& prompt, const QString& defaultText) {
+    const auto answer = TypedAnswer(prompt, defaultText);
+    return answer ? std::optional<int>(StrToInt(*answer)) : std::nullopt;
+}
+
+std::optional<double> TypedFloat(const QString& prompt, const QString& defaultText) {
+    const auto answer = TypedAnswer(prompt, defaultText);
+    return answer ? std::optional<double>(StrToFloat(*answer)) : std::nullopt;
 }
 
 } // namespace ormasto

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace ormasto {
 
@@ -12,5 +13,13 @@ namespace ormasto {
    The text on "OK"; nothing on "Abbrechen", Escape or the close box. */
 std::optional<QString> InputBox(const QString& title, const QString& prompt,
                                 const QString& defaultText);
+
+/* The text typed into the box "Eingabe", as UTF-8 as the number readers take it; nothing when the
+   user cancelled. */
+std::optional<std::string> TypedAnswer(const QString& prompt, const QString& defaultText = {});
+/* The number typed, read by StrToInt or StrToFloat, which throw for a text that is none; nothing
+   when the user cancelled. */
+std::optional<int> TypedInt(const QString& prompt, const QString& defaultText = {});
+std::optional<double> TypedFloat(const QString& prompt, const QString& defaultText = {});
 
 } // namespace ormasto

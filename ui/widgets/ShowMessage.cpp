@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/ShowMessage.h"
 
+#include "storage/NetFile.h"
+#include "ui/widgets/BackgroundWork.h"
+
 #include <QClipboard>
 #include <QCursor>
 #include <QDialog>
@@ -228,6 +231,33 @@ void ShowMessage(PreparedMessage message) {
         box.resize(box.sizeHint()); // Qt would make it two thirds of the screen wide
     ok->setFocus();
     box.exec();
+}
+
+std::optional<PreparedMessage>
+PrepareInBackground(BackgroundWork& work,
+                    const std::function<std::string(const std::atomic<bool>& cancel)>& build) {
+    std::optional<PreparedMessage> message;
+    // The text stops at "Abbrechen"; the view's document, made by Qt, cannot be stopped.
+    if (!work.Run(QStringLiteral("Erstelle Text ..."), 0, [&build, &message](WorkControl& control) {
+            const std::string text = build(control.Cancel);
+            if (!control.Cancel)
+                message.emplace(QString::fromStdString(text), MessageFont::FixedPitch);
+        }))
+        return std::nullopt;
+    return message;
+}
+
+void ShowError(const std::exception_ptr& error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const StorageError& storage) {
+        ShowMessage(QString::fromStdString(storage.what()));
+        return;
+    } catch (...) {
+    }
+    ShowMessage(QStringLiteral("Es ist ein Fehler aufgetreten: Haben Sie ein Netz initialisiert? "
+                               "Haben Sie *danach* Fundamentalmuster initialisiert?"));
 }
 
 } // namespace ormasto

@@ -3,11 +3,19 @@
 
 #include <QString>
 
+#include <exception>
+
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QTextDocument;
 
 namespace ormasto {
+
+class BackgroundWork;
 
 /* The font of a message: the box's own, or the system's fixed-pitch font, in which the columns
    of a matrix text line up. */
@@ -41,5 +49,15 @@ private:
    view cannot lay out, is shown cut, with a note below the text. */
 void ShowMessage(const QString& text, MessageFont font = MessageFont::Proportional);
 void ShowMessage(PreparedMessage message);
+
+/* The message of an error that escaped a command: a StorageError's own, for any other the one
+   error report. */
+void ShowError(const std::exception_ptr& error);
+
+/* The message of the text that build makes, made in the background (fixed pitch); nothing when
+   the user cancelled. build is asked to stop by its flag. */
+std::optional<PreparedMessage>
+PrepareInBackground(BackgroundWork& work,
+                    const std::function<std::string(const std::atomic<bool>& cancel)>& build);
 
 } // namespace ormasto

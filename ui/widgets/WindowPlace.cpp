@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/WindowPlace.h"
 
+#include "ui/widgets/GridArea.h"
 #include "ui/widgets/LargeDisplay.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -208,6 +213,44 @@ void OpenBeside(QWidget& window, const QWidget& owner, bool besideOwner) {
     PlaceWindow(window, owner, false);
     window.raise();
     window.activateWindow();
+}
+
+void FitToGrid(QMainWindow& window, QSize grid, int narrowest, int statusBar) {
+    // A grid that does not fit the screen is scrolled in a window as large as the screen allows.
+    const QSize frame = window.frameGeometry().size() - window.geometry().size();
+    const int inside = std::max(narrowest - frame.width(), 0);
+    const QRect screenArea = window.screen()->availableGeometry();
+    QMenuBar* menu = window.menuBar();
+    const int chrome = menu->heightForWidth(std::max(grid.width(), inside)) + statusBar;
+    const QSize room = screenArea.size() - frame - QSize(0, chrome);
+    const QSize area = static_cast<GridArea*>(window.centralWidget())->SizeFor(grid, room);
+    const int width = std::max(area.width(), inside);
+    window.resize(width, menu->heightForWidth(width) + area.height() + statusBar);
+    const QSize outer = window.size() + frame;
+    const int left =
+        std::max(screenArea.left(), std::min(window.x(), screenArea.right() + 1 - outer.width()));
+    const int top =
+        std::max(screenArea.top(), std::min(window.y(), screenArea.bottom() + 1 - outer.height()));
+    if (QPoint(left, top) != window.pos())
+        window.move(left, top);
+}
+
+void SetLargeDisplayOfAll(QWidget& owner, bool on) {
+    SetLargeDisplay(on);
+    for (QWidget* child : owner.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow())
+            continue;
+        if (child->isVisible())
+            PlaceWindow(*child, owner, false);
+        else
+            ShowLarge(*child, on);
+    }
+}
+
+void ExecBeside(QDialog& dialog, const QWidget& owner) {
+    PlaceWindow(dialog, owner, true);
+    QTimer::singleShot(0, &dialog, [&dialog, &owner] { PlaceWindow(dialog, owner, false); });
+    dialog.exec();
 }
 
 } // namespace ormasto

@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QRect>
 
+class QDialog;
+class QMainWindow;
 class QVBoxLayout;
 class QWidget;
 
@@ -31,6 +33,20 @@ void PlaceWindow(QWidget& window, const QWidget& owner, bool besideOwner);
    for the size of its whole content, and scrolls only where a screen is too small for it, so that
    PlaceWindow can fit it to any screen. Call it instead of giving window a layout. */
 QVBoxLayout* ScrollingLayout(QWidget& window);
+
+/* Sizes window, whose central widget is a GridArea, to show a grid of that size whole, scrolled
+   where the screen is too small for it, but never narrower than `narrowest` pixels from frame to
+   frame; then moves it only as far as it takes to bring it wholly onto the screen. statusBar: the
+   height of its status bar. */
+void FitToGrid(QMainWindow& window, QSize grid, int narrowest, int statusBar);
+
+/* Turns "Große Darstellung" on or off, and every window that owner owns with it: an open one is
+   placed anew, as it grows with its text, and stays on the screen. */
+void SetLargeDisplayOfAll(QWidget& owner, bool on);
+
+/* Runs dialog modally beside owner, placed anew once it is shown, as it may still grow to fit its
+   content. */
+void ExecBeside(QDialog& dialog, const QWidget& owner);
 
 /* PlaceWindow, then shows window, brings it to the front, and keeps it on the screen as it is
    finally laid out. */
