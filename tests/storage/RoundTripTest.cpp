@@ -171,7 +171,7 @@ void ExpectSame(const Net& a, const Net& b, bool allWeights) {
     for (int i = 0; i < n; ++i)
         EXPECT_EQ(Bits(a.Threshold(i)), Bits(b.Threshold(i))) << "threshold " << i;
     EXPECT_EQ(a.GetStepFactor(), b.GetStepFactor());
-    EXPECT_EQ(a.WeightsLearned(), b.WeightsLearned());
+    EXPECT_EQ(a.HoldsHebbWeights(), b.HoldsHebbWeights());
     ASSERT_EQ(a.LearnedPatternCount(), b.LearnedPatternCount());
     for (int k = 0; k < a.LearnedPatternCount(); ++k)
         for (int i = 0; i < n; ++i)
@@ -331,7 +331,7 @@ TEST_P(RuleRoundTrip, LearnsTheSameNetworkAgain) {
     for (int i = 0; i < n; ++i)
         EXPECT_EQ(Bits(back.Threshold(i)), Bits(saved.Threshold(i))) << "threshold " << i;
     EXPECT_EQ(back.GetStepFactor(), saved.GetStepFactor());
-    ASSERT_EQ(back.GetCoupling().Pairwise(), saved.GetCoupling().Pairwise());
+    ASSERT_EQ(back.GetCoupling().Pairwise() != nullptr, saved.GetCoupling().Pairwise() != nullptr);
     if (saved.GetCoupling().Pairwise()) {
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
