@@ -21,6 +21,15 @@ bool RuleParameter::Accepts(double value) const {
     return std::isfinite(value) && value > Lowest;
 }
 
+std::optional<double> RuleParameter::ReadField(const std::string& text) const {
+    try {
+        const double value = Whole ? StrToInt(text) : StrToFloat(text);
+        return Accepts(value) ? std::optional<double>(value) : std::nullopt;
+    } catch (const ConvertError&) {
+        return std::nullopt;
+    }
+}
+
 double RuleParameter::ValueOf(const LearningRule& rule, int neurons) const {
     const double value = Get(rule);
     return ZeroIsN && value == 0 ? neurons : value;
@@ -87,6 +96,7 @@ const RuleParameter Degree{
     .Symbol = "n",
     .Placeholder = "N",
     .Usage = "dense:N, N von 2 bis 10",
+    .Field = "Degree",
     .Whole = true,
     .Lowest = LowestDegree,
     .Highest = HighestDegree,
@@ -100,6 +110,7 @@ const RuleParameter Sharpness{
     .Symbol = "β",
     .Placeholder = "BETA",
     .Usage = "exp:BETA, BETA > 0",
+    .Field = "Sharpness",
     .Whole = false,
     .Lowest = 0,
     .Highest = 0,

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct RuleParameter {
     const char* Symbol;      // in the rule's name: "n", "β"
     const char* Placeholder; // in the code's usage: "N", "BETA"
     const char* Usage;       // the code with its bounds: "dense:N, N von 2 bis 10"
+    const char* Field;       // the stem of its dialog fields' object names: "Degree", "Sharpness"
     bool Whole;              // an integer from Lowest to Highest; else a real above Lowest
     int Lowest;
     int Highest;
@@ -30,6 +32,9 @@ struct RuleParameter {
 
     /* The one check: a whole number within the bounds, or a finite real above Lowest. */
     bool Accepts(double value) const;
+    /* A dialog field's text in the regional number form, checked; none where it is no number
+       or the check refuses it. */
+    std::optional<double> ReadField(const std::string& text) const;
     /* The value as the rule reads it, 0 taken as `neurons` where it stands for N. */
     double ValueOf(const LearningRule& rule, int neurons) const;
     /* "Der Grad n muss zwischen 2 und 10 liegen, nicht 11.", "Die Schärfe β muss eine Zahl
