@@ -123,9 +123,10 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows, StoredPatt
     LogAxisBox = new QCheckBox(QStringLiteral("logarithmisch"), this);
     LogAxisBox->setObjectName(QStringLiteral("LogAxisBox"));
     // Each rule's parameter field follows its box, enabled with it.
-    QWidget* before = RuleBoxes.front();
+    QWidget* before = nullptr;
     for (std::size_t k = 0; k < RuleBoxes.size(); ++k) {
-        setTabOrder(before, RuleBoxes[k]);
+        if (before != nullptr)
+            setTabOrder(before, RuleBoxes[k]);
         before = RuleBoxes[k];
         if (const RuleParameter* parameter = RuleTable()[k].Parameter) {
             QLineEdit* edit = FieldOf(*this, *parameter);
