@@ -83,7 +83,7 @@ void RequireAgree(const Net& net, const Reference& ref) {
         for (int x = 0; x < ref.X; ++x)
             for (int y = 0; y < ref.Y; ++y)
                 Require(net.PatternValue(k, x, y) == ref.PatternValue(k, x, y));
-    Require(net.WeightsLearned() == ref.learned);
+    Require(net.HoldsHebbWeights() == ref.learned);
     Require(net.LearnedPatternCount() == static_cast<int>(ref.learnedPatterns.size()));
     Require(net.Overlaps().size() == ref.learnedPatterns.size());
     for (std::size_t k = 0; k < ref.learnedPatterns.size(); ++k) {

@@ -5,6 +5,7 @@
 #include "lab/Dynamics.h"
 #include "lab/RuleCodes.h"
 #include "model/Netz.h"
+#include "model/RuleTable.h"
 #include "model/Synchronous.h"
 #include "platform/Cores.h"
 #include "platform/Memory.h"
@@ -100,38 +101,7 @@ std::uint64_t TrialBytes(const CapacitySetup& setup, const LearningRule& rule, i
     // pattern at 4 bytes a neuron in a block of its own, and a byte more while it is learned.
     const std::uint64_t neurons = n * (3 * sizeof(double) + 5 * sizeof(int));
     const std::uint64_t stored = p * (n * (sizeof(int) + 1) + 64);
-    const auto words = [](std::uint64_t bits) { return (bits + 63) / 64 * sizeof(std::uint64_t); };
-    std::uint64_t learned = 0;
-    switch (rule.Kind) {
-    case RuleKind::Hebb:
-        // The learned weights packed at one bit a pattern and neuron, and the rows of weights,
-        // which a network keeps beside them for more patterns than neurons.
-        learned = n * words(p) + (p + 1) * 16 + (p > n ? n * n * sizeof(double) : 0);
-        break;
-    case RuleKind::Storkey:
-        // The rows of N^2 reals, a sixty-fourth more of them for what comes with them as
-        // measured, and while they are learned each pattern and its term as reals.
-        learned =
-            n * n * sizeof(double) + n * n * sizeof(double) / 64 + (2 * p + 3) * n * sizeof(double);
-        break;
-    case RuleKind::PseudoInverse:
-        // The N * P reals C+ xi with the patterns' bits by neuron, the diagonal and the tie
-        // bounds, and two reals a neuron more than a Hebb trial takes, as measured; for P <= N
-        // the P x P inverse kept and, while it is formed, a few more P x P matrices and the
-        // patterns' bits by pattern, for P > N a few N x N matrices; and a block of rows of P
-        // reals.
-        learned = n * p * sizeof(double) + n * words(p) + 4 * n * sizeof(double) +
-                  (p > n ? 5 * n * n * sizeof(double) : 5 * p * p * sizeof(double) + p * words(n)) +
-                  2 * 256 * p * sizeof(double) + p * 16;
-        break;
-    case RuleKind::DensePolynomial:
-    case RuleKind::DenseExponential:
-        // The patterns' bits by neuron, the overlaps and their terms, a few reals each, the
-        // exponential's table of 2 N reals, and three reals a neuron more than a Hebb trial
-        // takes, as measured.
-        learned = n * words(p) + p * 4 * sizeof(double) + (5 * n + 64) * sizeof(double);
-        break;
-    }
+    const std::uint64_t learned = EntryOf(rule).Bytes(n, p);
     return neurons + stored + learned;
 }
 

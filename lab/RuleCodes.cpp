@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/RuleCodes.h"
 
+#include "model/RuleTable.h"
+
 #include <charconv>
-#include <cmath>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 
@@ -23,67 +25,64 @@ template <class T> bool ReadWhole(const std::string& text, T& value) {
     return error == std::errc() && stop == end;
 }
 
+/* "hebb, pseudoinverse, storkey, dense:N und exp[:BETA]" */
+std::string CodeList() {
+    const std::span<const RuleEntry> table = RuleTable();
+    std::string list;
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        list += k == 0 ? "" : k + 1 == table.size() ? " und " : ", ";
+        list += table[k].Code;
+        if (const RuleParameter* parameter = table[k].Parameter)
+            list += parameter->ZeroIsN ? std::string("[:") + parameter->Placeholder + "]"
+                                       : std::string(":") + parameter->Placeholder;
+    }
+    return list;
+}
+
 } // namespace
 
 std::string RuleCode(const LearningRule& rule, int neurons) {
-    switch (rule.Kind) {
-    case RuleKind::Hebb:
-        return "hebb";
-    case RuleKind::PseudoInverse:
-        return "pseudoinverse";
-    case RuleKind::Storkey:
-        return "storkey";
-    case RuleKind::DensePolynomial:
-        return "dense:" + std::to_string(rule.Degree);
-    case RuleKind::DenseExponential:
-        return "exp:" + ShortestDigits(rule.Sharpness > 0 ? rule.Sharpness : neurons);
+    const RuleEntry& entry = EntryOf(rule);
+    std::string code = entry.Code;
+    if (const RuleParameter* parameter = entry.Parameter) {
+        const double value = parameter->ValueOf(rule, neurons);
+        code.append(":").append(parameter->Whole ? std::to_string(static_cast<int>(value))
+                                                 : ShortestDigits(value));
     }
-    return {};
+    return code;
 }
 
 LearningRule ReadRuleCode(const std::string& code) {
     const std::string quoted = "\"" + code + "\"";
     const std::size_t colon = code.find(':');
     const std::string name = code.substr(0, colon);
-    const bool parameter = colon != std::string::npos;
-    const std::string value = parameter ? code.substr(colon + 1) : std::string();
-    LearningRule rule;
-    if (name == "hebb" || name == "pseudoinverse" || name == "storkey") {
-        if (parameter)
+    const bool given = colon != std::string::npos;
+    const std::string value = given ? code.substr(colon + 1) : std::string();
+    const RuleEntry* entry = EntryOfCode(name);
+    if (entry == nullptr)
+        throw std::invalid_argument("unbekannte Regel " + quoted + "; es gibt " + CodeList() + ".");
+    LearningRule rule{.Kind = entry->Kind};
+    const RuleParameter* parameter = entry->Parameter;
+    if (parameter == nullptr) {
+        if (given)
             throw std::invalid_argument(quoted + ": die Regel " + name +
                                         " nimmt keinen Parameter.");
-        rule.Kind = name == "hebb"            ? RuleKind::Hebb
-                    : name == "pseudoinverse" ? RuleKind::PseudoInverse
-                                              : RuleKind::Storkey;
         return rule;
     }
-    if (name == "dense") {
-        if (value.empty())
-            throw std::invalid_argument(quoted +
-                                        ": es fehlt der Grad n (dense:N, N von 2 bis 10).");
-        int degree = 0;
-        if (!ReadWhole(value, degree) || degree < LowestDegree || degree > HighestDegree)
-            throw std::invalid_argument(quoted +
-                                        ": der Grad n muss eine ganze Zahl von 2 bis 10 sein.");
-        rule.Kind = RuleKind::DensePolynomial;
-        rule.Degree = degree;
+    if (!given && parameter->ZeroIsN)
         return rule;
-    }
-    if (name == "exp") {
-        rule.Kind = RuleKind::DenseExponential;
-        if (!parameter)
-            return rule;
-        if (value.empty())
-            throw std::invalid_argument(quoted + ": es fehlt die Schärfe β (exp:BETA, BETA > 0).");
-        double sharpness = 0;
-        if (!ReadWhole(value, sharpness) || !std::isfinite(sharpness) || !(sharpness > 0))
-            throw std::invalid_argument(quoted +
-                                        ": die Schärfe β muss eine Zahl größer als 0 sein.");
-        rule.Sharpness = sharpness;
-        return rule;
-    }
-    throw std::invalid_argument("unbekannte Regel " + quoted +
-                                "; es gibt hebb, pseudoinverse, storkey, dense:N und exp[:BETA].");
+    if (value.empty())
+        throw std::invalid_argument(quoted + ": es fehlt " + parameter->Named + " (" +
+                                    parameter->Usage + ").");
+    double number = 0;
+    int whole = 0;
+    const bool read = parameter->Whole ? ReadWhole(value, whole) : ReadWhole(value, number);
+    if (parameter->Whole)
+        number = whole;
+    if (!read || !parameter->Accepts(number))
+        throw std::invalid_argument(quoted + ": " + parameter->Requirement() + ".");
+    parameter->Set(rule, number);
+    return rule;
 }
 
 } // namespace ormasto

@@ -18,14 +18,6 @@ namespace ormasto {
 
 class Updates;
 
-enum class CouplingKind {
-    Hebb,             // learned from patterns, decided from the overlaps with them
-    Rows,             // explicit weights, rows of N
-    PseudoInverse,    // the projection rule, held factored in O(N P)
-    DensePolynomial,  // dense associative memory of degree n, no pairwise weights
-    DenseExponential, // dense associative memory, exponential, no pairwise weights
-};
-
 /* The neurons as a decision reads them, by neuron index. */
 struct NeuronValues {
     const std::vector<int>& State;
@@ -70,6 +62,26 @@ public:
     virtual void AppendLower(std::string& text, int i) const = 0;
 };
 
+class Coupling;
+
+/* The weights of a coupling that is a matrix of pairwise weights w(i, j). */
+class PairwiseWeights {
+public:
+    /* 0 <= i, j < N, i != j */
+    virtual double Weight(int i, int j) const = 0;
+    /* Sets w(i, j) = w(j, i) = w, i != j, where the coupling holds explicit weights, and returns
+       true; else returns false, changing nothing. Throws std::bad_alloc, changing nothing, where
+       the memory cannot be had. */
+    virtual bool SetWeight(int i, int j, double w) = 0;
+    /* The same weights as explicit ones, w(i, j) = w(j, i) = w set, to replace this coupling,
+       whose own rows they may take. Throws std::bad_alloc where the memory cannot be had. */
+    virtual std::unique_ptr<Coupling> ExplicitWith(int i, int j, double w, int threads) = 0;
+    virtual std::unique_ptr<WeightItems> Items() const = 0;
+
+protected:
+    ~PairwiseWeights() = default;
+};
+
 /* How the neurons of a network act on each other: the part of a network that learning sets and
    that every update, energy and weight asks. One class per kind; the network holds one and asks
    it, never which kind it is. The neurons are the network's: the coupling reads them and is
@@ -84,7 +96,6 @@ public:
     virtual ~Coupling() = default;
     virtual std::unique_ptr<Coupling> Clone() const = 0;
 
-    virtual CouplingKind Kind() const = 0;
     /* The kind and its parameters, for the analysis and the file. */
     virtual std::string Description() const = 0;
     /* The rule that learned it from the patterns it holds (PatternValue), so that learning them
@@ -106,6 +117,10 @@ public:
     virtual void Follow(int i, int before, int after) = 0;
     /* `steps` > 0 updates through run (Updates::Sequential or Updates::ByRows). */
     virtual void Run(Updates& run, std::int64_t steps) = 0;
+    /* True where the coupling is nothing but explicit rows of N weights, so that every decision
+       is the rules' sum over a row: a run counts each update as N steps and records it as
+       literal. Asked once a run. */
+    virtual bool ExplicitRows() const = 0;
 
     /* -1/2 sum over i != j of w(i, j) s(i) s(j), or the kind's own term of the energy, for the
        state the coupling follows (given by neuron index). */
@@ -115,19 +130,12 @@ public:
     virtual double PairEnergyAfterFlip(int i, double before,
                                        const std::vector<int>& state) const = 0;
 
-    /* True where the coupling is a matrix of weights w(i, j); only then are Weight, SetWeight
-       and Items defined. */
-    virtual bool Pairwise() const = 0;
-    /* 0 <= i, j < N, i != j */
-    virtual double Weight(int i, int j) const = 0;
-    /* Sets w(i, j) = w(j, i) = w, i != j, where the coupling holds explicit weights, and returns
-       true; else returns false, changing nothing. Throws std::bad_alloc, changing nothing, where
-       the memory cannot be had. */
-    virtual bool SetWeight(int i, int j, double w) = 0;
-    /* The same weights as explicit ones, w(i, j) = w(j, i) = w set, to replace this coupling,
-       whose own rows they may take. Throws std::bad_alloc where the memory cannot be had. */
-    virtual std::unique_ptr<Coupling> ExplicitWith(int i, int j, double w, int threads) = 0;
-    virtual std::unique_ptr<WeightItems> Items() const = 0;
+    /* The coupling's weights w(i, j) where it is a matrix of pairwise weights; nullptr for one
+       that has none, such as a dense memory. */
+    virtual const PairwiseWeights* Pairwise() const = 0;
+    PairwiseWeights* Pairwise() {
+        return const_cast<PairwiseWeights*>(std::as_const(*this).Pairwise());
+    }
 
     /* The patterns learned from, none for explicit weights: 0 <= k < PatternCount(). */
     virtual int PatternCount() const = 0;

@@ -101,18 +101,6 @@ void DensePatterns::Follow(int i, int before, int after) {
         M[k] += (bits[k / 64] >> (k % 64)) & 1 ? change : -change;
 }
 
-double DenseCoupling::Weight(int, int) const {
-    throw std::logic_error("Ein dichtes Gedächtnis hat keine paarweisen Gewichte.");
-}
-
-std::unique_ptr<Coupling> DenseCoupling::ExplicitWith(int, int, double, int) {
-    throw std::logic_error("Ein dichtes Gedächtnis hat keine paarweisen Gewichte.");
-}
-
-std::unique_ptr<WeightItems> DenseCoupling::Items() const {
-    throw std::logic_error("Ein dichtes Gedächtnis hat keine paarweisen Gewichte.");
-}
-
 namespace {
 
 /* D(b) = (b+1)^n - (b-1)^n by Horner's rule in b^2 over the coefficients 2 C(n, k), k odd, by

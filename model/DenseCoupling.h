@@ -46,12 +46,8 @@ private:
 /* The part shared by both dense memories: no pairwise weights, the patterns and overlaps. */
 class DenseCoupling : public Coupling {
 public:
-    bool Pairwise() const override { return false; }
-    /* Not defined for a dense memory: these throw std::logic_error. */
-    double Weight(int i, int j) const override;
-    std::unique_ptr<Coupling> ExplicitWith(int i, int j, double w, int threads) override;
-    std::unique_ptr<WeightItems> Items() const override;
-    bool SetWeight(int, int, double) override { return false; }
+    const PairwiseWeights* Pairwise() const override { return nullptr; }
+    bool ExplicitRows() const override { return false; }
 
     int PatternCount() const override { return Held.Count(); }
     int PatternValue(int k, int i) const override { return Held.Value(k, i); }
@@ -84,7 +80,6 @@ public:
     Learn(int degree, const std::vector<std::vector<int>>& patterns, const std::vector<int>& state);
 
     std::unique_ptr<Coupling> Clone() const override;
-    CouplingKind Kind() const override { return CouplingKind::DensePolynomial; }
     std::string Description() const override;
     std::optional<LearningRule> Rule() const override;
     std::uint64_t Bytes() const override;
@@ -144,7 +139,6 @@ public:
           const std::vector<int>& state);
 
     std::unique_ptr<Coupling> Clone() const override;
-    CouplingKind Kind() const override { return CouplingKind::DenseExponential; }
     std::string Description() const override;
     std::optional<LearningRule> Rule() const override;
     std::uint64_t Bytes() const override;

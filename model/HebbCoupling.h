@@ -15,7 +15,7 @@ namespace ormasto {
    beside where a row costs fewer steps than the overlaps (more patterns than neurons) or where
    the overlaps cannot decide (pattern values other than +1 and -1), and only where they fit the
    memory; a run then sums the rows. */
-class HebbCoupling final : public Coupling {
+class HebbCoupling final : public Coupling, public PairwiseWeights {
 public:
     /* Of no patterns, for a state of n neurons, all +1 or -1: every weight 0. */
     explicit HebbCoupling(int n);
@@ -25,7 +25,6 @@ public:
                                                const std::vector<int>& state, int threads);
 
     std::unique_ptr<Coupling> Clone() const override;
-    CouplingKind Kind() const override { return CouplingKind::Hebb; }
     std::string Description() const override;
     std::optional<LearningRule> Rule() const override { return LearningRule{}; }
     std::uint64_t Bytes() const override;
@@ -55,13 +54,14 @@ public:
     }
     void Follow(int i, int before, int after) override;
     void Run(Updates& run, std::int64_t steps) override;
+    bool ExplicitRows() const override { return false; }
     void Prefetch(int i) const { Hebb.Prefetch(i); }
     std::int64_t Cost() const { return Hebb.Count(); }
 
     double PairEnergy(const std::vector<int>& state) const override;
     double PairEnergyAfterFlip(int i, double before, const std::vector<int>& state) const override;
 
-    bool Pairwise() const override { return true; }
+    const PairwiseWeights* Pairwise() const override { return this; }
     double Weight(int i, int j) const override;
     bool SetWeight(int i, int j, double w) override;
     std::unique_ptr<Coupling> ExplicitWith(int i, int j, double w, int threads) override;

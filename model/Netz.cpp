@@ -178,18 +178,19 @@ double Net::GetWeight(int i, int j) const {
     CheckIndex(j);
     if (i == j)
         return 0.0;
-    return Coupled->Weight(i, j);
+    return Weights().Weight(i, j);
 }
 
 void Net::SetWeight(int i, int j, double w) {
     CheckIndex(i);
     CheckIndex(j);
-    if (!Coupled->Pairwise())
+    PairwiseWeights* weights = Coupled->Pairwise();
+    if (weights == nullptr)
         throw std::logic_error("Net: a dense memory has no pairwise weights to set");
     if (i == j)
         return;
-    if (!Coupled->SetWeight(i, j, w))
-        Coupled = HeldCoupling(Coupled->ExplicitWith(i, j, w, Threads()));
+    if (!weights->SetWeight(i, j, w))
+        Coupled = HeldCoupling(weights->ExplicitWith(i, j, w, Threads()));
     Touched();
 }
 
@@ -349,7 +350,7 @@ std::string Net::PatternText(int k) const {
 std::string Net::WeightText(const std::atomic<bool>* cancel) const {
     // Every item takes two bytes at least: a text beyond the memory fails before it is counted.
     RequireMemory(FixedTextSize(N));
-    const std::unique_ptr<WeightItems> items = Coupled->Items();
+    const std::unique_ptr<WeightItems> items = Weights().Items();
     const std::uint64_t size = items->TextSize();
     RequireMemory(size);
     std::string text;
@@ -364,7 +365,14 @@ std::string Net::WeightText(const std::atomic<bool>* cancel) const {
 }
 
 std::uint64_t Net::WeightTextSize() const {
-    return Coupled->Items()->TextSize();
+    return Weights().Items()->TextSize();
+}
+
+const PairwiseWeights& Net::Weights() const {
+    const PairwiseWeights* weights = Coupled->Pairwise();
+    if (weights == nullptr)
+        throw std::logic_error("Ein dichtes Gedächtnis hat keine paarweisen Gewichte.");
+    return *weights;
 }
 
 } // namespace ormasto

@@ -70,8 +70,8 @@ public:
     int PatternHigh() const { return static_cast<int>(Patterns.size()) - 1; }
 
     /* 0 <= i, j < N; w(i, j) = w(j, i), and w(i, i) stays 0. A dense memory
-       (!GetCoupling().Pairwise()) has no pairwise weights: both throw std::logic_error for it,
-       i != j, and SetWeight changes nothing; so do WeightText and WeightTextSize. */
+       (GetCoupling().Pairwise() is nullptr) has no pairwise weights: both throw std::logic_error
+       for it, i != j, and SetWeight changes nothing; so do WeightText and WeightTextSize. */
     double GetWeight(int i, int j) const;
     void SetWeight(int i, int j, double w);
     /* Hebb rule: w(i, j) = (sum over the patterns of p(i) * p(j)) / N. O(N * P): the weights
@@ -84,8 +84,8 @@ public:
     /* The rule the coupling was learned by, none for explicit weights (Coupling::Rule). */
     std::optional<LearningRule> LearnedRule() const { return Coupled->Rule(); }
     /* True while the weights are the Hebb weights of the patterns learned from (a new network:
-       of none); false once SetWeight made them explicit. */
-    bool WeightsLearned() const { return Coupled->Kind() == CouplingKind::Hebb; }
+       of none); false once SetWeight made them explicit or another rule learned them. */
+    bool HoldsHebbWeights() const { return Coupled->Rule() == LearningRule{}; }
     /* The patterns the weights were learned from, as copied by LearnWeights (the patterns held
        now may have changed since). 0 <= k < LearnedPatternCount(), 0 <= i < NeuronCount(). */
     int LearnedPatternCount() const;
@@ -187,6 +187,8 @@ public:
     std::uint64_t WeightTextSize() const;
 
 private:
+    /* The coupling's pairwise weights, std::logic_error where it has none. */
+    const PairwiseWeights& Weights() const;
     /* A stamp that no network has had before. */
     void Touched();
     void CheckCell(int x, int y) const;

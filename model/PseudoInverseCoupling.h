@@ -15,7 +15,7 @@ namespace ormasto {
    pseudo-inverse of C = Xi Xi^T / N. An update costs O(P) from the exact integer overlaps m and
    the memory is O(N P) instead of N^2 reals. With more patterns than neurons learning works in
    the N-dimensional space and never forms a P x P matrix. */
-class PseudoInverseCoupling final : public Coupling {
+class PseudoInverseCoupling final : public Coupling, public PairwiseWeights {
 public:
     /* Learned from the patterns (by pattern, then neuron index, every value +1 or -1, else
        std::invalid_argument), following `state`. Returns nullptr once *cancel turned true.
@@ -25,7 +25,6 @@ public:
           const std::atomic<bool>* cancel);
 
     std::unique_ptr<Coupling> Clone() const override;
-    CouplingKind Kind() const override { return CouplingKind::PseudoInverse; }
     std::string Description() const override;
     std::optional<LearningRule> Rule() const override {
         return LearningRule{RuleKind::PseudoInverse};
@@ -75,13 +74,14 @@ public:
     double TieBound(int i, int s) const { return RoundingBound(i, s) + LearningBound(i); }
     void Follow(int i, int before, int after) override;
     void Run(Updates& run, std::int64_t steps) override;
+    bool ExplicitRows() const override { return false; }
     void Prefetch(int i) const;
     std::int64_t Cost() const { return P; }
 
     double PairEnergy(const std::vector<int>& state) const override;
     double PairEnergyAfterFlip(int i, double before, const std::vector<int>& state) const override;
 
-    bool Pairwise() const override { return true; }
+    const PairwiseWeights* Pairwise() const override { return this; }
     /* xi_a . u_b / N with a the smaller of i and j, so that w(i, j) = w(j, i) to the bit. */
     double Weight(int i, int j) const override;
     bool SetWeight(int, int, double) override { return false; }

@@ -8,7 +8,7 @@ namespace ormasto {
 
 /* Explicit weights, rows of N (WeightMatrix): every update is the rules' sum over its row, and a
    run sums the rows on several threads. */
-class RowsCoupling final : public Coupling {
+class RowsCoupling final : public Coupling, public PairwiseWeights {
 public:
     /* How the weights came about, for their description only: the weights of any origin are
        explicit weights, which the file holds as such and no rule relearns. */
@@ -17,7 +17,6 @@ public:
     explicit RowsCoupling(WeightMatrix rows, Origin origin = Origin::Explicit);
 
     std::unique_ptr<Coupling> Clone() const override;
-    CouplingKind Kind() const override { return CouplingKind::Rows; }
     std::string Description() const override;
     std::optional<LearningRule> Rule() const override { return std::nullopt; }
     std::uint64_t Bytes() const override { return Weights.Bytes(); }
@@ -27,11 +26,12 @@ public:
     double Value(int i, const NeuronValues& cells) const override;
     void Follow(int, int, int) override {}
     void Run(Updates& run, std::int64_t steps) override;
+    bool ExplicitRows() const override { return true; }
 
     double PairEnergy(const std::vector<int>& state) const override;
     double PairEnergyAfterFlip(int i, double before, const std::vector<int>& state) const override;
 
-    bool Pairwise() const override { return true; }
+    const PairwiseWeights* Pairwise() const override { return this; }
     double Weight(int i, int j) const override { return Weights.Get(i, j); }
     /* A weight set by hand makes the rows explicit ones, no longer Storkey's. */
     bool SetWeight(int i, int j, double w) override;

@@ -2,42 +2,31 @@
 #include "model/Rule.h"
 
 #include "model/Coupling.h"
-#include "model/DenseCoupling.h"
-#include "model/HebbCoupling.h"
-#include "model/PseudoInverseCoupling.h"
-#include "model/StorkeyLearning.h"
+#include "model/RuleTable.h"
 #include "platform/NumberText.h"
 
-#include <cmath>
 #include <stdexcept>
 
 namespace ormasto {
 
 std::string RuleName(const LearningRule& rule, int neurons) {
-    switch (rule.Kind) {
-    case RuleKind::Hebb:
-        return "Hebb";
-    case RuleKind::PseudoInverse:
-        return "Pseudoinverse";
-    case RuleKind::Storkey:
-        return "Storkey";
-    case RuleKind::DensePolynomial:
-        return "Dichtes Gedächtnis (Polynom), n = " + IntToStr(rule.Degree);
-    case RuleKind::DenseExponential:
-        return "Dichtes Gedächtnis (exponentiell), β = " +
-               FloatToStr(rule.Sharpness > 0 ? rule.Sharpness : neurons);
+    const RuleEntry& entry = EntryOf(rule);
+    std::string name = entry.Caption;
+    if (const RuleParameter* parameter = entry.Parameter) {
+        const double value = parameter->ValueOf(rule, neurons);
+        name += std::string(", ") + parameter->Symbol + " = " +
+                (parameter->Whole ? IntToStr(static_cast<int>(value)) : FloatToStr(value));
     }
-    return {};
+    return name;
 }
 
 void CheckRule(const LearningRule& rule) {
-    if (rule.Kind == RuleKind::DensePolynomial &&
-        (rule.Degree < LowestDegree || rule.Degree > HighestDegree))
-        throw std::invalid_argument("Der Grad n muss zwischen 2 und 10 liegen, nicht " +
-                                    std::to_string(rule.Degree) + ".");
-    if (rule.Kind == RuleKind::DenseExponential &&
-        (!std::isfinite(rule.Sharpness) || rule.Sharpness < 0))
-        throw std::invalid_argument("Die Schärfe β muss eine Zahl größer als 0 sein.");
+    const RuleParameter* parameter = EntryOf(rule).Parameter;
+    if (parameter == nullptr)
+        return;
+    const double value = parameter->Get(rule);
+    if (!(parameter->ZeroIsN && value == 0) && !parameter->Accepts(value))
+        throw std::invalid_argument(parameter->Refusal(value));
 }
 
 std::unique_ptr<Coupling> LearnCoupling(const LearningRule& rule,
@@ -47,19 +36,7 @@ std::unique_ptr<Coupling> LearnCoupling(const LearningRule& rule,
     CheckRule(rule);
     if (cancel != nullptr && cancel->load())
         return nullptr;
-    switch (rule.Kind) {
-    case RuleKind::Hebb:
-        return HebbCoupling::Learn(patterns, state, threads);
-    case RuleKind::DensePolynomial:
-        return DensePolynomialCoupling::Learn(rule.Degree, patterns, state);
-    case RuleKind::DenseExponential:
-        return DenseExponentialCoupling::Learn(rule.Sharpness, patterns, state);
-    case RuleKind::PseudoInverse:
-        return PseudoInverseCoupling::Learn(patterns, state, threads, cancel);
-    case RuleKind::Storkey:
-        return LearnStorkey(patterns, static_cast<int>(state.size()), threads, cancel);
-    }
-    throw std::invalid_argument("Unbekannte Lernregel.");
+    return EntryOf(rule).Learn(rule, patterns, state, threads, cancel);
 }
 
 } // namespace ormasto

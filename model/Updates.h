@@ -124,7 +124,7 @@ public:
         for (std::int64_t update = 0; update < Ahead; ++update)
             draw(update);
         // The kinds held as patterns decide from the overlaps, explicit weights by a row's sum.
-        const bool literal = coupling.Kind() == CouplingKind::Rows;
+        const bool literal = coupling.ExplicitRows();
         const std::int64_t cost = literal ? N : coupling.PatternCount() + DrawWork;
         while (Made.Updates < steps) {
             const int i = drawn[Made.Updates % Ahead];

@@ -16,7 +16,7 @@ constexpr std::uint64_t LongestRealText = 1 + 15 + 4 + 1 + 1 + 3;
 
 class Reals final : public WeightItems {
 public:
-    Reals(const Coupling& coupling, int n) : Weights(coupling) {
+    Reals(const PairwiseWeights& weights, int n) : Weights(weights) {
         const auto u = static_cast<std::uint64_t>(n);
         Size = FixedTextSize(n) + u * (u - 1) / 2 * (1 + LongestRealText);
     }
@@ -27,7 +27,7 @@ public:
     }
 
 private:
-    const Coupling& Weights;
+    const PairwiseWeights& Weights;
     std::uint64_t Size;
 };
 
@@ -68,14 +68,15 @@ std::uint64_t FixedTextSize(int n) {
     return u * (u + 1) + 2 * u;
 }
 
-std::unique_ptr<WeightItems> RealItems(const Coupling& coupling, int n) {
-    return std::make_unique<Reals>(coupling, n);
+std::unique_ptr<WeightItems> RealItems(const PairwiseWeights& weights, int n) {
+    return std::make_unique<Reals>(weights, n);
 }
 
-std::unique_ptr<WeightItems> RowItems(const WeightMatrix& rows, const Coupling& coupling, int n) {
+std::unique_ptr<WeightItems> RowItems(const WeightMatrix& rows, const PairwiseWeights& weights,
+                                      int n) {
     if (rows.Coded())
         return std::make_unique<Codes>(rows, n);
-    return RealItems(coupling, n);
+    return RealItems(weights, n);
 }
 
 } // namespace ormasto

@@ -13,12 +13,13 @@ namespace ormasto {
    right of the diagonal, "\r\n" at every line's end. */
 std::uint64_t FixedTextSize(int n);
 
-/* Every item as its real-number text, from coupling.Weight; the size is an upper bound. The
-   coupling must outlive the items. */
-std::unique_ptr<WeightItems> RealItems(const Coupling& coupling, int n);
+/* Every item as its real-number text, from weights.Weight; the size is an upper bound. The
+   weights must outlive the items. */
+std::unique_ptr<WeightItems> RealItems(const PairwiseWeights& weights, int n);
 
 /* The items of rows: one text per code while the rows are codes (exact size), else as
    RealItems. Both must outlive the items. */
-std::unique_ptr<WeightItems> RowItems(const WeightMatrix& rows, const Coupling& coupling, int n);
+std::unique_ptr<WeightItems> RowItems(const WeightMatrix& rows, const PairwiseWeights& weights,
+                                      int n);
 
 } // namespace ormasto

@@ -3,6 +3,7 @@
 #include "storage/NetFile.h"
 
 #include "model/Netz.h"
+#include "model/RuleTable.h"
 
 #include <optional>
 #include <stdexcept>
@@ -41,13 +42,11 @@ void StorePatterns(Net& net, const std::vector<Grid>& patterns) {
     }
 }
 
-/* The rule with only the parameters its kind reads, which are all that a file holds. */
+/* The rule with only the parameter its kind reads, which is all that a file holds. */
 LearningRule FileRule(const LearningRule& rule) {
     LearningRule kept{.Kind = rule.Kind};
-    if (rule.Kind == RuleKind::DensePolynomial)
-        kept.Degree = rule.Degree;
-    if (rule.Kind == RuleKind::DenseExponential)
-        kept.Sharpness = rule.Sharpness;
+    if (const RuleParameter* parameter = EntryOf(rule).Parameter)
+        parameter->Set(kept, parameter->Get(rule));
     return kept;
 }
 
@@ -69,7 +68,7 @@ NetFile NetFileOf(const Net& net, int fieldSize) {
     for (int i = 0; i < net.NeuronCount(); ++i)
         file.Thresholds[i] = net.Threshold(i);
     const std::optional<LearningRule> rule = net.LearnedRule();
-    file.WeightsLearned = rule && rule->Kind != RuleKind::Storkey;
+    file.WeightsLearned = rule && EntryOf(*rule).FileWord != nullptr;
     if (file.WeightsLearned) {
         file.Rule = FileRule(*rule);
         for (int k = 0; k < net.LearnedPatternCount(); ++k)
@@ -89,15 +88,10 @@ NetFile NetFileOf(const Net& net, int fieldSize) {
 std::unique_ptr<Net> MakeNetOf(const NetFile& file) {
     file.CheckShape();
     auto net = std::make_unique<Net>(file.X, file.Y);
-    if (file.WeightsLearned && file.Rule.Kind == RuleKind::Hebb) {
-        // The learned patterns go through the network's own learning, so that the weights
-        // come out bit for bit as they were learned.
-        if (!file.LearnedPatterns.empty()) {
-            StorePatterns(*net, file.LearnedPatterns);
-            net->LearnWeights();
-        }
-    } else if (file.WeightsLearned) {
-        // Even from no patterns, so that the network holds the rule it was saved with.
+    if (file.WeightsLearned) {
+        // Through the network's own learning, so that the weights come out bit for bit as they
+        // were learned; even from no patterns, so that the network holds the rule it was saved
+        // with.
         StorePatterns(*net, file.LearnedPatterns);
         try {
             net->LearnWeights(file.Rule);

@@ -3,10 +3,12 @@
 // edited by hand, cut short or not meant for Ormasto at all needs.
 #include "storage/NetFile.h"
 
+#include "model/RuleTable.h"
 #include "platform/Memory.h"
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -32,19 +34,6 @@ constexpr std::string_view SharpnessOfN = "N";
 constexpr char Active = '#';
 constexpr char Inactive = '.';
 
-/* a * b, or the largest value where that does not fit: enough to tell that memory is short. */
-std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
-    if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a)
-        return std::numeric_limits<std::uint64_t>::max();
-    return a * b;
-}
-
-std::uint64_t Plus(std::uint64_t a, std::uint64_t b) {
-    return a > std::numeric_limits<std::uint64_t>::max() - b
-               ? std::numeric_limits<std::uint64_t>::max()
-               : a + b;
-}
-
 std::uint64_t PairCount(int n) {
     const auto u = static_cast<std::uint64_t>(n);
     return u * (u - 1) / 2;
@@ -67,14 +56,14 @@ void NetFile::CheckShape() const {
         (!file.WeightsLearned && file.Weights.size() != PairCount(file.NeuronCount())))
         throw std::invalid_argument("NetFile: the arrays do not have the network's size");
     if (file.WeightsLearned) {
-        if (file.Rule.Kind == RuleKind::Storkey)
-            throw std::invalid_argument("NetFile: Storkey weights are explicit weights");
+        if (EntryOf(file.Rule).FileWord == nullptr)
+            throw std::invalid_argument("NetFile: the rule's weights are explicit weights");
         CheckRule(file.Rule);
     }
 }
 
 int NetFile::Version() const {
-    return WeightsLearned && Rule.Kind != RuleKind::Hebb ? 2 : 1;
+    return WeightsLearned ? EntryOf(Rule).FileVersion : FirstVersion;
 }
 
 namespace {
@@ -159,6 +148,16 @@ std::string Shortened(std::string_view word) {
     if (end < word.size())
         out += " …";
     return out;
+}
+
+/* Word k of the entry's file word ("dicht" and "polynom" of "dicht polynom"), empty beyond. */
+std::string FileWordOf(const RuleEntry& entry, int k) {
+    std::string_view words = entry.FileWord;
+    for (; k > 0 && !words.empty(); --k) {
+        const std::size_t space = words.find(' ');
+        words = space == std::string_view::npos ? std::string_view() : words.substr(space + 1);
+    }
+    return std::string(words.substr(0, words.find(' ')));
 }
 
 std::string Quoted(std::string_view word) {
@@ -385,29 +384,24 @@ private:
         // many.
         const std::vector<std::string_view> words = KeyLine("die Gewichte", Plural, 6);
         Expect(words, "gewichte", 1);
-        if (words[1] == "gelernt") {
-            if (words.size() != 3)
-                Fail(Problem::Damaged,
-                     "Nach „gewichte gelernt“ muss genau eine Zahl stehen, die Zahl der Muster.");
-            ReadLearned(file, LearningRule{}, words[2]);
-            return;
-        }
-        if (words[1] == "pseudoinverse" || words[1] == "dicht") {
-            if (FileVersion < 2)
+        for (const RuleEntry& entry : RuleTable()) {
+            if (entry.FileWord == nullptr || FileWordOf(entry, 0) != words[1])
+                continue;
+            if (FileVersion < entry.FileVersion)
                 Fail(Problem::Damaged, "„gewichte " + std::string(words[1]) +
-                                           "“ steht erst in Dateien der Formatversion 2; die "
-                                           "erste Zeile dieser Datei nennt die Version " +
+                                           "“ steht erst in Dateien der Formatversion " +
+                                           Number(entry.FileVersion) +
+                                           "; die erste Zeile dieser Datei nennt die Version " +
                                            Number(FileVersion) + ".");
-            if (words[1] == "pseudoinverse") {
-                if (words.size() != 3)
-                    Fail(Problem::Damaged, "Nach „gewichte pseudoinverse“ muss genau eine Zahl "
-                                           "stehen, die Zahl der Muster.");
-                ReadLearned(file, LearningRule{.Kind = RuleKind::PseudoInverse}, words[2]);
-                return;
-            }
-            ReadDense(file, words);
+            const std::string second = FileWordOf(entry, 1);
+            if (!second.empty() && (words.size() < 3 || words[2] != second))
+                continue;
+            ReadLearned(file, entry, words);
             return;
         }
+        if (words[1] == "dicht")
+            Fail(Problem::Damaged, "Nach „gewichte dicht“ steht „polynom“ und der Grad n oder "
+                                   "„exponentiell“ und die Schärfe β, dann die Zahl der Muster.");
         if (words[1] != "explizit" || words.size() != 2)
             Fail(Problem::Damaged,
                  FileVersion < 2
@@ -432,62 +426,59 @@ private:
                       Plural);
     }
 
-    /* `words` is "gewichte dicht ...". */
-    void ReadDense(NetFile& file, const std::vector<std::string_view>& words) {
-        LearningRule rule;
-        if (words.size() >= 3 && words[2] == "polynom") {
-            if (words.size() != 5)
-                Fail(Problem::Damaged, "Nach „gewichte dicht polynom“ müssen genau zwei Zahlen "
-                                       "stehen, der Grad n und die Zahl der Muster.");
-            rule.Kind = RuleKind::DensePolynomial;
-            rule.Degree = Integer(words[3]);
-            if (rule.Degree < LowestDegree || rule.Degree > HighestDegree)
-                Fail(Problem::Damaged, "Der Grad n muss zwischen " + Number(LowestDegree) +
-                                           " und " + Number(HighestDegree) + " liegen, nicht " +
-                                           Number(rule.Degree) + ".");
-        } else if (words.size() >= 3 && words[2] == "exponentiell") {
-            if (words.size() != 5)
-                Fail(Problem::Damaged,
-                     "Nach „gewichte dicht exponentiell“ müssen genau zwei Werte stehen, die "
-                     "Schärfe β und die Zahl der Muster.");
-            rule.Kind = RuleKind::DenseExponential;
-            if (words[3] != SharpnessOfN) {
-                rule.Sharpness = Real(words[3]);
-                if (!std::isfinite(rule.Sharpness) || !(rule.Sharpness > 0))
-                    Fail(Problem::Damaged,
-                         "Die Schärfe β muss eine endliche Zahl größer als 0 sein oder „" +
-                             std::string(SharpnessOfN) + "“ für die Zahl der Neuronen, nicht " +
-                             Quoted(words[3]) + ".");
-            }
-        } else {
-            Fail(Problem::Damaged, "Nach „gewichte dicht“ steht „polynom“ und der Grad n oder "
-                                   "„exponentiell“ und die Schärfe β, dann die Zahl der Muster.");
-        }
-        ReadLearned(file, rule, words[4]);
-    }
-
-    /* The patterns of weights learned by `rule`, `count` the word of their number. */
-    void ReadLearned(NetFile& file, const LearningRule& rule, std::string_view count) {
-        const int patterns = Integer(count);
+    /* `words` is "gewichte", the entry's file word, its parameter and the number of patterns. */
+    void ReadLearned(NetFile& file, const RuleEntry& entry,
+                     const std::vector<std::string_view>& words) {
+        const RuleParameter* parameter = entry.Parameter;
+        const std::size_t at = 1 + (FileWordOf(entry, 1).empty() ? 1 : 2);
+        if (words.size() != at + (parameter ? 2 : 1))
+            Fail(Problem::Damaged,
+                 "Nach „gewichte " + std::string(entry.FileWord) + "“ " +
+                     (parameter
+                          ? std::string("müssen genau zwei ") +
+                                (parameter->Whole ? "Zahlen" : "Werte") + " stehen, " +
+                                parameter->Named + " und die Zahl der Muster."
+                          : std::string("muss genau eine Zahl stehen, die Zahl der Muster.")));
+        LearningRule rule{.Kind = entry.Kind};
+        if (parameter)
+            parameter->Set(rule, ParameterValue(*parameter, words[at]));
+        const int patterns = Integer(words.back());
         if (patterns < 0)
             Fail(Problem::Damaged,
                  "Die Zahl der Muster darf nicht negativ sein, nicht " + Number(patterns) + ".");
         CheckPatternMemory(file, patterns);
-        if (rule.Kind == RuleKind::PseudoInverse) {
-            // Learning again holds the factors u_i and a block of the patterns as reals (N * P
-            // reals each at most), and the Gram matrix of the smaller side, P x P or N x N, its
-            // decomposition and pseudo-inverse (five such squares of reals).
-            const auto p = static_cast<std::uint64_t>(patterns);
-            const auto n = static_cast<std::uint64_t>(file.NeuronCount());
-            const std::uint64_t side = std::min(p, n);
-            const std::uint64_t reals = Plus(Times(2 * p, n), Times(5 * side, side));
-            if (!Available(Times(reals, sizeof(double))))
-                Fail(Problem::Memory, "Die Pseudoinverse von " + Number(patterns) +
-                                          " Mustern braucht mehr Speicher, als frei ist.");
-        }
+        const std::uint64_t reals = entry.PeakReals(static_cast<std::uint64_t>(file.NeuronCount()),
+                                                    static_cast<std::uint64_t>(patterns));
+        if (reals > 0 && !Available(Times(reals, sizeof(double))))
+            Fail(Problem::Memory, "Die " + std::string(entry.Caption) + " von " + Number(patterns) +
+                                      " Mustern braucht mehr Speicher, als frei ist.");
         file.WeightsLearned = true;
         file.Rule = rule;
         file.LearnedPatterns = ReadGrids(file, patterns);
+    }
+
+    /* The parameter's word, checked by the parameter's one check. */
+    double ParameterValue(const RuleParameter& parameter, std::string_view word) const {
+        if (parameter.Whole) {
+            const int value = Integer(word);
+            if (!parameter.Accepts(value))
+                Fail(Problem::Damaged, parameter.Refusal(value));
+            return value;
+        }
+        if (parameter.ZeroIsN && word == SharpnessOfN)
+            return 0;
+        const double value = Real(word);
+        if (!parameter.Accepts(value)) {
+            std::string named = parameter.Named;
+            named[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(named[0])));
+            Fail(Problem::Damaged, named + " muss eine endliche Zahl größer als " +
+                                       Number(parameter.Lowest) + " sein" +
+                                       (parameter.ZeroIsN ? " oder „" + std::string(SharpnessOfN) +
+                                                                "“ für die Zahl der Neuronen"
+                                                          : std::string()) +
+                                       ", nicht " + Quoted(word) + ".");
+        }
+        return value;
     }
 
     void CheckPatternMemory(const NetFile& file, int count) {
@@ -782,26 +773,18 @@ std::string NetFileText(const NetFile& file) {
     }
     if (file.WeightsLearned) {
         out.append("\ngewichte ");
-        switch (file.Rule.Kind) {
-        case RuleKind::Hebb:
-        case RuleKind::Storkey: // refused by CheckShape
-            out.append("gelernt ");
-            break;
-        case RuleKind::PseudoInverse:
-            out.append("pseudoinverse ");
-            break;
-        case RuleKind::DensePolynomial:
-            out.append("dicht polynom ").append(Number(file.Rule.Degree)).append(" ");
-            break;
-        case RuleKind::DenseExponential:
-            out.append("dicht exponentiell ");
-            // The sharpness that stands for the number of neurons stays that choice.
-            if (file.Rule.Sharpness == 0)
+        const RuleEntry& entry = EntryOf(file.Rule);
+        out.append(entry.FileWord).append(" ");
+        if (const RuleParameter* parameter = entry.Parameter) {
+            const double value = parameter->Get(file.Rule);
+            // A parameter that stands for the number of neurons stays that choice.
+            if (parameter->Whole)
+                out.append(Number(static_cast<std::int64_t>(value)));
+            else if (parameter->ZeroIsN && value == 0)
                 out.append(SharpnessOfN);
             else
-                AppendReal(out, file.Rule.Sharpness);
+                AppendReal(out, value);
             out.append(" ");
-            break;
         }
         out.append(Number(std::ssize(file.LearnedPatterns))).append("\n");
         AppendPatterns(out, file.LearnedPatterns, file.X);

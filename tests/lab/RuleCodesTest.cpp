@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/RuleCodes.h"
+#include "model/RuleTable.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
                              "exp:0.30000000000000004"},
                     CodeCase{"exp:1e6", {RuleKind::DenseExponential, 3, 1e6}, 400, "exp:1e+06"}),
     [](const auto& info) { return std::to_string(info.index); });
+
+/* Every rule of the table, its parameter at its default, is written as a code that reads back. */
+TEST(RuleTableCodes, EveryRuleReadsBackFromItsCode) {
+    for (const RuleEntry& entry : RuleTable()) {
+        const LearningRule rule{entry.Kind};
+        const std::string code = RuleCode(rule, 400);
+        EXPECT_TRUE(code.starts_with(entry.Code)) << code;
+        EXPECT_EQ(RuleCode(ReadRuleCode(code), 400), code);
+        EXPECT_EQ(ReadRuleCode(code).Kind, entry.Kind) << code;
+    }
+}
 
 struct BadCode {
     const char* Code;

@@ -64,5 +64,23 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"OneNeuron", Hebb, 1, {}, {}}, ScaleCase{"NoNeuron", Storkey, 0, {}, {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+/* Every rule of the table has a scale for the chart's marks, positive, in rising load, written as
+   a capacity P. */
+TEST(TextbookOfEveryRule, GivesRisingPositiveLoads) {
+    for (const RuleEntry& entry : RuleTable())
+        for (const std::int64_t neurons : {2, 16, 400}) {
+            const std::vector<TextbookScale> scales =
+                TextbookScales(LearningRule{entry.Kind}, neurons);
+            ASSERT_FALSE(scales.empty()) << entry.Code << ", N = " << neurons;
+            for (std::size_t s = 0; s < scales.size(); ++s) {
+                EXPECT_GT(scales[s].Load, 0) << entry.Code << ", N = " << neurons;
+                EXPECT_TRUE(scales[s].Formula.starts_with("P = ")) << scales[s].Formula;
+                if (s > 0) {
+                    EXPECT_LE(scales[s - 1].Load, scales[s].Load) << entry.Code;
+                }
+            }
+        }
+}
+
 } // namespace
 } // namespace ormasto

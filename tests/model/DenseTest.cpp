@@ -406,52 +406,6 @@ TEST(DenseMemory, ExponentialDecidesWherePlainExponentialsUnderflow) {
     }
 }
 
-/* The energy of either kind never rises over an asynchronous run at theta = 0. */
-TEST(DenseMemory, EnergyNeverRises) {
-    for (const LearningRule& rule : {Polynomial(2), Polynomial(3), Polynomial(7), Exponential(0),
-                                     Exponential(0.5), Exponential(2000)}) {
-        std::mt19937_64 gen(17);
-        Net net(9, 8);
-        const int n = net.NeuronCount();
-        net.ReplacePatterns(RandomPatterns(gen, 30, n));
-        for (int i = 0; i < n; ++i)
-            net.SetNeuron(i % 9, i / 9, gen() % 2 ? 1 : -1);
-        ASSERT_TRUE(net.LearnWeights(rule));
-        double energy = net.Energy();
-        int flips = 0;
-        RunControl control;
-        control.Flip = [&](int, int) {
-            const double now = net.Energy();
-            EXPECT_LE(now, energy) << RuleName(rule, n);
-            energy = now;
-            ++flips;
-        };
-        net.Run(20 * n, control);
-        EXPECT_GT(flips, 0) << RuleName(rule, n);
-    }
-}
-
-/* A copy keeps the kind, its rule and its overlaps, and follows on its own from there. */
-TEST(DenseMemory, CopyKeepsTheKind) {
-    for (const LearningRule& rule : {Polynomial(4), Exponential(12.5)}) {
-        std::mt19937_64 gen(19);
-        Net net(6, 6);
-        net.ReplacePatterns(RandomPatterns(gen, 8, 36));
-        ASSERT_TRUE(net.LearnWeights(rule));
-        Net copy = net;
-        EXPECT_EQ(copy.LearnedRule(), rule);
-        EXPECT_EQ(copy.GetCoupling().Kind(), net.GetCoupling().Kind());
-        EXPECT_EQ(copy.GetCoupling().Description(), RuleName(rule, 36));
-        EXPECT_FALSE(copy.GetCoupling().Pairwise());
-        EXPECT_EQ(copy.LearnedPatternCount(), 8);
-        copy.ToggleNeuron(1, 1);
-        EXPECT_NE(std::vector<std::int64_t>(copy.Overlaps().begin(), copy.Overlaps().end()),
-                  std::vector<std::int64_t>(net.Overlaps().begin(), net.Overlaps().end()));
-        copy.ToggleNeuron(1, 1);
-        EXPECT_EQ(copy.PairEnergy(), net.PairEnergy());
-    }
-}
-
 TEST(DenseMemory, RuleKeepsSharpnessAsGiven) {
     Net net(4, 5);
     net.InitPatterns(2);

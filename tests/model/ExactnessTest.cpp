@@ -177,7 +177,7 @@ void ExpectLiteralWeights(const Twins& twins) {
 /* The overlaps the network shows are those of the literal state with the patterns learned. */
 void ExpectLiteralOverlaps(const Twins& twins) {
     const LiteralNet& literal = twins.literal;
-    if (!twins.net.WeightsLearned())
+    if (!twins.net.HoldsHebbWeights())
         return;
     ASSERT_EQ(twins.net.Overlaps().size(), literal.Patterns.size());
     for (std::size_t k = 0; k < literal.Patterns.size(); ++k) {
@@ -238,7 +238,7 @@ TEST_P(Exact, PropagateMakesEveryLiteralDecision) {
     const DecisionCounts after = twins.net.Decisions();
     const std::int64_t literalSums = after.ByLiteralSum - before.ByLiteralSum;
     EXPECT_EQ(literalSums + after.ByOverlaps - before.ByOverlaps, count);
-    if (!twins.net.WeightsLearned()) { // every update sums its row, every h the literal one
+    if (!twins.net.HoldsHebbWeights()) { // every update sums its row, every h the literal one
         EXPECT_EQ(netFields, fields);
     }
     // The run must have had something to get wrong: neurons that change and, on the field,

@@ -68,7 +68,7 @@ TEST(Create, AMillionNeuronsLearnAndOnlyExplicitWeightsFailForMemory) {
     EXPECT_EQ(net.GetWeight(0, 999999), 0.0);
     EXPECT_EQ(net.GetWeight(1, 999999), 2e-6);
     EXPECT_THROW(net.SetWeight(0, 1, 0.5), std::bad_alloc);
-    EXPECT_TRUE(net.WeightsLearned());
+    EXPECT_TRUE(net.HoldsHebbWeights());
     EXPECT_EQ(net.GetWeight(0, 1), 0.0);
 }
 

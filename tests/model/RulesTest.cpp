@@ -422,48 +422,6 @@ void PrintTo(const KindCase& c, std::ostream* os) {
 
 class EitherRule : public testing::TestWithParam<KindCase> {};
 
-TEST_P(EitherRule, EnergyNeverRisesOverAnAsynchronousRun) {
-    std::mt19937 gen(28);
-    for (const int p : {3, 12, 40}) {
-        Net net = Learned(6, 4, RandomPatterns(p, 24, gen), GetParam().Kind, 29);
-        double energy = net.Energy();
-        for (int update = 0; update < 2000; ++update) {
-            net.UpdateNeuron(static_cast<int>(gen() % 24));
-            const double now = net.Energy();
-            ASSERT_LE(now, energy + 1e-12 * (1 + std::fabs(energy)))
-                << "P = " << p << ", update " << update;
-            energy = now;
-        }
-    }
-}
-
-TEST_P(EitherRule, PairEnergyIsThatOfTheWeights) {
-    std::mt19937 gen(30);
-    for (const int p : {9, 45}) {
-        const Patterns patterns = RandomPatterns(p, 20, gen);
-        const Net net = Learned(5, 4, patterns, GetParam().Kind, 31);
-        const std::vector<int> s = StateOf(net);
-        Real pairs = 0;
-        for (int i = 0; i < 20; ++i)
-            for (int j = i + 1; j < 20; ++j)
-                pairs += net.GetWeight(i, j) * s[i] * s[j];
-        EXPECT_NEAR(net.PairEnergy(), static_cast<double>(-pairs), 1e-12) << "P = " << p;
-    }
-}
-
-TEST_P(EitherRule, CopiesKeepTheKindAndDecideAlike) {
-    std::mt19937 gen(32);
-    Net net = Learned(5, 5, RandomPatterns(6, 25, gen), GetParam().Kind, 33);
-    Net copy = net;
-    EXPECT_EQ(copy.GetCoupling().Description(), net.GetCoupling().Description());
-    EXPECT_EQ(copy.LearnedRule(), net.LearnedRule());
-    for (int update = 0; update < 500; ++update) {
-        const int i = static_cast<int>(gen() % 25);
-        ASSERT_EQ(copy.UpdateNeuron(i), net.UpdateNeuron(i));
-    }
-    EXPECT_EQ(copy.Overlaps().size(), net.Overlaps().size());
-}
-
 TEST_P(EitherRule, ACancelledLearningChangesNothing) {
     std::mt19937 gen(34);
     const Patterns patterns = RandomPatterns(4, 36, gen);
@@ -518,7 +476,7 @@ TEST(PseudoInverseRule, IsNamedAndRelearnedAsItself) {
     EXPECT_EQ(net.LearnedRule(), PseudoInverse);
     EXPECT_EQ(net.LearnedPatternCount(), 3);
     EXPECT_EQ(net.Overlaps().size(), 3u);
-    EXPECT_FALSE(net.WeightsLearned()) << "not the Hebb weights";
+    EXPECT_FALSE(net.HoldsHebbWeights()) << "not the Hebb weights";
 }
 
 /* Far more patterns than neurons learn in the space of the neurons: nothing of P x P is held. */

@@ -139,7 +139,7 @@ TEST(Run, CancelStopsAfterTheUpdateInProgress) {
 TEST(Learned, PatternsAreCopiedAtLearningAndOverlapsFollowTheState) {
     LearnedTwins twins(6, 5, 4, 3);
     Net& net = twins.net;
-    EXPECT_TRUE(net.WeightsLearned());
+    EXPECT_TRUE(net.HoldsHebbWeights());
     ASSERT_EQ(net.LearnedPatternCount(), 4);
     net.InitPatterns(1); // the patterns held change; the learned ones stay
     for (int k = 0; k < 4; ++k)
@@ -168,19 +168,19 @@ TEST(Learned, PatternsAreCopiedAtLearningAndOverlapsFollowTheState) {
     expectOverlaps("a run");
 
     net.SetWeight(2, 2, 1.0); // the diagonal stays 0 and the weights learned
-    EXPECT_TRUE(net.WeightsLearned());
+    EXPECT_TRUE(net.HoldsHebbWeights());
     net.SetWeight(2, 3, 1.0);
-    EXPECT_FALSE(net.WeightsLearned());
+    EXPECT_FALSE(net.HoldsHebbWeights());
     EXPECT_TRUE(net.Overlaps().empty());
     EXPECT_EQ(net.LearnedPatternCount(), 0);
     net.LearnWeights();
-    EXPECT_TRUE(net.WeightsLearned());
+    EXPECT_TRUE(net.HoldsHebbWeights());
     EXPECT_EQ(net.LearnedPatternCount(), 1);
 }
 
 TEST(Learned, ANewNetworkHasLearnedNoPatterns) {
     const Net net(3, 2);
-    EXPECT_TRUE(net.WeightsLearned());
+    EXPECT_TRUE(net.HoldsHebbWeights());
     EXPECT_EQ(net.LearnedPatternCount(), 0);
     EXPECT_TRUE(net.Overlaps().empty());
     EXPECT_TRUE(net.Stable()) << "zero weights and thresholds tie everywhere";

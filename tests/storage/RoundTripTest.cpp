@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Samples.h"
 #include "model/Netz.h"
+#include "model/RuleTable.h"
 #include "platform/Random.h"
 #include "storage/NetFileIO.h"
 
@@ -171,7 +172,7 @@ void ExpectSame(const Net& a, const Net& b, bool allWeights) {
     for (int i = 0; i < n; ++i)
         EXPECT_EQ(Bits(a.Threshold(i)), Bits(b.Threshold(i))) << "threshold " << i;
     EXPECT_EQ(a.GetStepFactor(), b.GetStepFactor());
-    EXPECT_EQ(a.WeightsLearned(), b.WeightsLearned());
+    EXPECT_EQ(a.HoldsHebbWeights(), b.HoldsHebbWeights());
     ASSERT_EQ(a.LearnedPatternCount(), b.LearnedPatternCount());
     for (int k = 0; k < a.LearnedPatternCount(); ++k)
         for (int i = 0; i < n; ++i)
@@ -331,7 +332,7 @@ TEST_P(RuleRoundTrip, LearnsTheSameNetworkAgain) {
     for (int i = 0; i < n; ++i)
         EXPECT_EQ(Bits(back.Threshold(i)), Bits(saved.Threshold(i))) << "threshold " << i;
     EXPECT_EQ(back.GetStepFactor(), saved.GetStepFactor());
-    ASSERT_EQ(back.GetCoupling().Pairwise(), saved.GetCoupling().Pairwise());
+    ASSERT_EQ(back.GetCoupling().Pairwise() != nullptr, saved.GetCoupling().Pairwise() != nullptr);
     if (saved.GetCoupling().Pairwise()) {
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
@@ -352,35 +353,45 @@ TEST_P(RuleRoundTrip, LearnsTheSameNetworkAgain) {
     EXPECT_EQ(Bits(back.Energy()), Bits(saved.Energy()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, RuleRoundTrip,
-    ::testing::Combine(
-        ::testing::Values(
-            RuleCase{"Hebb", [] { return LettersLearnedBy(Hebb); }, 1},
-            RuleCase{"Storkey", [] { return LettersLearnedBy(Storkey); }, 1},
-            RuleCase{"PseudoInverse", [] { return LettersLearnedBy(PseudoInverse); }, 2},
-            RuleCase{"PolynomialOfDegree2", [] { return LettersLearnedBy(Polynomial(2)); }, 2},
-            RuleCase{"PolynomialOfDegree3", [] { return LettersLearnedBy(Polynomial(3)); }, 2},
-            RuleCase{"PolynomialOfDegree10", [] { return LettersLearnedBy(Polynomial(10)); }, 2},
-            RuleCase{"ExponentialOfSharpness7.5", [] { return LettersLearnedBy(Exponential(7.5)); },
-                     2},
-            RuleCase{"ExponentialOfSharpnessN", [] { return LettersLearnedBy(Exponential(0)); }, 2},
-            RuleCase{"PseudoInverseOfManyPatterns",
-                     [] { return RandomLearnedBy(PseudoInverse, 12, 60); }, 2},
-            RuleCase{"StorkeyOfManyPatterns", [] { return RandomLearnedBy(Storkey, 12, 20); }, 1},
-            RuleCase{"PolynomialOfManyPatterns",
-                     [] { return RandomLearnedBy(Polynomial(4), 20, 200); }, 2},
-            RuleCase{"ExponentialOfManyPatterns",
-                     [] { return RandomLearnedBy(Exponential(0), 20, 200); }, 2},
-            RuleCase{"PseudoInverseOfNone", [] { return NoneLearnedBy(PseudoInverse); }, 2},
-            RuleCase{"PolynomialOfNone", [] { return NoneLearnedBy(Polynomial(5)); }, 2},
-            RuleCase{"ExponentialOfNone", [] { return NoneLearnedBy(Exponential(0.25)); }, 2}),
-        ::testing::Values(Route::Text, Route::File)),
-    [](const auto& info) {
-        std::string name = std::get<RuleCase>(info.param).name;
-        std::replace(name.begin(), name.end(), '.', '_');
-        return name + (std::get<Route>(info.param) == Route::Text ? "ThroughText" : "ThroughFile");
-    });
+/* The hand-picked cases, and one row for every rule of the table by its code, so that a new
+   rule is saved and opened again as soon as it has its entry. */
+std::vector<RuleCase> RuleCases() {
+    std::vector<RuleCase> cases = {
+        RuleCase{"Hebb", [] { return LettersLearnedBy(Hebb); }, 1},
+        RuleCase{"Storkey", [] { return LettersLearnedBy(Storkey); }, 1},
+        RuleCase{"PseudoInverse", [] { return LettersLearnedBy(PseudoInverse); }, 2},
+        RuleCase{"PolynomialOfDegree2", [] { return LettersLearnedBy(Polynomial(2)); }, 2},
+        RuleCase{"PolynomialOfDegree3", [] { return LettersLearnedBy(Polynomial(3)); }, 2},
+        RuleCase{"PolynomialOfDegree10", [] { return LettersLearnedBy(Polynomial(10)); }, 2},
+        RuleCase{"ExponentialOfSharpness7.5", [] { return LettersLearnedBy(Exponential(7.5)); }, 2},
+        RuleCase{"ExponentialOfSharpnessN", [] { return LettersLearnedBy(Exponential(0)); }, 2},
+        RuleCase{"PseudoInverseOfManyPatterns",
+                 [] { return RandomLearnedBy(PseudoInverse, 12, 60); }, 2},
+        RuleCase{"StorkeyOfManyPatterns", [] { return RandomLearnedBy(Storkey, 12, 20); }, 1},
+        RuleCase{"PolynomialOfManyPatterns", [] { return RandomLearnedBy(Polynomial(4), 20, 200); },
+                 2},
+        RuleCase{"ExponentialOfManyPatterns",
+                 [] { return RandomLearnedBy(Exponential(0), 20, 200); }, 2},
+        RuleCase{"PseudoInverseOfNone", [] { return NoneLearnedBy(PseudoInverse); }, 2},
+        RuleCase{"PolynomialOfNone", [] { return NoneLearnedBy(Polynomial(5)); }, 2},
+        RuleCase{"ExponentialOfNone", [] { return NoneLearnedBy(Exponential(0.25)); }, 2}};
+    for (const RuleEntry& entry : RuleTable())
+        cases.push_back({entry.Code,
+                         [&entry] { return RandomLearnedBy(LearningRule{entry.Kind}, 6, 5); },
+                         entry.FileWord != nullptr ? entry.FileVersion : 1});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, RuleRoundTrip,
+                         ::testing::Combine(::testing::ValuesIn(RuleCases()),
+                                            ::testing::Values(Route::Text, Route::File)),
+                         [](const auto& info) {
+                             std::string name = std::get<RuleCase>(info.param).name;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name + (std::get<Route>(info.param) == Route::Text
+                                                ? "ThroughText"
+                                                : "ThroughFile");
+                         });
 
 /* Learning by the Hebb rule as a rule is the learn command's learning, file and all. */
 TEST(RuleRoundTripPanels, HebbAsARuleWritesTheFileOfTheLearnCommand) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/dialogs/RuleDialog.h"
 
+#include "model/RuleTable.h"
 #include "platform/NumberText.h"
 #include "ui/widgets/ShowMessage.h"
 
@@ -12,24 +13,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <utility>
 
 namespace ormasto {
 
 namespace {
-
-struct KindEntry {
-    RuleKind Kind;
-    const char* Caption;
-};
-
-const KindEntry Kinds[] = {
-    {RuleKind::Hebb, "Hebb"},
-    {RuleKind::PseudoInverse, "Pseudoinverse"},
-    {RuleKind::Storkey, "Storkey"},
-    {RuleKind::DensePolynomial, "Dichtes Gedächtnis (Polynom)"},
-    {RuleKind::DenseExponential, "Dichtes Gedächtnis (exponentiell)"},
-};
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -60,8 +48,8 @@ RuleDialog::RuleDialog(QWidget* owner, const LearningRule& last, int neurons)
 
     RuleBox = new QComboBox(this);
     RuleBox->setObjectName(QStringLiteral("RuleBox"));
-    for (const KindEntry& entry : Kinds) {
-        RuleBox->addItem(QString::fromUtf8(entry.Caption), static_cast<int>(entry.Kind));
+    for (const RuleEntry& entry : RuleTable()) {
+        RuleBox->addItem(QString::fromUtf8(entry.Caption));
         if (entry.Kind == last.Kind)
             RuleBox->setCurrentIndex(RuleBox->count() - 1);
     }
@@ -108,32 +96,32 @@ RuleDialog::RuleDialog(QWidget* owner, const LearningRule& last, int neurons)
 }
 
 void RuleDialog::ShowKind() {
-    const auto kind = static_cast<RuleKind>(RuleBox->currentData().toInt());
-    const bool polynomial = kind == RuleKind::DensePolynomial;
-    const bool exponential = kind == RuleKind::DenseExponential;
-    DegreeLabel->setEnabled(polynomial);
-    DegreeEdit->setEnabled(polynomial);
-    SharpnessLabel->setEnabled(exponential);
-    SharpnessEdit->setEnabled(exponential);
+    const RuleParameter* used = RuleTable()[RuleBox->currentIndex()].Parameter;
+    for (const auto& [label, edit] :
+         {std::pair{DegreeLabel, DegreeEdit}, std::pair{SharpnessLabel, SharpnessEdit}}) {
+        const bool on = used != nullptr && edit == FieldOf(*used);
+        label->setEnabled(on);
+        edit->setEnabled(on);
+    }
+}
+
+QLineEdit* RuleDialog::FieldOf(const RuleParameter& parameter) const {
+    return findChild<QLineEdit*>(QString::fromLatin1(parameter.Field) + QStringLiteral("Edit"));
 }
 
 std::optional<LearningRule> RuleDialog::ReadFields() const {
+    const RuleEntry& entry = RuleTable()[RuleBox->currentIndex()];
     LearningRule rule = Chosen;
-    rule.Kind = static_cast<RuleKind>(RuleBox->currentData().toInt());
-    try {
-        if (rule.Kind == RuleKind::DensePolynomial) {
-            rule.Degree = StrToInt(DegreeEdit->text().toStdString());
-            if (rule.Degree < LowestDegree || rule.Degree > HighestDegree)
+    rule.Kind = entry.Kind;
+    if (const RuleParameter* parameter = entry.Parameter) {
+        const QLineEdit* edit = FieldOf(*parameter);
+        // Left as it was, a parameter that stands for N keeps following the network's size.
+        if (!parameter->ZeroIsN || edit->isModified()) {
+            const std::optional<double> value = parameter->ReadField(edit->text().toStdString());
+            if (!value)
                 return std::nullopt;
+            parameter->Set(rule, *value);
         }
-        // Left as it was, the sharpness keeps following the network's size.
-        if (rule.Kind == RuleKind::DenseExponential && SharpnessEdit->isModified()) {
-            rule.Sharpness = StrToFloat(SharpnessEdit->text().toStdString());
-            if (!std::isfinite(rule.Sharpness) || rule.Sharpness <= 0)
-                return std::nullopt;
-        }
-    } catch (const ConvertError&) {
-        return std::nullopt;
     }
     return rule;
 }

@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace ormasto {
 
+struct RuleParameter;
+
 /* "Lernregel": the rule to learn by, with the degree n of the polynomial dense memory and the
    sharpness β of the exponential one, each field enabled only for its kind. "Lernen" (Enter)
    reads the fields that the chosen kind uses and ends with Accepted; a value that cannot be
@@ -37,6 +39,8 @@ private:
     /* The chosen kind with the degree and the sharpness where it uses them; none where one of
        those is unreadable or out of range. */
     std::optional<LearningRule> ReadFields() const;
+    /* The field of the parameter, by its object name. */
+    QLineEdit* FieldOf(const RuleParameter& parameter) const;
 
     QComboBox* RuleBox;
     QLabel* DegreeLabel;

@@ -2,6 +2,7 @@
 #include "ui/experiments/CapacityDialog.h"
 
 #include "lab/Textbook.h"
+#include "model/RuleTable.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
 #include "storage/NetFile.h"
@@ -48,8 +49,6 @@ QLineSeries* Line(QChart* chart, const QString& name) {
     return series;
 }
 
-constexpr int RuleKinds = 5;
-
 const QString PlainTitle = QStringLiteral("Wiedererkennung von Muster 0 nach P/N");
 // With stored patterns every one learnt is tried, not pattern 0 alone.
 const QString StoredTitle =
@@ -57,27 +56,23 @@ const QString StoredTitle =
 const QString ComparedTitle = QStringLiteral("<br><small>durchgezogen: mittlere Überlappung m/N, "
                                              "gestrichelt: Anteil fehlerfrei erinnert</small>");
 
-QColor RuleColour(RuleKind kind) {
-    static const QColor colours[RuleKinds] = {QColor(31, 119, 180), QColor(255, 127, 14),
-                                              QColor(44, 160, 44), QColor(148, 103, 189),
-                                              QColor(214, 39, 40)};
-    return colours[static_cast<int>(kind)];
+QColor RuleColour(const LearningRule& rule) {
+    return QColor::fromRgb(EntryOf(rule).Colour);
 }
 
 // Short enough to stand beside a mark; the legend has the full names.
-QString ShortRuleName(RuleKind kind) {
-    switch (kind) {
-    case RuleKind::DensePolynomial:
-        return QStringLiteral("Polynom");
-    case RuleKind::DenseExponential:
-        return QStringLiteral("exponentiell");
-    default:
-        return QString::fromStdString(RuleName(LearningRule{kind}, 0));
-    }
+QString ShortRuleName(const LearningRule& rule) {
+    return QString::fromUtf8(EntryOf(rule).ShortName);
 }
 
-QPen CurvePen(RuleKind kind, bool dashed) {
-    QPen pen(RuleColour(kind), 2);
+/* The dialog's field of a rule's parameter, by its object name. */
+QLineEdit* FieldOf(const QWidget& dialog, const RuleParameter& parameter) {
+    return dialog.findChild<QLineEdit*>(QString::fromLatin1(parameter.Field) +
+                                        QStringLiteral("Edit"));
+}
+
+QPen CurvePen(const LearningRule& rule, bool dashed) {
+    QPen pen(RuleColour(rule), 2);
     pen.setCapStyle(Qt::FlatCap);
     // Dashes short enough that the legend's short line shows them.
     if (dashed)
@@ -113,15 +108,9 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows, StoredPatt
     StepFactorBox = MakeBox(this, QStringLiteral("StepFactorBox"), 0, 100000, 10);
     SeedEdit = MakeEdit(this, QStringLiteral("SeedEdit"), QString());
     SeedEdit->setPlaceholderText(QStringLiteral("leer: aus der Uhr"));
-    static const char* const ruleBoxes[RuleKinds][2] = {
-        {"HebbBox", "Hebb"},
-        {"PseudoInverseBox", "Pseudoinverse"},
-        {"StorkeyBox", "Storkey"},
-        {"PolynomialBox", "Dichtes Gedächtnis (Polynom)"},
-        {"ExponentialBox", "Dichtes Gedächtnis (exponentiell)"}};
-    for (const auto& [name, text] : ruleBoxes) {
-        auto* box = new QCheckBox(QString::fromUtf8(text), this);
-        box->setObjectName(QString::fromLatin1(name));
+    for (const RuleEntry& entry : RuleTable()) {
+        auto* box = new QCheckBox(QString::fromUtf8(entry.Caption), this);
+        box->setObjectName(QString::fromLatin1(entry.BoxName));
         RuleBoxes.push_back(box);
     }
     RuleBoxes[0]->setChecked(true);
@@ -131,16 +120,22 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows, StoredPatt
         edit->setEnabled(false);
         edit->setMaximumWidth(100);
     }
-    connect(RuleBoxes[static_cast<int>(RuleKind::DensePolynomial)], &QCheckBox::toggled, DegreeEdit,
-            &QWidget::setEnabled);
-    connect(RuleBoxes[static_cast<int>(RuleKind::DenseExponential)], &QCheckBox::toggled,
-            SharpnessEdit, &QWidget::setEnabled);
     LogAxisBox = new QCheckBox(QStringLiteral("logarithmisch"), this);
     LogAxisBox->setObjectName(QStringLiteral("LogAxisBox"));
-    setTabOrder(RuleBoxes[static_cast<int>(RuleKind::DensePolynomial)], DegreeEdit);
-    setTabOrder(DegreeEdit, RuleBoxes[static_cast<int>(RuleKind::DenseExponential)]);
-    setTabOrder(RuleBoxes[static_cast<int>(RuleKind::DenseExponential)], SharpnessEdit);
-    setTabOrder(SharpnessEdit, LogAxisBox);
+    // Each rule's parameter field follows its box, enabled with it.
+    QWidget* before = nullptr;
+    for (std::size_t k = 0; k < RuleBoxes.size(); ++k) {
+        if (before != nullptr)
+            setTabOrder(before, RuleBoxes[k]);
+        before = RuleBoxes[k];
+        if (const RuleParameter* parameter = RuleTable()[k].Parameter) {
+            QLineEdit* edit = FieldOf(*this, *parameter);
+            connect(RuleBoxes[k], &QCheckBox::toggled, edit, &QWidget::setEnabled);
+            setTabOrder(before, edit);
+            before = edit;
+        }
+    }
+    setTabOrder(before, LogAxisBox);
 
     auto* form = new QFormLayout();
     auto* size = new QHBoxLayout();
@@ -196,7 +191,7 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows, StoredPatt
     ValueAxis->setTickInterval(0.2);
     Pairs.push_back({Line(chart, QString()), Line(chart, QString())});
     LimitSeries = Line(chart, QStringLiteral("Grenze ") + Real(TextbookLimit));
-    LimitSeries->setPen(MarkPen(RuleColour(RuleKind::Hebb)));
+    LimitSeries->setPen(MarkPen(RuleColour(LearningRule{})));
     for (QLineSeries* line : {Pairs[0].Overlap, Pairs[0].Perfect, LimitSeries}) {
         line->attachAxis(LoadAxis);
         line->attachAxis(ValueAxis);
@@ -236,25 +231,22 @@ CapacitySetup CapacityDialog::Setup() const {
     setup.Seed = ReadSeed(*SeedEdit);
     setup.Threads = 0;
     ReadDynamics(setup);
-    for (int kind = 0; kind < RuleKinds; ++kind) {
-        if (!RuleBoxes[kind]->isChecked())
+    for (std::size_t k = 0; k < RuleBoxes.size(); ++k) {
+        if (!RuleBoxes[k]->isChecked())
             continue;
-        LearningRule rule{static_cast<RuleKind>(kind)};
-        if (rule.Kind == RuleKind::DensePolynomial) {
-            rule.Degree = StrToInt(DegreeEdit->text().toStdString());
-            if (rule.Degree < LowestDegree || rule.Degree > HighestDegree)
-                throw ConvertError("degree out of range");
-        }
-        if (rule.Kind == RuleKind::DenseExponential) {
-            rule.Sharpness = StrToFloat(SharpnessEdit->text().toStdString());
-            if (!std::isfinite(rule.Sharpness) || rule.Sharpness <= 0)
-                throw ConvertError("sharpness out of range");
+        LearningRule rule{RuleTable()[k].Kind};
+        if (const RuleParameter* parameter = RuleTable()[k].Parameter) {
+            const std::optional<double> value =
+                parameter->ReadField(FieldOf(*this, *parameter)->text().toStdString());
+            if (!value)
+                throw ConvertError("parameter out of range");
+            parameter->Set(rule, *value);
         }
         setup.Rules.push_back(rule);
     }
     if (setup.Rules.empty())
         throw std::invalid_argument("Es ist keine Lernregel gewählt.");
-    if (setup.Rules == std::vector<LearningRule>{LearningRule{RuleKind::Hebb}})
+    if (setup.Rules == std::vector<LearningRule>{LearningRule{}})
         setup.Rules.clear();
     if (PatternsBox->currentIndex() == 1)
         setup.Stored = Stored;
@@ -415,8 +407,8 @@ void CapacityDialog::Plot() {
     const bool stored = UsesStored(TableSetup);
     const std::size_t pairs = rules.size() * (stored ? 2 : 1);
     FitCurves(pairs);
-    const bool hebb = std::ranges::any_of(
-        rules, [](const LearningRule& rule) { return rule.Kind == RuleKind::Hebb; });
+    const bool hebb =
+        std::ranges::any_of(rules, [](const LearningRule& rule) { return rule == LearningRule{}; });
     std::vector<QList<QPointF>> overlap(pairs);
     std::vector<QList<QPointF>> perfect(pairs);
     double widest = hebb ? TextbookLimit : 0;
@@ -464,9 +456,9 @@ void CapacityDialog::Plot() {
                                   patterns);
         for (QLegendMarker* marker : chart->legend()->markers(Pairs[r].Perfect))
             marker->setVisible(compared.empty());
-        const QColor colour = random ? RuleColour(rule.Kind).lighter(160) : RuleColour(rule.Kind);
-        QPen overlapPen = CurvePen(rule.Kind, false);
-        QPen perfectPen = CurvePen(rule.Kind, true);
+        const QColor colour = random ? RuleColour(rule).lighter(160) : RuleColour(rule);
+        QPen overlapPen = CurvePen(rule, false);
+        QPen perfectPen = CurvePen(rule, true);
         overlapPen.setColor(colour);
         perfectPen.setColor(colour);
         Pairs[r].Overlap->setPen(overlapPen);
@@ -491,12 +483,12 @@ void CapacityDialog::Plot() {
     QList<ChartMark> marks;
     for (const LearningRule& rule : rules)
         for (const TextbookScale& scale : TextbookScales(rule, neurons))
-            if (!(rule.Kind == RuleKind::Hebb && scale.Load == TextbookLimit) &&
-                scale.Load >= low && scale.Load <= high)
+            if (!(rule == LearningRule{} && scale.Load == TextbookLimit) && scale.Load >= low &&
+                scale.Load <= high)
                 marks.append({scale.Load,
-                              ShortRuleName(rule.Kind) + QStringLiteral(": ") +
+                              ShortRuleName(rule) + QStringLiteral(": ") +
                                   QString::fromStdString(scale.Formula),
-                              RuleColour(rule.Kind)});
+                              RuleColour(rule)});
     MarkLayer->SetMarks(std::move(marks));
 }
 

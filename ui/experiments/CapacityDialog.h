@@ -111,7 +111,7 @@ private:
     QLineEdit* SeedEdit = nullptr;
     QLineEdit* TemperatureEdit = nullptr;
     QComboBox* UpdateBox = nullptr;    // in the order of UpdateMode
-    std::vector<QCheckBox*> RuleBoxes; // in the order of RuleKind
+    std::vector<QCheckBox*> RuleBoxes; // in the order of the rule table
     QLineEdit* DegreeEdit = nullptr;
     QLineEdit* SharpnessEdit = nullptr;
     QCheckBox* LogAxisBox = nullptr;

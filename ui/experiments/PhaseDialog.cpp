@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/experiments/PhaseDialog.h"
 
+#include "model/RuleTable.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
 #include "storage/NetFile.h"
@@ -32,6 +33,7 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 namespace ormasto {
@@ -159,9 +161,8 @@ PhaseDialog::PhaseDialog(QWidget* owner, int columns, int rows) : QDialog(owner)
     SeedEdit->setPlaceholderText(QStringLiteral("leer: aus der Uhr"));
     RuleBox = new QComboBox(this);
     RuleBox->setObjectName(QStringLiteral("RuleBox"));
-    RuleBox->addItems({QStringLiteral("Hebb"), QStringLiteral("Pseudoinverse"),
-                       QStringLiteral("Storkey"), QStringLiteral("Dichtes Gedächtnis (Polynom)"),
-                       QStringLiteral("Dichtes Gedächtnis (exponentiell)")});
+    for (const RuleEntry& entry : RuleTable())
+        RuleBox->addItem(QString::fromUtf8(entry.Caption));
     DegreeEdit = MakeEdit(this, QStringLiteral("DegreeEdit"), QStringLiteral("3"));
     SharpnessEdit = MakeEdit(this, QStringLiteral("SharpnessEdit"), Real(neurons));
     for (QLineEdit* edit : {DegreeEdit, SharpnessEdit})
@@ -282,18 +283,16 @@ PhaseSetup PhaseDialog::Setup() const {
     setup.StepFactor = StepFactorBox->value();
     setup.Seed = ReadSeed(*SeedEdit);
     setup.Threads = 0;
-    LearningRule rule{static_cast<RuleKind>(RuleBox->currentIndex())};
-    if (rule.Kind == RuleKind::DensePolynomial) {
-        rule.Degree = StrToInt(DegreeEdit->text().toStdString());
-        if (rule.Degree < LowestDegree || rule.Degree > HighestDegree)
-            throw ConvertError("degree out of range");
+    const RuleEntry& entry = RuleTable()[RuleBox->currentIndex()];
+    LearningRule rule{entry.Kind};
+    if (const RuleParameter* parameter = entry.Parameter) {
+        const std::optional<double> value =
+            parameter->ReadField(FieldOf(*parameter)->text().toStdString());
+        if (!value)
+            throw ConvertError("parameter out of range");
+        parameter->Set(rule, *value);
     }
-    if (rule.Kind == RuleKind::DenseExponential) {
-        rule.Sharpness = ReadReal(SharpnessEdit);
-        if (!std::isfinite(rule.Sharpness) || rule.Sharpness <= 0)
-            throw ConvertError("sharpness out of range");
-    }
-    if (rule.Kind != RuleKind::Hebb)
+    if (!(rule == LearningRule{}))
         setup.Rules = {rule};
     return phase;
 }
@@ -443,9 +442,13 @@ void PhaseDialog::FollowGrid() {
 }
 
 void PhaseDialog::FollowRule() {
-    const auto kind = static_cast<RuleKind>(RuleBox->currentIndex());
-    DegreeEdit->setEnabled(kind == RuleKind::DensePolynomial);
-    SharpnessEdit->setEnabled(kind == RuleKind::DenseExponential);
+    const RuleParameter* used = RuleTable()[RuleBox->currentIndex()].Parameter;
+    for (QLineEdit* edit : {DegreeEdit, SharpnessEdit})
+        edit->setEnabled(used != nullptr && edit == FieldOf(*used));
+}
+
+QLineEdit* PhaseDialog::FieldOf(const RuleParameter& parameter) const {
+    return findChild<QLineEdit*>(QString::fromLatin1(parameter.Field) + QStringLiteral("Edit"));
 }
 
 void PhaseDialog::SaveTableClick() {

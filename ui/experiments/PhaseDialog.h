@@ -29,6 +29,8 @@ class QValueAxis;
 
 namespace ormasto {
 
+struct RuleParameter;
+
 class BackgroundWork;
 
 /* The colour of a mean overlap on the heat map's scale, dark blue at 0 through green to yellow
@@ -120,6 +122,8 @@ private:
     void SaveTableClick();
     void FollowGrid();
     void FollowRule();
+    /* The field of a rule's parameter, by its object name. */
+    QLineEdit* FieldOf(const RuleParameter& parameter) const;
     /* The empty map of the setup's cells and the axes around them. */
     void Frame(const PhaseSetup& setup);
     void Paint(const PhaseRow& row);

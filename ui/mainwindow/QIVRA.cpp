@@ -4,6 +4,7 @@
 #include "import/ImageGUI.h"
 #include "lab/Dynamics.h"
 #include "model/Netz.h"
+#include "model/RuleTable.h"
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "ui/analysis/AnalysisFeed.h"
@@ -57,20 +58,9 @@ QString Text(const std::string& utf8) {
 
 /* What "Zeige Gewichtsmatrix w" says of a dense memory, whose energy is no sum over pairs. */
 QString DenseMemoryText(const LearningRule& rule, int neurons) {
-    QString energy;
-    if (rule.Kind == RuleKind::DenseExponential) {
-        const double sharpness = rule.Sharpness > 0 ? rule.Sharpness : neurons;
-        energy =
-            QStringLiteral("F(x) = (N/β)·exp(β·(x − N)/N) mit β = ") + Text(FloatToStr(sharpness));
-    } else {
-        const int n = rule.Degree;
-        energy = QStringLiteral("F(x) = x^%1 / (%1·N%2)")
-                     .arg(n)
-                     .arg(n == 2 ? QString() : QStringLiteral("^%1").arg(n - 1));
-    }
     return QStringLiteral("Ein dichtes Gedächtnis hat keine paarweisen Gewichte. Seine Energie "
                           "ist E = −Σ F(m), ") +
-           energy + QLatin1Char('.');
+           Text(EntryOf(rule).EnergyText(rule, neurons)) + QLatin1Char('.');
 }
 
 } // namespace
