@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/CommandLine.h"
-#include "ui/OrmastoApplication.h"
-#include "ui/QIVRA.h"
+#include "ui/mainwindow/CommandLine.h"
+#include "ui/mainwindow/OrmastoApplication.h"
+#include "ui/mainwindow/QIVRA.h"
 
 #include <QDirIterator>
 #include <QIcon>

@@ -3,9 +3,9 @@
 // analysis window open and with it closed: the difference is what keeping it up to date costs.
 // Everything is set up through the menu, the boxes answered as a user would.
 #include "bench/Timing.h"
-#include "ui/GridImage.h"
-#include "ui/OrmastoApplication.h"
-#include "ui/QIVRA.h"
+#include "ui/mainwindow/OrmastoApplication.h"
+#include "ui/mainwindow/QIVRA.h"
+#include "ui/widgets/GridImage.h"
 
 #include <QAction>
 #include <QElapsedTimer>

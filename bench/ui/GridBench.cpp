@@ -6,10 +6,10 @@
 // painting what the window shows of it on the screen.
 #include "bench/ui/MenuDriver.h"
 #include "model/Netz.h"
-#include "ui/GridImage.h"
-#include "ui/OrmastoApplication.h"
-#include "ui/QIVRA.h"
-#include "ui/Session.h"
+#include "ui/mainwindow/OrmastoApplication.h"
+#include "ui/mainwindow/QIVRA.h"
+#include "ui/session/Session.h"
+#include "ui/widgets/GridImage.h"
 
 #include <QAction>
 #include <QApplication>

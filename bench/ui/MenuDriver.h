@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/QIVRA.h"
+#include "ui/mainwindow/QIVRA.h"
 
 #include <QAction>
 #include <QApplication>

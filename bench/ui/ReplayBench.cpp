@@ -7,9 +7,9 @@
 #include "model/Netz.h"
 #include "model/Recording.h"
 #include "platform/Random.h"
-#include "ui/AnalysisWindow.h"
-#include "ui/ReplayWindow.h"
-#include "ui/Session.h"
+#include "ui/replay/ReplayWindow.h"
+#include "ui/session/RunSummary.h"
+#include "ui/session/Session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/Netz.h"
-#include "ui/ShowMessage.h"
+#include "ui/widgets/ShowMessage.h"
 
 #include <QApplication>
 #include <QDialog>

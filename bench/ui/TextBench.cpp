@@ -4,8 +4,8 @@
 // box would need): the time until the box is painted, or until the error report is, and which
 // of the two it was. The network is made, given two patterns and learned through the menu.
 #include "bench/ui/MenuDriver.h"
-#include "ui/OrmastoApplication.h"
-#include "ui/QIVRA.h"
+#include "ui/mainwindow/OrmastoApplication.h"
+#include "ui/mainwindow/QIVRA.h"
 
 #include <QAction>
 #include <QApplication>

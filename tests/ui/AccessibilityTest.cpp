@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/Netz.h"
-#include "ui/AnalysisWindow.h"
-#include "ui/BasinDialog.h"
-#include "ui/CapacityDialog.h"
-#include "ui/ErstelleHopfieldNetz.h"
-#include "ui/PhaseDialog.h"
-#include "ui/SchwellwertSetzenGUI.h"
+#include "ui/analysis/AnalysisWindow.h"
+#include "ui/dialogs/ErstelleHopfieldNetz.h"
+#include "ui/dialogs/SchwellwertSetzenGUI.h"
+#include "ui/experiments/BasinDialog.h"
+#include "ui/experiments/CapacityDialog.h"
+#include "ui/experiments/PhaseDialog.h"
 
 #include <QAccessible>
 

@@ -3,7 +3,7 @@
 
 #include "import/ImageGUI.h"
 #include "model/Rule.h"
-#include "ui/BackgroundWork.h"
+#include "ui/widgets/BackgroundWork.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/ui/CommandFixture.h"
 
-#include "ui/BasinDialog.h"
+#include "ui/experiments/BasinDialog.h"
 
 #include <QPushButton>
 #include <QSpinBox>

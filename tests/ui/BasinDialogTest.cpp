@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/BasinDialog.h"
+#include "ui/experiments/BasinDialog.h"
 
 #include "lab/Basin.h"
 #include "lab/RandomPatterns.h"

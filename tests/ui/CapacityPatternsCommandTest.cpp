@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/ui/CommandFixture.h"
 
-#include "ui/CapacityDialog.h"
+#include "ui/experiments/CapacityDialog.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/CapacityDialog.h"
+#include "ui/experiments/CapacityDialog.h"
 
 #include "lab/Capacity.h"
 #include "tests/ui/ModalDriver.h"

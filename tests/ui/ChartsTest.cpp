@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/Charts.h"
-#include "ui/AnalysisWindow.h"
-#include "ui/CapacityDialog.h"
+#include "ui/widgets/Charts.h"
+#include "ui/analysis/AnalysisWindow.h"
+#include "ui/experiments/CapacityDialog.h"
 
 #include <QApplication>
 #include <QChart>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/CommandLine.h"
+#include "ui/mainwindow/CommandLine.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
-#include "ui/ErstelleHopfieldNetz.h"
+#include "ui/dialogs/ErstelleHopfieldNetz.h"
 
 #include <QClipboard>
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/ui/DialogTestSupport.h"
 
-#include "ui/ErstelleHopfieldNetz.h"
-#include "ui/SchwellwertSetzenGUI.h"
+#include "ui/dialogs/ErstelleHopfieldNetz.h"
+#include "ui/dialogs/SchwellwertSetzenGUI.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 #include "tests/ui/CommandFixture.h"
 
 #include "platform/Random.h"
-#include "ui/AnalysisWindow.h"
-#include "ui/CapacityDialog.h"
+#include "ui/analysis/AnalysisWindow.h"
+#include "ui/experiments/CapacityDialog.h"
 
 #include <QChart>
 #include <QChartView>

@@ -3,7 +3,7 @@
 
 #include "model/Rule.h"
 #include "platform/NumberText.h"
-#include "ui/AnalysisWindow.h"
+#include "ui/analysis/AnalysisWindow.h"
 
 #include <QComboBox>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/InputBox.h"
+#include "ui/widgets/InputBox.h"
 
 #include "tests/ui/ModalDriver.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/ui/CommandFixture.h"
 
-#include "ui/Charts.h"
+#include "ui/widgets/Charts.h"
 
 #include <QApplication>
 #include <QChart>

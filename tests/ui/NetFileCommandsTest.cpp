@@ -4,7 +4,7 @@
 #include "import/ImageGUI.h"
 #include "platform/Random.h"
 #include "storage/NetFile.h"
-#include "ui/NetFileCommands.h"
+#include "ui/commands/NetFileCommands.h"
 
 #include <QDir>
 #include <QDragEnterEvent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/OpenPictureDialog.h"
+#include "ui/dialogs/OpenPictureDialog.h"
 
 #include "tests/ui/ModalDriver.h"
 

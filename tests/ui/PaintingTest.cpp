@@ -2,8 +2,8 @@
 #include "tests/ui/CommandFixture.h"
 
 #include "platform/Random.h"
-#include "ui/AnalysisWindow.h"
-#include "ui/UndoHistory.h"
+#include "ui/analysis/AnalysisWindow.h"
+#include "ui/session/UndoHistory.h"
 
 #include <QSignalSpy>
 #include <QUndoStack>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/GridImage.h"
-#include "ui/SimilarityMap.h"
+#include "ui/widgets/GridImage.h"
+#include "ui/widgets/SimilarityMap.h"
 
 #include <QApplication>
 #include <QHelpEvent>

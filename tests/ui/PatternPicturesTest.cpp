@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/ui/CommandFixture.h"
 
-#include "ui/AnalysisWindow.h"
-#include "ui/SimilarityMap.h"
+#include "ui/analysis/AnalysisWindow.h"
+#include "ui/widgets/SimilarityMap.h"
 
 #include <QTableWidget>
 

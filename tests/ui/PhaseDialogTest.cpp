@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/PhaseDialog.h"
+#include "ui/experiments/PhaseDialog.h"
 
 #include "lab/Phase.h"
 #include "platform/NumberText.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/ui/CommandFixture.h"
 
-#include "ui/PhaseDialog.h"
+#include "ui/experiments/PhaseDialog.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -3,9 +3,9 @@
 
 #include "lab/Analysis.h"
 #include "model/Recording.h"
-#include "ui/AnalysisWindow.h"
-#include "ui/Numbers.h"
-#include "ui/ReplayWindow.h"
+#include "ui/analysis/AnalysisWindow.h"
+#include "ui/replay/ReplayWindow.h"
+#include "ui/widgets/Numbers.h"
 
 #include <QChart>
 #include <QChartView>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/AnalysisWindow.h"
+#include "ui/analysis/AnalysisWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/Session.h"
+#include "ui/session/Session.h"
 #include "model/Netz.h"
-#include "ui/AnalysisWindow.h"
+#include "ui/session/RunSummary.h"
 
 #include <QSignalSpy>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/ShowMessage.h"
+#include "ui/widgets/ShowMessage.h"
 
 #include "tests/ui/ModalDriver.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/StatusPanels.h"
+#include "ui/mainwindow/StatusPanels.h"
 
 #include "model/Netz.h"
 #include "platform/NumberText.h"

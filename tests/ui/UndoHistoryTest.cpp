@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/UndoHistory.h"
+#include "ui/session/UndoHistory.h"
 
 #include "model/Netz.h"
 #include "model/Recording.h"
-#include "ui/AnalysisWindow.h"
-#include "ui/Session.h"
+#include "ui/session/RunSummary.h"
+#include "ui/session/Session.h"
 
 #include <QSignalSpy>
 #include <QUndoStack>

@@ -4,9 +4,9 @@
 #include "model/Rule.h"
 #include "platform/Random.h"
 #include "storage/NetFile.h"
-#include "ui/AnalysisWindow.h"
-#include "ui/BackgroundWork.h"
-#include "ui/UndoHistory.h"
+#include "ui/analysis/AnalysisWindow.h"
+#include "ui/session/UndoHistory.h"
+#include "ui/widgets/BackgroundWork.h"
 
 #include <QComboBox>
 #include <QFile>

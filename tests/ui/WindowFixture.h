@@ -4,9 +4,9 @@
 #include "import/ImageGUI.h"
 #include "model/Netz.h"
 #include "platform/Memory.h"
-#include "ui/GridImage.h"
-#include "ui/QIVRA.h"
-#include "ui/Session.h"
+#include "ui/mainwindow/QIVRA.h"
+#include "ui/session/Session.h"
+#include "ui/widgets/GridImage.h"
 
 #include "tests/ui/ModalDriver.h"
 

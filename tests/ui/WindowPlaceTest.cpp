@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/WindowPlace.h"
+#include "ui/widgets/WindowPlace.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/OrmastoApplication.h"
+#include "ui/mainwindow/OrmastoApplication.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
