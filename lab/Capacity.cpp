@@ -3,6 +3,7 @@
 
 #include "lab/Analysis.h"
 #include "lab/Dynamics.h"
+#include "lab/Experiments.h"
 #include "lab/RuleCodes.h"
 #include "model/Netz.h"
 #include "model/Synchronous.h"
@@ -42,31 +43,32 @@ void AppendNumber(std::string& text, double value) {
 } // namespace
 
 void CheckSetup(const CapacitySetup& setup) {
-    Require(setup.Columns >= 1, "Die Spaltenzahl muss mindestens 1 sein.");
-    Require(setup.Rows >= 1, "Die Zeilenzahl muss mindestens 1 sein.");
+    const ExperimentDescription& capacity = CapacityDescription();
+    CheckValue(capacity.At("columns").Value, setup.Columns);
+    CheckValue(capacity.At("rows").Value, setup.Rows);
     Require(static_cast<std::int64_t>(setup.Columns) * setup.Rows <=
                 std::numeric_limits<int>::max(),
             "Das Netz hat zu viele Neuronen.");
-    Require(setup.PatternsFrom >= 1, "Die kleinste Musterzahl muss mindestens 1 sein.");
-    Require(setup.PatternsTo >= setup.PatternsFrom,
-            "Die größte Musterzahl darf nicht kleiner als die kleinste sein.");
-    Require(setup.PatternsStep >= 1, "Die Schrittweite der Musterzahl muss mindestens 1 sein.");
+    CheckRange(capacity.At("patterns"), setup.PatternsFrom, setup.PatternsTo, setup.PatternsStep);
     Require((static_cast<std::int64_t>(setup.PatternsTo) - setup.PatternsFrom) /
                     setup.PatternsStep <
                 MaxPatternCounts,
             "Der Bereich der Musterzahlen hat zu viele Werte.");
-    Require(setup.NoisePercent >= 0 && setup.NoisePercent <= 100,
-            "Der Anteil gestörter Neuronen muss zwischen 0 und 100 % liegen.");
-    Require(setup.Trials >= 1, "Es muss mindestens einen Versuch je Musterzahl geben.");
-    Require(setup.Threads >= 0, "Die Zahl der Threads darf nicht negativ sein.");
+    // The setup holds the share in percent, as the dialog shows it.
+    const Parameter& noise = capacity.At("noise");
+    CheckValue({noise.Value.Low * noise.DialogScale, noise.Value.High * noise.DialogScale,
+                noise.Value.Message},
+               setup.NoisePercent);
+    CheckValue(capacity.At("trials").Value, setup.Trials);
+    CheckValue(capacity.At("step-factor").Value, setup.StepFactor);
+    CheckValue(capacity.At("threads").Value, setup.Threads);
     const std::int64_t counts =
         (static_cast<std::int64_t>(setup.PatternsTo) - setup.PatternsFrom) / setup.PatternsStep + 1;
     Require(setup.Rules.size() <= static_cast<std::uint64_t>(MaxPatternCounts / counts),
             "Für so viele Regeln hat der Bereich der Musterzahlen zu viele Werte.");
     for (const LearningRule& rule : setup.Rules)
         CheckRule(rule);
-    Require(std::isfinite(setup.Temperature) && setup.Temperature >= 0,
-            "Die Temperatur muss eine Zahl von mindestens 0 sein.");
+    CheckValue(capacity.At("temperature").Value, setup.Temperature);
     Require(setup.Update == UpdateMode::Async || setup.Temperature == 0,
             "Synchrone Schritte gibt es nur bei der Temperatur 0.");
     if (!UsesStored(setup))
@@ -376,8 +378,7 @@ std::string CapacityCsv(const std::vector<CapacityRow>& rows, const CapacitySetu
     const bool stored = UsesStored(setup);
     if (rules || stored)
         CheckSetup(setup);
-    std::string text = "P,P/N,mean_overlap,perfect_share,mean_updates";
-    text += rules ? ",rule" : "";
+    std::string text = TableHeader(CapacityDescription(), rules);
     text += stored ? ",patterns\n" : "\n";
     const int n = setup.Columns * setup.Rows;
     for (const CapacityRow& row : rows) {

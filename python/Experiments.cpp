@@ -338,8 +338,8 @@ void InitExperiments(py::module_& m) {
             if (net)
                 working.emplace(*net);
             const ormasto::BasinResult result = Interruptible([&](const std::atomic<bool>* cancel) {
-                return given ? ormasto::RunBasin(*given, setup, cancel)
-                             : ormasto::RunBasin(setup, cancel);
+                return given ? ormasto::RunBasin(*given, setup, {.Cancel = cancel})
+                             : ormasto::RunBasin(setup, {.Cancel = cancel});
             });
             std::vector<int> r;
             std::vector<double> share, returns, overlap;

@@ -154,33 +154,23 @@ void BasinDialog::Start() {
             CheckBasin(setup, net->NeuronCount(), net->PatternHigh() + 1);
         }))
         return;
-    std::vector<int> distances;
-    for (long long r = setup.DistanceFrom; r <= setup.DistanceTo; r += setup.DistanceStep)
-        distances.push_back(static_cast<int>(r));
-    const std::int64_t total = std::ssize(distances) * setup.Trials;
-    std::vector<BasinRow> rows;
+    const std::int64_t distances =
+        (static_cast<std::int64_t>(setup.DistanceTo) - setup.DistanceFrom) / setup.DistanceStep + 1;
+    const std::int64_t total = distances * setup.Trials;
     bool cancelled = false;
     try {
         // The work owns its copy: the main window may change or replace the network meanwhile.
         const Net copy(*net);
         const int neurons = copy.NeuronCount();
+        BasinResult result;
         Work->Run(QStringLiteral("Einzugsbereich ..."), total, [&](WorkControl& control) {
-            // One distance at a time, for the progress; each trial is seeded from (seed, r,
-            // trial) alone, so the rows are those of one run over the whole range.
-            for (const int r : distances) {
-                BasinSetup one = setup;
-                one.DistanceFrom = r;
-                one.DistanceTo = r;
-                BasinResult part = RunBasin(copy, one, &control.Cancel);
-                if (part.Cancelled || part.Rows.empty()) {
-                    cancelled = true;
-                    return;
-                }
-                rows.push_back(part.Rows.front());
-                control.Done += setup.Trials;
-            }
+            result = RunBasin(
+                copy, setup,
+                {.Cancel = &control.Cancel,
+                 .Progress = [&control](std::int64_t done, std::int64_t) { control.Done = done; }});
         });
-        ShowTable(std::move(rows), neurons, !cancelled);
+        cancelled = result.Cancelled;
+        ShowTable(std::move(result.Rows), neurons, !cancelled);
     } catch (const std::bad_alloc&) {
         ShowMessage(QStringLiteral("Der Speicher reicht für Netze dieser Größe nicht."));
         return;
@@ -192,7 +182,7 @@ void BasinDialog::Start() {
     if (cancelled)
         Status->setText(QStringLiteral("Abgebrochen: %1 von %2 Abständen, Startwert %3.")
                             .arg(Table.size())
-                            .arg(distances.size())
+                            .arg(distances)
                             .arg(seed));
     else
         Status->setText(QStringLiteral("%1 Abstände mit je %2 Versuchen von Muster %3 aus an %4 "
