@@ -210,16 +210,11 @@ public:
     }
     /* Which of the parameter's choices was given, by its index. */
     std::size_t Choice(const char* key) const {
-        const Parameter& parameter = Experiment.At(key);
-        const std::string text = Text(key);
-        for (std::size_t c = 0; c < parameter.Choices.size(); ++c)
-            if (parameter.Choices[c] == text)
-                return c;
-        std::string choices;
-        for (std::size_t c = 0; c < parameter.Choices.size(); ++c)
-            choices +=
-                std::string(c == 0 ? "weder " : " noch ") + std::string(parameter.Choices[c]);
-        throw BadArgument(std::string("--") + key + ": \"" + text + "\" ist " + choices + ".");
+        try {
+            return ormasto::ReadChoice(Experiment.At(key), Text(key));
+        } catch (const std::invalid_argument& error) {
+            throw BadArgument(std::string("--") + key + ": " + error.what());
+        }
     }
 
 private:

@@ -2,6 +2,7 @@
 #include "lab/Experiments.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -312,6 +313,28 @@ std::string TableHeader(const ExperimentDescription& experiment, bool rules) {
         text += experiment.RuleColumn;
     }
     return text;
+}
+
+std::size_t ReadChoice(const Parameter& parameter, std::string_view text) {
+    std::string choices;
+    for (std::size_t c = 0; c < parameter.Choices.size(); ++c) {
+        if (parameter.Choices[c] == text)
+            return c;
+        choices.append(c == 0 ? "weder " : " noch ").append(parameter.Choices[c]);
+    }
+    throw std::invalid_argument("\"" + std::string(text) + "\" ist " + choices + ".");
+}
+
+std::vector<double> DefaultNumbers(std::string_view text) {
+    std::vector<double> numbers;
+    while (!text.empty()) {
+        const std::size_t colon = std::min(text.find(':'), text.size());
+        double value = 0;
+        std::from_chars(text.data(), text.data() + colon, value);
+        numbers.push_back(value);
+        text.remove_prefix(std::min(colon + 1, text.size()));
+    }
+    return numbers;
 }
 
 std::string KeywordOf(const Parameter& parameter) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -90,6 +91,13 @@ void CheckRange(const Parameter& parameter, double from, double to, double step)
 
 /* The table's columns joined by commas, with the rule column where `rules`; no line end. */
 std::string TableHeader(const ExperimentDescription& experiment, bool rules);
+
+/* The index of text among the choice parameter's Choices; std::invalid_argument, quoting it,
+   for any other text. */
+std::size_t ReadChoice(const Parameter& parameter, std::string_view text);
+
+/* The numbers of a default as the command line writes it, "1:100:1" or "0.1"; none for "". */
+std::vector<double> DefaultNumbers(std::string_view text);
 
 /* The module's keyword of the parameter: Keyword, or Key with '_' for '-'. */
 std::string KeywordOf(const Parameter& parameter);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The experiments, their tables as numpy columns and as ormasto-experiment's CSV.
+#include "lab/Experiments.h"
 #include "lab/Basin.h"
 #include "lab/Capacity.h"
 #include "lab/Phase.h"
@@ -17,11 +18,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace py = pybind11;
@@ -89,9 +92,8 @@ ormasto::CapacitySetup CapacityOf(int columns, int rows, const py::object& patte
     setup.PatternsFrom = range.From;
     setup.PatternsTo = range.To;
     setup.PatternsStep = range.Step;
-    if (!(noise >= 0 && noise <= 1))
-        throw std::invalid_argument("noise: the share must lie between 0 and 1");
-    // As ormasto-experiment's --noise reads it, so that the same share gives the same flips.
+    // As ormasto-experiment's --noise reads it, so that the same share gives the same flips;
+    // CheckSetup refuses a share outside 0..1.
     setup.NoisePercent = noise * 100;
     setup.Trials = trials;
     setup.StepFactor = stepFactor;
@@ -135,6 +137,62 @@ py::dict CapacityTable(const ormasto::CapacitySetup& setup,
         table["rule"] = Strings(rule);
     table["seed"] = setup.Seed;
     return table;
+}
+
+/* The parameter's default as the module takes it: a range or an int for whole ranges, a tuple
+   for real ranges and rules, None for the clock's seed. */
+py::object DefaultOf(const ormasto::Parameter& parameter) {
+    const std::string_view text =
+        parameter.ModuleDefault.empty() ? parameter.Default : parameter.ModuleDefault;
+    const std::vector<double> numbers = ormasto::DefaultNumbers(text);
+    switch (parameter.Type) {
+    case ormasto::ParameterType::Whole:
+        return py::int_(static_cast<long long>(numbers.at(0)));
+    case ormasto::ParameterType::Real:
+        return py::float_(numbers.at(0));
+    case ormasto::ParameterType::WholeRange: {
+        const auto from = static_cast<long long>(numbers.at(0)),
+                   to = static_cast<long long>(numbers.at(1)),
+                   step = static_cast<long long>(numbers.at(2));
+        if (from == to)
+            return py::int_(from);
+        const py::object range = py::module_::import("builtins").attr("range");
+        return step == 1 ? range(from, to + 1) : range(from, to + 1, step);
+    }
+    case ormasto::ParameterType::RealRange:
+        return py::tuple(py::cast(numbers));
+    case ormasto::ParameterType::Seed:
+        return numbers.empty() ? py::object(py::none())
+                               : py::object(py::int_(static_cast<std::uint64_t>(numbers[0])));
+    case ormasto::ParameterType::Rules:
+        return text.empty() ? py::tuple() : py::make_tuple(std::string(text));
+    case ormasto::ParameterType::Rule:
+    case ormasto::ParameterType::Choice:
+        break;
+    }
+    return py::str(std::string(text));
+}
+
+/* The keyword argument of the experiment's parameter, by its key, with the default of the
+   description. */
+py::arg_v Keyword(const ormasto::ExperimentDescription& experiment, std::string_view key) {
+    // pybind11 keeps the name's pointer: the names live as long as the module.
+    static std::deque<std::string> names;
+    const ormasto::Parameter& parameter = experiment.At(key);
+    names.push_back(ormasto::KeywordOf(parameter));
+    return py::arg_v(names.back().c_str(), DefaultOf(parameter));
+}
+
+/* Every experiment's keywords and their defaults, for the test of the stubs. */
+py::dict Defaults() {
+    py::dict all;
+    for (const ormasto::ExperimentDescription* experiment : ormasto::ExperimentDescriptions()) {
+        py::dict defaults;
+        for (const ormasto::Parameter& parameter : experiment->Parameters)
+            defaults[py::str(ormasto::KeywordOf(parameter))] = DefaultOf(parameter);
+        all[py::str(std::string(experiment->Command))] = defaults;
+    }
+    return all;
 }
 
 template <class T> std::vector<T> Values(const py::dict& table, const char* key) {
@@ -229,14 +287,17 @@ std::string BasinCsvOf(const py::dict& table) {
 } // namespace
 
 ormasto::UpdateMode UpdateOf(const std::string& update) {
-    if (update == "async")
-        return ormasto::UpdateMode::Async;
-    if (update == "sync")
-        return ormasto::UpdateMode::Sync;
-    throw std::invalid_argument("update: \"" + update + "\" is neither \"async\" nor \"sync\"");
+    return ormasto::ReadChoice(ormasto::CapacityDescription().At("update"), update) == 1
+               ? ormasto::UpdateMode::Sync
+               : ormasto::UpdateMode::Async;
 }
 
 void InitExperiments(py::module_& m) {
+    const ormasto::ExperimentDescription& capacity = ormasto::CapacityDescription();
+    const ormasto::ExperimentDescription& phase = ormasto::PhaseDescription();
+    const ormasto::ExperimentDescription& basin = ormasto::BasinDescription();
+    m.attr("_defaults") = Defaults();
+
     m.def(
         "capacity",
         [](int columns, int rows, const py::object& patterns, double noise, int trials,
@@ -254,15 +315,15 @@ void InitExperiments(py::module_& m) {
                 });
             return CapacityTable(setup, result.Rows);
         },
-        "columns"_a, "rows"_a, "patterns"_a = py::module_::import("builtins").attr("range")(1, 101),
-        "noise"_a = 0.1, "trials"_a = 50, "step_factor"_a = 10, "seed"_a = 1,
-        "rules"_a = std::vector<std::string>{"hebb"}, "temperature"_a = 0.0, "threads"_a = 0,
-        "update"_a = "async",
+        Keyword(capacity, "columns"), Keyword(capacity, "rows"), Keyword(capacity, "patterns"),
+        Keyword(capacity, "noise"), Keyword(capacity, "trials"), Keyword(capacity, "step-factor"),
+        Keyword(capacity, "seed"), Keyword(capacity, "rule"), Keyword(capacity, "temperature"),
+        Keyword(capacity, "threads"), Keyword(capacity, "update"),
         "The capacity experiment, as ormasto-experiment capacity runs it: for every pattern "
         "count P of the range, trials networks with P random patterns learned, started from "
         "pattern 0 with the share noise of its neurons flipped. Returns a dict of numpy arrays "
         "keyed by the table's columns (\"P\", \"P/N\", \"mean_overlap\", \"perfect_share\", "
-        "\"mean_updates\", and \"rule\" unless rules is empty), and \"seed\". seed=None takes "
+        "\"mean_updates\", and \"rule\" where rules are given), and \"seed\". seed=None takes "
         "one from the clock.");
 
     m.def(
@@ -276,6 +337,9 @@ void InitExperiments(py::module_& m) {
             if (temperatures.empty() || temperatures.size() > 3)
                 throw std::invalid_argument(
                     "temperatures: (from,), (from, to) or (from, to, step) was expected");
+            // Each T of the range is a capacity run's temperature, as the command line reads it.
+            for (const double t : temperatures)
+                ormasto::CheckValue(ormasto::CapacityDescription().At("temperature").Value, t);
             setup.TemperatureFrom = temperatures[0];
             setup.TemperatureTo = temperatures.size() > 1 ? temperatures[1] : temperatures[0];
             setup.TemperatureStep = temperatures.size() > 2 ? temperatures[2] : 0.1;
@@ -304,14 +368,13 @@ void InitExperiments(py::module_& m) {
             table["seed"] = setup.Capacity.Seed;
             return table;
         },
-        "columns"_a, "rows"_a, "patterns"_a = py::module_::import("builtins").attr("range")(1, 101),
-        "noise"_a = 0.1, "trials"_a = 50, "step_factor"_a = 10, "seed"_a = 1,
-        "rules"_a = std::vector<std::string>{"hebb"},
-        "temperatures"_a = std::vector<double>{0.0, 1.5, 0.1}, "threads"_a = 0,
-        "update"_a = "async",
+        Keyword(phase, "columns"), Keyword(phase, "rows"), Keyword(phase, "patterns"),
+        Keyword(phase, "noise"), Keyword(phase, "trials"), Keyword(phase, "step-factor"),
+        Keyword(phase, "seed"), Keyword(phase, "rule"), Keyword(phase, "temperature"),
+        Keyword(phase, "threads"), Keyword(phase, "update"),
         "The phase diagram, as ormasto-experiment phase runs it: the capacity experiment's "
         "trials at every temperature of (from, to, step). Returns a dict of numpy arrays keyed "
-        "\"P\", \"P/N\", \"T\", \"mean_overlap\", and \"rule\" unless rules is empty, and "
+        "\"P\", \"P/N\", \"T\", \"mean_overlap\", and \"rule\" where rules are given, and "
         "\"seed\".");
 
     m.def(
@@ -353,9 +416,10 @@ void InitExperiments(py::module_& m) {
                             "return_share"_a = Column(returns), "mean_overlap"_a = Column(overlap),
                             "radius"_a = result.Radius, "seed"_a = setup.Seed);
         },
-        "columns"_a = 20, "rows"_a = 20, "patterns"_a = 1, "rule"_a = "hebb", "pattern"_a = 0,
-        "distances"_a = 0, "trials"_a = 50, "step_factor"_a = 10, "seed"_a = 1, "threads"_a = 0,
-        "net"_a = py::none(),
+        Keyword(basin, "columns"), Keyword(basin, "rows"), Keyword(basin, "patterns"),
+        Keyword(basin, "rule"), Keyword(basin, "pattern"), Keyword(basin, "distances"),
+        Keyword(basin, "trials"), Keyword(basin, "step-factor"), Keyword(basin, "seed"),
+        Keyword(basin, "threads"), "net"_a = py::none(),
         "The basin experiment, as ormasto-experiment basin runs it: for every distance r of the "
         "range, trials runs from pattern `pattern` with exactly r neurons flipped, counted as "
         "returned where they end in it; on random networks of patterns patterns learned by the "
