@@ -219,18 +219,23 @@ std::uint64_t ExperimentDialog::Seed() const {
 
 bool ExperimentDialog::Run(const std::function<void()>& read, const QString& label,
                            const std::function<std::int64_t()>& total,
-                           const std::function<void(WorkControl&)>& work) {
+                           const std::function<void(WorkControl&)>& work,
+                           const std::function<void()>& failed) {
     if (!ReadOrSay(read))
         return false;
+    const auto fail = [&failed](const QString& message) {
+        if (failed)
+            failed();
+        ShowMessage(message);
+        return false;
+    };
     try {
         Work->Run(label, total(), work);
     } catch (const std::bad_alloc&) {
-        ShowMessage(QStringLiteral("Der Speicher reicht für Netze dieser Größe nicht."));
-        return false;
+        return fail(QStringLiteral("Der Speicher reicht für Netze dieser Größe nicht."));
     } catch (const std::invalid_argument& error) {
         // A rule that cannot learn the trials' patterns says why.
-        ShowMessage(QString::fromStdString(error.what()));
-        return false;
+        return fail(QString::fromStdString(error.what()));
     }
     return true;
 }

@@ -73,10 +73,12 @@ protected:
 
     /* Reads and checks the setup as ReadOrSay does; then runs work in the background under
        `label` with progress out of `total`. false, with the message box the user reads, where
-       reading fails, memory runs out or the work refuses its setup; the table stays. */
+       reading fails, memory runs out or the work refuses its setup; `failed` is called before
+       that message, where the work failed. */
     bool Run(const std::function<void()>& read, const QString& label,
              const std::function<std::int64_t()>& total,
-             const std::function<void(WorkControl&)>& work);
+             const std::function<void(WorkControl&)>& work,
+             const std::function<void()>& failed = {});
 
     /* The table of the last run as CSV, as ormasto-experiment writes it. */
     virtual std::string TableCsv() const = 0;
