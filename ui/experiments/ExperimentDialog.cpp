@@ -129,7 +129,7 @@ QFormLayout* ExperimentDialog::MakeForm(const CustomRow& custom) {
         if (parameter.Label.empty())
             continue;
         const QString label = Text(parameter.Label);
-        if (QLayout* own = custom ? custom(parameter) : nullptr) {
+        if (QLayout* own = custom ? custom(parameter, *form) : nullptr) {
             form->addRow(label, own);
             continue;
         }
@@ -211,6 +211,10 @@ std::array<QLineEdit*, 3> ExperimentDialog::Edits(std::string_view key) const {
     for (int p = 0; p < 3; ++p)
         edits[p] = qobject_cast<QLineEdit*>(Fields.at(PartName(pattern, parts[p]).toStdString()));
     return edits;
+}
+
+QWidget* ExperimentDialog::MakeSingleField(std::string_view key) {
+    return MakeField(Experiment.At(key)).Field;
 }
 
 std::uint64_t ExperimentDialog::Seed() const {

@@ -50,12 +50,11 @@ protected:
                      QString tableFile);
     ~ExperimentDialog() override;
 
-    /* A row of its own for a parameter: the layout or widget the view puts there; nullptr for
-       the frame's field. */
-    using CustomRow = std::function<QLayout*(const Parameter& parameter)>;
+    /* A row of its own for a parameter: the layout the view puts there, nullptr for the
+       frame's field; it may add rows of the view's own to the form before it. */
+    using CustomRow = std::function<QLayout*(const Parameter& parameter, QFormLayout& form)>;
     /* The form: a row for every parameter with a label, in the description's order, its fields
-       made as the row is reached, so that Tab follows the form; `custom` may give a row of the
-       view's own and add rows before it. */
+       made as the row is reached, so that Tab follows the form. */
     QFormLayout* MakeForm(const CustomRow& custom = {});
     /* The form, the button row, the status line, `below` and the chart's layout, which takes
        the room left; in a window that scrolls where the screen is too small. */
@@ -68,6 +67,9 @@ protected:
     QLineEdit* Edit(std::string_view key) const;
     std::array<QSpinBox*, 3> Boxes(std::string_view key) const;
     std::array<QLineEdit*, 3> Edits(std::string_view key) const;
+    /* The parameter's single field, made and named as the form makes it, for a row of the
+       view's own. */
+    QWidget* MakeSingleField(std::string_view key);
     /* The seed typed, or one from the clock; ConvertError as ReadSeed throws. */
     std::uint64_t Seed() const;
 

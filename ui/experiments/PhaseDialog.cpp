@@ -128,7 +128,7 @@ void ColourScale::paintEvent(QPaintEvent*) {
 PhaseDialog::PhaseDialog(QWidget* owner, int columns, int rows)
     : ExperimentDialog(owner, QStringLiteral("PhaseDialog"), QStringLiteral("Phasendiagramm"),
                        PhaseDescription(), columns, rows, QStringLiteral("phasendiagramm.csv")) {
-    QFormLayout* form = MakeForm([this](const Parameter& parameter) -> QLayout* {
+    QFormLayout* form = MakeForm([this](const Parameter& parameter, QFormLayout&) -> QLayout* {
         return parameter.Key == "rule" ? MakeRuleRow() : nullptr;
     });
     for (QLineEdit* edit : Edits("temperature"))
