@@ -16,25 +16,26 @@ constexpr double Whole = std::numeric_limits<int>::max();
 constexpr double Endless = std::numeric_limits<double>::max();
 constexpr double AboveZero = std::numeric_limits<double>::denorm_min();
 
-Parameter Columns() {
+/* In the dialog where `shown`; the basin dialog runs on the user's network, of its own size. */
+Parameter Columns(bool shown = true) {
     return {.Key = "columns",
             .Help = "Spalten des Gitters",
             .ValueName = "X",
             .Value = {1, Whole, "Die Spaltenzahl muss mindestens 1 sein."},
             .Default = "20",
-            .Label = "Neuronenmatrix (Spalten x Zeilen):",
-            .Field = "ColumnsBox",
+            .Label = shown ? "Neuronenmatrix (Spalten x Zeilen):" : "",
+            .Field = shown ? "ColumnsBox" : "",
             .DialogHigh = 10000,
             .DialogDefault = "grid size"};
 }
 
-Parameter Rows() {
+Parameter Rows(bool shown = true) {
     return {.Key = "rows",
             .Help = "Zeilen des Gitters",
             .ValueName = "Y",
             .Value = {1, Whole, "Die Zeilenzahl muss mindestens 1 sein."},
             .Default = "20",
-            .Field = "RowsBox",
+            .Field = shown ? "RowsBox" : "",
             .DialogHigh = 10000,
             .DialogDefault = "grid size"};
 }
@@ -212,8 +213,8 @@ ExperimentDescription MakeBasin() {
             .Help = "basin: der Einzugsbereich eines Musters, je Abstand r eine Zeile (ormasto-"
                     "experiment basin --help).",
             .Parameters =
-                {Columns(),
-                 Rows(),
+                {Columns(false),
+                 Rows(false),
                  {.Key = "patterns",
                   .Help = "Zahl der Muster P",
                   .ValueName = "P",
