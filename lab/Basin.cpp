@@ -5,20 +5,18 @@
 #include "lab/Dynamics.h"
 #include "lab/Experiments.h"
 #include "lab/RandomPatterns.h"
+#include "lab/TrialPool.h"
 #include "platform/Cores.h"
 #include "platform/Random.h"
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <limits>
 #include <mutex>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 namespace ormasto {
 
@@ -81,39 +79,32 @@ BasinResult RunAll(const BasinSetup& setup, int neurons, const BasinControl& con
     };
     std::vector<Sums> sums(rows);
     std::atomic<std::int64_t> next{0};
-    std::atomic<bool> halt{control.Cancel && control.Cancel->load()};
-    std::mutex mutex; // guards everything below
-    std::condition_variable changed;
-    std::int64_t done = 0;
-    std::exception_ptr failure;
+    TrialPool pool; // its Mutex guards the sums
+    pool.Halt = control.Cancel && control.Cancel->load();
     const int threads = static_cast<int>(std::max<std::int64_t>(
         1, std::min<std::int64_t>(setup.Threads > 0 ? setup.Threads : UsableCores(), total)));
-    int running = threads;
     const auto work = [&] {
         Slot slot;
-        for (std::int64_t t = next++; t < total && !halt; t = next++) {
+        for (std::int64_t t = next++; t < total && !pool.Halt; t = next++) {
             const std::size_t row = static_cast<std::size_t>(t / setup.Trials);
             try {
                 const Outcome outcome =
-                    trial(distances[row], static_cast<int>(t % setup.Trials), slot, &halt);
-                const std::lock_guard lock(mutex);
+                    trial(distances[row], static_cast<int>(t % setup.Trials), slot, &pool.Halt);
+                const std::lock_guard lock(pool.Mutex);
                 if (!outcome.Cancelled) {
                     sums[row].Overlap += outcome.Overlap;
                     sums[row].Returned += outcome.Overlap == neurons;
                     ++sums[row].Finished;
-                    ++done;
+                    ++pool.Done;
                 }
             } catch (...) {
-                const std::lock_guard lock(mutex);
-                if (!failure)
-                    failure = std::current_exception();
-                halt = true;
+                const std::lock_guard lock(pool.Mutex);
+                if (!pool.Failure)
+                    pool.Failure = std::current_exception();
+                pool.Halt = true;
             }
-            changed.notify_one();
+            pool.Changed.notify_one();
         }
-        const std::lock_guard lock(mutex);
-        --running;
-        changed.notify_one();
     };
     const double trials = setup.Trials;
     const auto rowOf = [&](std::size_t r) {
@@ -121,51 +112,12 @@ BasinResult RunAll(const BasinSetup& setup, int neurons, const BasinControl& con
                         static_cast<double>(sums[r].Returned) / trials,
                         static_cast<double>(sums[r].Overlap) / (trials * neurons)};
     };
-    std::size_t rowsTold = 0;
-    // Under the lock; unlocks it while the rows are told.
-    const auto tellRows = [&](std::unique_lock<std::mutex>& lock) {
-        while (control.RowDone && rowsTold < rows && sums[rowsTold].Finished == setup.Trials) {
-            const BasinRow row = rowOf(rowsTold++);
-            lock.unlock();
-            control.RowDone(row);
-            lock.lock();
-        }
-    };
-    bool cancelled = halt;
-    std::int64_t told = -1;
-    {
-        std::vector<std::jthread> workers;
-        workers.reserve(threads);
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back(work);
-        std::unique_lock lock(mutex);
-        for (;;) {
-            if (control.Cancel && control.Cancel->load() && !halt) {
-                cancelled = true;
-                halt = true;
-            }
-            if (control.Progress && done != told) {
-                told = done;
-                lock.unlock();
-                control.Progress(told, total);
-                lock.lock();
-            }
-            if (!failure)
-                tellRows(lock);
-            if (running == 0)
-                break;
-            changed.wait_for(lock, std::chrono::milliseconds(20));
-        }
-    }
-    // The last trials may have ended while the report before was being told.
-    if (control.Progress && done != told)
-        control.Progress(done, total);
-    if (failure)
-        std::rethrow_exception(failure);
-    {
-        std::unique_lock lock(mutex);
-        tellRows(lock);
-    }
+    const bool cancelled = RunTrialPool(
+        pool, threads, total, control.Cancel, work, control.Progress, rows,
+        [&](std::size_t r) { return sums[r].Finished == setup.Trials; },
+        control.RowDone
+            ? std::function<void(std::size_t)>([&](std::size_t r) { control.RowDone(rowOf(r)); })
+            : nullptr);
     BasinResult result;
     for (std::size_t r = 0; r < rows && sums[r].Finished == setup.Trials; ++r)
         result.Rows.push_back(rowOf(r));
