@@ -18,7 +18,7 @@
 #include <pybind11/stl.h>
 
 #include <atomic>
-#include <cmath>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -34,21 +34,16 @@ namespace ormasto::binding {
 
 namespace {
 
+/* The rule of learn's arguments by the code that ReadRuleCode reads and checks: "dense" takes
+   the degree, "exp" the sharpness beta (None: N). */
 ormasto::LearningRule RuleOf(const std::string& name, int degree, std::optional<double> beta) {
-    ormasto::LearningRule rule;
-    if (name == "dense") {
-        rule.Kind = ormasto::RuleKind::DensePolynomial;
-        rule.Degree = degree;
-    } else if (name == "exp") {
-        rule.Kind = ormasto::RuleKind::DenseExponential;
-        if (beta && !(std::isfinite(*beta) && *beta > 0))
-            throw std::invalid_argument("learn: beta must be a finite number above 0");
-        rule.Sharpness = beta.value_or(0);
-    } else {
-        rule = ormasto::ReadRuleCode(name);
-    }
-    ormasto::CheckRule(rule);
-    return rule;
+    if (name == "dense")
+        return ormasto::ReadRuleCode("dense:" + std::to_string(degree));
+    if (name != "exp" || !beta)
+        return ormasto::ReadRuleCode(name);
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, *beta).ptr;
+    return ormasto::ReadRuleCode("exp:" + std::string(digits, end));
 }
 
 const char* EndName(ormasto::SweepEnd end) {

@@ -12,8 +12,6 @@
 
 namespace ormasto::binding {
 
-using ormasto::Net;
-
 /* A network as Python holds it: the network, the field size that a file records for the
    window, and the seed of the last run that drew one. */
 struct PyNet {
