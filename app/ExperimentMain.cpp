@@ -87,13 +87,19 @@ struct WholeRange {
     int Step = 1;
 };
 
-WholeRange ReadWholeRange(const std::string& option, const std::string& text) {
+/* The parts of VON:BIS:SCHRITT, empty ones included. */
+std::vector<std::string> Parts(const std::string& text) {
     std::vector<std::string> parts{""};
     for (const char c : text)
         if (c == ':')
             parts.emplace_back();
         else
             parts.back().push_back(c);
+    return parts;
+}
+
+WholeRange ReadWholeRange(const std::string& option, const std::string& text) {
+    const std::vector<std::string> parts = Parts(text);
     std::vector<int> values;
     for (const std::string& part : parts) {
         if (const auto value = Number<int>(part))
@@ -114,16 +120,6 @@ struct RealRange {
     double To = 0;
     double Step = 0.1;
 };
-
-std::vector<std::string> Parts(const std::string& text) {
-    std::vector<std::string> parts{""};
-    for (const char c : text)
-        if (c == ':')
-            parts.emplace_back();
-        else
-            parts.back().push_back(c);
-    return parts;
-}
 
 /* One temperature, refused as it is read where it is no number of at least 0: each T of a
    range is a capacity run's temperature. */

@@ -92,10 +92,7 @@ BasinDialog::~BasinDialog() = default;
 BasinSetup BasinDialog::Setup() const {
     BasinSetup setup;
     setup.Pattern = Box("pattern")->value();
-    const auto [from, to, step] = Boxes("distances");
-    setup.DistanceFrom = from->value();
-    setup.DistanceTo = to->value();
-    setup.DistanceStep = step->value();
+    ReadRange("distances", setup.DistanceFrom, setup.DistanceTo, setup.DistanceStep);
     setup.Trials = Box("trials")->value();
     setup.StepFactor = Box("step-factor")->value();
     setup.Seed = Seed();

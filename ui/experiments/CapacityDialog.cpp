@@ -195,10 +195,7 @@ CapacitySetup CapacityDialog::Setup() const {
     CapacitySetup setup;
     setup.Columns = Box("columns")->value();
     setup.Rows = Box("rows")->value();
-    const auto [from, to, step] = Boxes("patterns");
-    setup.PatternsFrom = from->value();
-    setup.PatternsTo = to->value();
-    setup.PatternsStep = step->value();
+    ReadRange("patterns", setup.PatternsFrom, setup.PatternsTo, setup.PatternsStep);
     setup.NoisePercent = StrToFloat(Edit("noise")->text().toStdString());
     setup.Trials = Box("trials")->value();
     setup.StepFactor = Box("step-factor")->value();

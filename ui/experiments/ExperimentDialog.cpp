@@ -217,6 +217,13 @@ QWidget* ExperimentDialog::MakeSingleField(std::string_view key) {
     return MakeField(Experiment.At(key)).Field;
 }
 
+void ExperimentDialog::ReadRange(std::string_view key, int& from, int& to, int& step) const {
+    const std::array<QSpinBox*, 3> boxes = Boxes(key);
+    from = boxes[0]->value();
+    to = boxes[1]->value();
+    step = boxes[2]->value();
+}
+
 std::uint64_t ExperimentDialog::Seed() const {
     return ReadSeed(*Edit("seed"));
 }

@@ -70,6 +70,8 @@ protected:
     /* The parameter's single field, made and named as the form makes it, for a row of the
        view's own. */
     QWidget* MakeSingleField(std::string_view key);
+    /* The values of a whole range's three boxes. */
+    void ReadRange(std::string_view key, int& from, int& to, int& step) const;
     /* The seed typed, or one from the clock; ConvertError as ReadSeed throws. */
     std::uint64_t Seed() const;
 

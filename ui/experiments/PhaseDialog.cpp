@@ -185,10 +185,8 @@ PhaseDialog::PhaseDialog(QWidget* owner, int columns, int rows)
 
     TableSetup.Capacity.Columns = Box("columns")->value();
     TableSetup.Capacity.Rows = Box("rows")->value();
-    const auto [from, to, step] = Boxes("patterns");
-    TableSetup.Capacity.PatternsFrom = from->value();
-    TableSetup.Capacity.PatternsTo = to->value();
-    TableSetup.Capacity.PatternsStep = step->value();
+    ReadRange("patterns", TableSetup.Capacity.PatternsFrom, TableSetup.Capacity.PatternsTo,
+              TableSetup.Capacity.PatternsStep);
     Frame(TableSetup);
 }
 
@@ -226,10 +224,7 @@ PhaseSetup PhaseDialog::Setup() const {
     CapacitySetup& setup = phase.Capacity;
     setup.Columns = Box("columns")->value();
     setup.Rows = Box("rows")->value();
-    const auto [from, to, step] = Boxes("patterns");
-    setup.PatternsFrom = from->value();
-    setup.PatternsTo = to->value();
-    setup.PatternsStep = step->value();
+    ReadRange("patterns", setup.PatternsFrom, setup.PatternsTo, setup.PatternsStep);
     const auto [low, high, by] = Edits("temperature");
     phase.TemperatureFrom = ReadReal(low);
     phase.TemperatureTo = ReadReal(high);
