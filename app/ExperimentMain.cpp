@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ormasto-experiment: the experiments without a window, each table as CSV on standard output
-// (`capacity`, the default; `phase`; `basin`).
+// (`capacity`, the default; `phase`; `basin`), their options those of the experiments'
+// descriptions.
 #include "lab/Basin.h"
 #include "lab/Capacity.h"
+#include "lab/Experiments.h"
 #include "lab/Phase.h"
 #include "lab/RuleCodes.h"
 #include "platform/Random.h"
@@ -17,11 +19,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <new>
 #include <optional>
@@ -33,6 +36,10 @@
 #include <vector>
 
 namespace {
+
+using ormasto::ExperimentDescription;
+using ormasto::Parameter;
+using ormasto::ParameterType;
 
 constexpr int BadArguments = 2;
 constexpr int Failure = 1;
@@ -72,14 +79,6 @@ template <class T> std::string NotANumber(const std::string& text) {
                std::to_string(std::numeric_limits<T>::max()) + ".";
 }
 
-template <class T> T Read(const QCommandLineParser& parser, const QString& name) {
-    const std::string text = parser.value(name).toStdString();
-    const auto value = Number<T>(text);
-    if (!value)
-        throw BadArgument("--" + name.toStdString() + ": " + NotANumber<T>(text));
-    return *value;
-}
-
 /* FROM:TO:STEP of whole numbers, for the option named; FROM:TO takes the step 1, and a single
    value v stands for v:v. */
 struct WholeRange {
@@ -88,13 +87,19 @@ struct WholeRange {
     int Step = 1;
 };
 
-WholeRange ReadWholeRange(const std::string& option, const std::string& text) {
+/* The parts of VON:BIS:SCHRITT, empty ones included. */
+std::vector<std::string> Parts(const std::string& text) {
     std::vector<std::string> parts{""};
     for (const char c : text)
         if (c == ':')
             parts.emplace_back();
         else
             parts.back().push_back(c);
+    return parts;
+}
+
+WholeRange ReadWholeRange(const std::string& option, const std::string& text) {
+    const std::vector<std::string> parts = Parts(text);
     std::vector<int> values;
     for (const std::string& part : parts) {
         if (const auto value = Number<int>(part))
@@ -108,170 +113,175 @@ WholeRange ReadWholeRange(const std::string& option, const std::string& text) {
             values.size() > 2 ? values[2] : 1};
 }
 
-void ReadPatterns(const std::string& text, ormasto::CapacitySetup& setup) {
-    const WholeRange range = ReadWholeRange("patterns", text);
-    setup.PatternsFrom = range.From;
-    setup.PatternsTo = range.To;
-    setup.PatternsStep = range.Step;
-}
+/* VON[:BIS[:SCHRITT]] of reals; FROM:TO takes the step 0.1, and a single value v stands for
+   v:v. */
+struct RealRange {
+    double From = 0;
+    double To = 0;
+    double Step = 0.1;
+};
 
-/* The sub-commands, the first argument where it is one of them; without, capacity. */
-enum class Command { Capacity, Phase };
-
-std::optional<Command> ReadCommand(const QString& argument) {
-    if (argument == u"capacity")
-        return Command::Capacity;
-    if (argument == u"phase")
-        return Command::Phase;
-    return std::nullopt;
-}
-
-ormasto::UpdateMode ReadUpdate(const QCommandLineParser& parser) {
-    const QString mode = parser.value("update");
-    if (mode == u"async")
-        return ormasto::UpdateMode::Async;
-    if (mode == u"sync")
-        return ormasto::UpdateMode::Sync;
-    throw BadArgument("--update: \"" + mode.toStdString() + "\" ist weder async noch sync.");
-}
-
-double ReadTemperature(const std::string& text) {
+/* One temperature, refused as it is read where it is no number of at least 0: each T of a
+   range is a capacity run's temperature. */
+double ReadTemperature(const std::string& option, const std::string& text) {
     const auto value = Number<double>(text);
     if (!value)
-        throw BadArgument("--temperature: " + NotANumber<double>(text));
-    if (!(std::isfinite(*value) && *value >= 0))
-        throw BadArgument("--temperature: die Temperatur muss eine Zahl von mindestens 0 sein.");
+        throw BadArgument("--" + option + ": " + NotANumber<double>(text));
+    try {
+        ormasto::CheckValue(ormasto::CapacityDescription().At("temperature").Value, *value);
+    } catch (const std::invalid_argument& error) {
+        std::string why = error.what();
+        why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+        throw BadArgument("--" + option + ": " + why);
+    }
     return *value;
 }
 
-/* VON[:BIS[:SCHRITT]] of temperatures; FROM:TO takes the step 0.1, and a single T stands for
-   T:T. */
-void ReadTemperatures(const std::string& text, ormasto::PhaseSetup& setup) {
-    std::vector<std::string> parts{""};
-    for (const char c : text)
-        if (c == ':')
-            parts.emplace_back();
-        else
-            parts.back().push_back(c);
+RealRange ReadRealRange(const std::string& option, const std::string& text) {
+    const std::vector<std::string> parts = Parts(text);
     if (parts.size() > 3)
-        throw BadArgument("--temperature: \"" + text + "\" hat nicht die Form VON:BIS:SCHRITT.");
+        throw BadArgument("--" + option + ": \"" + text + "\" hat nicht die Form VON:BIS:SCHRITT.");
     std::vector<double> values;
     for (const std::string& part : parts)
-        values.push_back(ReadTemperature(part));
-    setup.TemperatureFrom = values[0];
-    setup.TemperatureTo = values.size() > 1 ? values[1] : values[0];
-    setup.TemperatureStep = values.size() > 2 ? values[2] : 0.1;
+        values.push_back(ReadTemperature(option, part));
+    return {values[0], values.size() > 1 ? values[1] : values[0],
+            values.size() > 2 ? values[2] : 0.1};
 }
 
-ormasto::CapacitySetup ReadSetup(const QCommandLineParser& parser) {
-    if (!parser.positionalArguments().isEmpty())
-        throw BadArgument("unerwartetes Argument \"" +
-                          parser.positionalArguments().first().toStdString() + "\".");
+/* The values of one sub-command's options, each read by its parameter's type; an option not
+   given has its description's default. */
+class Arguments {
+public:
+    Arguments(const QCommandLineParser& parser, const ExperimentDescription& experiment)
+        : Parser(parser), Experiment(experiment) {}
+
+    bool Given(const char* key) const { return Parser.isSet(QString::fromLatin1(key)); }
+
+    int Whole(const char* key) const {
+        const std::string text = Text(key);
+        const auto value = Number<int>(text);
+        if (!value)
+            throw BadArgument(std::string("--") + key + ": " + NotANumber<int>(text));
+        return *value;
+    }
+    double Real(const char* key) const {
+        const std::string text = Text(key);
+        if (std::string_view(key) == "temperature")
+            return ReadTemperature(key, text);
+        const auto value = Number<double>(text);
+        if (!value)
+            throw BadArgument(std::string("--") + key + ": " + NotANumber<double>(text));
+        return *value;
+    }
+    WholeRange Wholes(const char* key) const { return ReadWholeRange(key, Text(key)); }
+    RealRange Reals(const char* key) const { return ReadRealRange(key, Text(key)); }
+    /* The seed given, else one from the clock. */
+    std::uint64_t Seed() const {
+        if (!Given("seed"))
+            return ormasto::SeededRandom::FromClock().Seed();
+        const std::string text = Text("seed");
+        const auto value = Number<std::uint64_t>(text);
+        if (!value)
+            throw BadArgument("--seed: " + NotANumber<std::uint64_t>(text));
+        return *value;
+    }
+    std::vector<ormasto::LearningRule> Rules(const char* key) const {
+        const Parameter& parameter = Experiment.At(key);
+        QStringList codes = Parser.values(QString::fromLatin1(key));
+        if (codes.isEmpty() && !parameter.Default.empty())
+            codes.append(QString::fromUtf8(parameter.Default.data(),
+                                           static_cast<qsizetype>(parameter.Default.size())));
+        if (parameter.Type == ParameterType::Rule && codes.size() > 1)
+            throw BadArgument(std::string("--") + key + ": " + std::string(Experiment.Command) +
+                              " nimmt nur eine Regel.");
+        std::vector<ormasto::LearningRule> rules;
+        for (const QString& code : codes) {
+            try {
+                rules.push_back(ormasto::ReadRuleCode(code.toStdString()));
+            } catch (const std::invalid_argument& error) {
+                throw BadArgument(std::string("--") + key + ": " + error.what());
+            }
+        }
+        return rules;
+    }
+    /* Which of the parameter's choices was given, by its index. */
+    std::size_t Choice(const char* key) const {
+        try {
+            return ormasto::ReadChoice(Experiment.At(key), Text(key));
+        } catch (const std::invalid_argument& error) {
+            throw BadArgument(std::string("--") + key + ": " + error.what());
+        }
+    }
+
+private:
+    std::string Text(const char* key) const {
+        if (Given(key))
+            return Parser.value(QString::fromLatin1(key)).toStdString();
+        return std::string(Experiment.At(key).Default);
+    }
+
+    const QCommandLineParser& Parser;
+    const ExperimentDescription& Experiment;
+};
+
+ormasto::CapacitySetup CapacityOf(const Arguments& given) {
     ormasto::CapacitySetup setup;
-    if (parser.isSet("columns"))
-        setup.Columns = Read<int>(parser, "columns");
-    if (parser.isSet("rows"))
-        setup.Rows = Read<int>(parser, "rows");
-    if (parser.isSet("patterns"))
-        ReadPatterns(parser.value("patterns").toStdString(), setup);
-    if (parser.isSet("noise")) {
-        const double noise = Read<double>(parser, "noise");
-        if (!(noise >= 0 && noise <= 1))
-            throw BadArgument("--noise: der Anteil muss zwischen 0 und 1 liegen.");
-        setup.NoisePercent = noise * 100;
-    }
-    if (parser.isSet("trials"))
-        setup.Trials = Read<int>(parser, "trials");
-    if (parser.isSet("step-factor")) {
-        setup.StepFactor = Read<int>(parser, "step-factor");
-        if (setup.StepFactor < 0)
-            throw BadArgument("--step-factor: der Faktor darf nicht negativ sein.");
-    }
-    setup.Seed = parser.isSet("seed") ? Read<std::uint64_t>(parser, "seed")
-                                      : ormasto::SeededRandom::FromClock().Seed();
-    if (parser.isSet("threads"))
-        setup.Threads = Read<int>(parser, "threads");
-    for (const QString& code : parser.values("rule")) {
-        try {
-            setup.Rules.push_back(ormasto::ReadRuleCode(code.toStdString()));
-        } catch (const std::invalid_argument& error) {
-            throw BadArgument(std::string("--rule: ") + error.what());
-        }
-    }
-    if (parser.isSet("update"))
-        setup.Update = ReadUpdate(parser);
+    setup.Columns = given.Whole("columns");
+    setup.Rows = given.Whole("rows");
+    const WholeRange patterns = given.Wholes("patterns");
+    setup.PatternsFrom = patterns.From;
+    setup.PatternsTo = patterns.To;
+    setup.PatternsStep = patterns.Step;
+    setup.NoisePercent = given.Real("noise") * 100;
+    setup.Trials = given.Whole("trials");
+    setup.StepFactor = given.Whole("step-factor");
+    setup.Seed = given.Seed();
+    setup.Threads = given.Whole("threads");
+    setup.Rules = given.Rules("rule");
+    setup.Update =
+        given.Choice("update") == 1 ? ormasto::UpdateMode::Sync : ormasto::UpdateMode::Async;
     return setup;
 }
 
-template <class Setup> void Check(const Setup& setup) {
-    try {
+/* The setup of the command's options, checked as the experiment checks it. */
+struct Setups {
+    ormasto::CapacitySetup Capacity;
+    ormasto::PhaseSetup Phase;
+    ormasto::BasinSetup Basin;
+};
+
+Setups Read(const Arguments& given, const ExperimentDescription& experiment) {
+    Setups setups;
+    if (&experiment == &ormasto::BasinDescription()) {
+        ormasto::BasinSetup& setup = setups.Basin;
+        setup.Columns = given.Whole("columns");
+        setup.Rows = given.Whole("rows");
+        setup.Patterns = given.Whole("patterns");
+        setup.Rule = given.Rules("rule").front();
+        setup.Pattern = given.Whole("pattern");
+        const WholeRange distances = given.Wholes("distances");
+        setup.DistanceFrom = distances.From;
+        setup.DistanceTo = distances.To;
+        setup.DistanceStep = distances.Step;
+        setup.Trials = given.Whole("trials");
+        setup.StepFactor = given.Whole("step-factor");
+        setup.Seed = given.Seed();
+        setup.Threads = given.Whole("threads");
         ormasto::CheckSetup(setup);
-    } catch (const std::invalid_argument& error) {
-        throw BadArgument(error.what());
+    } else if (&experiment == &ormasto::PhaseDescription()) {
+        setups.Phase.Capacity = CapacityOf(given);
+        const RealRange temperatures = given.Reals("temperature");
+        setups.Phase.TemperatureFrom = temperatures.From;
+        setups.Phase.TemperatureTo = temperatures.To;
+        setups.Phase.TemperatureStep = temperatures.Step;
+        ormasto::CheckSetup(setups.Phase);
+        setups.Capacity = setups.Phase.Capacity;
+    } else {
+        setups.Capacity = CapacityOf(given);
+        setups.Capacity.Temperature = given.Real("temperature");
+        ormasto::CheckSetup(setups.Capacity);
     }
-}
-
-ormasto::CapacitySetup ReadCapacity(const QCommandLineParser& parser) {
-    ormasto::CapacitySetup setup = ReadSetup(parser);
-    if (parser.isSet("temperature"))
-        setup.Temperature = ReadTemperature(parser.value("temperature").toStdString());
-    Check(setup);
-    return setup;
-}
-
-ormasto::PhaseSetup ReadPhase(const QCommandLineParser& parser) {
-    ormasto::PhaseSetup setup;
-    setup.Capacity = ReadSetup(parser);
-    setup.TemperatureFrom = setup.TemperatureTo = 0;
-    if (parser.isSet("temperature"))
-        ReadTemperatures(parser.value("temperature").toStdString(), setup);
-    Check(setup);
-    return setup;
-}
-
-/* The basin's distances, as ReadWholeRange reads them. */
-void ReadDistances(const std::string& text, ormasto::BasinSetup& setup) {
-    const WholeRange range = ReadWholeRange("distances", text);
-    setup.DistanceFrom = range.From;
-    setup.DistanceTo = range.To;
-    setup.DistanceStep = range.Step;
-}
-
-ormasto::BasinSetup ReadBasinSetup(const QCommandLineParser& parser) {
-    if (!parser.positionalArguments().isEmpty())
-        throw BadArgument("unerwartetes Argument \"" +
-                          parser.positionalArguments().first().toStdString() + "\".");
-    ormasto::BasinSetup setup;
-    if (parser.isSet("columns"))
-        setup.Columns = Read<int>(parser, "columns");
-    if (parser.isSet("rows"))
-        setup.Rows = Read<int>(parser, "rows");
-    if (parser.isSet("patterns"))
-        setup.Patterns = Read<int>(parser, "patterns");
-    if (parser.isSet("distances"))
-        ReadDistances(parser.value("distances").toStdString(), setup);
-    if (parser.isSet("trials"))
-        setup.Trials = Read<int>(parser, "trials");
-    if (parser.isSet("step-factor")) {
-        setup.StepFactor = Read<int>(parser, "step-factor");
-        if (setup.StepFactor < 0)
-            throw BadArgument("--step-factor: der Faktor darf nicht negativ sein.");
-    }
-    setup.Seed = parser.isSet("seed") ? Read<std::uint64_t>(parser, "seed")
-                                      : ormasto::SeededRandom::FromClock().Seed();
-    if (parser.isSet("threads"))
-        setup.Threads = Read<int>(parser, "threads");
-    const QStringList rules = parser.values("rule");
-    if (rules.size() > 1)
-        throw BadArgument("--rule: basin nimmt nur eine Regel.");
-    if (!rules.isEmpty()) {
-        try {
-            setup.Rule = ormasto::ReadRuleCode(rules.first().toStdString());
-        } catch (const std::invalid_argument& error) {
-            throw BadArgument(std::string("--rule: ") + error.what());
-        }
-    }
-    return setup;
+    return setups;
 }
 
 /* Why the parser refused the arguments, in German whether or not Qt's translations are
@@ -295,112 +305,53 @@ std::string ParseError(const QCommandLineParser& parser, const QStringList& argu
     return parser.errorText().toStdString();
 }
 
-void AddOptions(QCommandLineParser& parser) {
+/* What each experiment does, before the usage line that names them all. */
+constexpr const char* CapacityIntro =
+    "Kapazitätsexperiment eines Hopfield-Netzes: für jede Musterzahl P lernt jeder Versuch "
+    "P Zufallsmuster, stört Muster 0 und lässt das Netz laufen, bis es stabil ist (höchstens "
+    "Schrittfaktor mal N Schritte). Ausgabe als CSV: P, P/N, mittlere Überlappung mit "
+    "Muster 0, Anteil perfekter Erinnerungen, mittlere Zahl der Schritte. Mit --rule lernt "
+    "jede Regel dieselben Versuche (dieselben Muster, Störungen und Schritte), je Regel ein "
+    "Block von Zeilen, und die letzte Spalte rule nennt die Regel. Derselbe Startwert ergibt "
+    "dieselbe Tabelle, mit jeder Zahl von Threads und auf jedem Rechner.";
+constexpr const char* BasinIntro =
+    "Einzugsbereich eines Musters: jeder Versuch lernt P Zufallsmuster, schaltet in Muster k "
+    "(--pattern, sonst 0) genau r verschiedene Neuronen um und lässt das Netz laufen, bis es "
+    "stabil ist (höchstens Schrittfaktor mal N Schritte). Ausgabe als CSV je Abstand r: r, "
+    "r/N, Anteil der Versuche, die genau zu Muster k zurückkehren, mittlere Überlappung mit "
+    "Muster k. "
+    "Auf stderr der Einzugsradius: das größte r, bis zu dem der Anteil mindestens 0,9 "
+    "bleibt, -1 schon beim kleinsten Abstand darunter. Derselbe Startwert ergibt dieselbe "
+    "Tabelle, mit jeder Zahl von Threads und auf jedem Rechner.";
+
+/* The option's help: its text and, where it has one, its default. */
+QString HelpLine(const Parameter& parameter) {
+    std::string text(parameter.Help);
+    if (!parameter.Default.empty())
+        text += " (" + std::string(parameter.Default) + ")";
+    return QString::fromStdString(text + ".");
+}
+
+void AddOptions(QCommandLineParser& parser, const ExperimentDescription& experiment) {
+    std::string usage = "Aufruf: ormasto-experiment [";
+    std::string commands;
+    for (const ExperimentDescription* each : ormasto::ExperimentDescriptions()) {
+        usage.append(each == ormasto::ExperimentDescriptions().front() ? "" : "|")
+            .append(each->Command);
+        commands.append(" ").append(each->Help);
+    }
+    const bool basin = &experiment == &ormasto::BasinDescription();
     parser.setApplicationDescription(
-        "Kapazitätsexperiment eines Hopfield-Netzes: für jede Musterzahl P lernt jeder Versuch "
-        "P Zufallsmuster, stört Muster 0 und lässt das Netz laufen, bis es stabil ist (höchstens "
-        "Schrittfaktor mal N Schritte). Ausgabe als CSV: P, P/N, mittlere Überlappung mit "
-        "Muster 0, Anteil perfekter Erinnerungen, mittlere Zahl der Schritte. Mit --rule lernt "
-        "jede Regel dieselben Versuche (dieselben Muster, Störungen und Schritte), je Regel ein "
-        "Block von Zeilen, und die letzte Spalte rule nennt die Regel. Derselbe Startwert ergibt "
-        "dieselbe Tabelle, mit jeder Zahl von Threads und auf jedem Rechner.\n\n"
-        "Aufruf: ormasto-experiment [capacity|phase] [Optionen]. capacity (ohne Angabe): das "
-        "Kapazitätsexperiment. phase: das Phasendiagramm, für jede Temperatur T von "
-        "--temperature VON:BIS:SCHRITT dieselben Versuche, je T und P eine Zeile: P, P/N, T, "
-        "mittlere Überlappung mit Muster 0.");
+        QString::fromUtf8(basin ? BasinIntro : CapacityIntro) +
+        QString::fromStdString("\n\n" + usage + "] [Optionen]." + commands));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions({
-        {"columns", "Spalten des Gitters (20).", "X"},
-        {"rows", "Zeilen des Gitters (20).", "Y"},
-        {"patterns", "Musterzahlen von VON bis BIS in Schritten von SCHRITT (1:100:1).",
-         "VON[:BIS[:SCHRITT]]"},
-        {"noise", "Anteil der umgeschalteten Neuronen, 0 bis 1 (0.1).", "ANTEIL"},
-        {"trials", "Versuche je Musterzahl (50).", "N"},
-        {"step-factor", "höchstens so viele Schritte je Neuron (10).", "F"},
-        {"seed", "Startwert der Zufallszahlen (sonst aus der Uhr, auf stderr gemeldet).", "S"},
-        {"threads", "Threads, 0 für alle Kerne (0).", "N"},
-        {"rule",
-         "Lernregel, wiederholbar: hebb, pseudoinverse, storkey, dense:N (dichtes Gedächtnis, "
-         "Polynom vom Grad N = 2 bis 10) oder exp[:BETA] (exponentiell, Schärfe BETA > 0, "
-         "sonst die Zahl der Neuronen). Ohne: Hebb, ohne Spalte rule.",
-         "REGEL"},
-        {"temperature",
-         "Temperatur T >= 0 der Glauber-Dynamik, bei T > 0 genau Schrittfaktor mal N Schritte "
-         "(0); bei phase VON[:BIS[:SCHRITT]] (0, Schritt 0.1).",
-         "T"},
-        {"update",
-         "async: ein Neuron nach dem anderen; sync: alle zugleich, nur bei T = 0 (async).",
-         "MODUS"},
-    });
-}
-
-void AddBasinOptions(QCommandLineParser& parser) {
-    parser.setApplicationDescription(
-        "Einzugsbereich eines Musters: jeder Versuch lernt P Zufallsmuster, schaltet in Muster 0 "
-        "genau r verschiedene Neuronen um und lässt das Netz laufen, bis es stabil ist "
-        "(höchstens Schrittfaktor mal N Schritte). Ausgabe als CSV je Abstand r: r, r/N, Anteil "
-        "der Versuche, die genau zu Muster 0 zurückkehren, mittlere Überlappung mit Muster 0. "
-        "Auf stderr der Einzugsradius: das größte r, bis zu dem der Anteil mindestens 0,9 "
-        "bleibt, -1 schon beim kleinsten Abstand darunter. Derselbe Startwert ergibt dieselbe "
-        "Tabelle, mit jeder Zahl von Threads und auf jedem Rechner.");
-    parser.addHelpOption();
-    parser.addOptions({
-        {"columns", "Spalten des Gitters (20).", "X"},
-        {"rows", "Zeilen des Gitters (20).", "Y"},
-        {"patterns", "Zahl der Muster P (1).", "P"},
-        {"distances", "Abstände von VON bis BIS in Schritten von SCHRITT (0:0:1).",
-         "VON[:BIS[:SCHRITT]]"},
-        {"trials", "Versuche je Abstand (50).", "N"},
-        {"step-factor", "höchstens so viele Schritte je Neuron (10).", "F"},
-        {"seed", "Startwert der Zufallszahlen (sonst aus der Uhr, auf stderr gemeldet).", "S"},
-        {"threads", "Threads, 0 für alle Kerne (0).", "N"},
-        {"rule", "Lernregel: hebb, pseudoinverse, storkey, dense:N oder exp[:BETA] (hebb).",
-         "REGEL"},
-    });
-}
-
-/* `ormasto-experiment basin ...`: the arguments without the word "basin". */
-int BasinCommand(QStringList arguments) {
-    arguments.removeAt(1);
-    QCommandLineParser parser;
-    AddBasinOptions(parser);
-    const auto refuse = [](const std::string& why) {
-        std::fprintf(stderr,
-                     "ormasto-experiment basin: %s\nHilfe: ormasto-experiment basin --help\n",
-                     why.c_str());
-        return BadArguments;
-    };
-    if (!parser.parse(arguments))
-        return refuse(ParseError(parser, arguments));
-    if (parser.isSet("help"))
-        parser.showHelp(0);
-    ormasto::BasinSetup setup;
-    ormasto::BasinResult result;
-    try {
-        setup = ReadBasinSetup(parser);
-        result = ormasto::RunBasin(setup);
-    } catch (const BadArgument& error) {
-        return refuse(error.what());
-    } catch (const std::invalid_argument& error) {
-        return refuse(error.what());
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "ormasto-experiment: nicht genug Speicher für die Netze.\n");
-        return Failure;
-    }
-    // A reader that went away makes the write fail with EPIPE instead of ending the program.
-    std::signal(SIGPIPE, SIG_IGN);
-    const std::string table = ormasto::BasinCsv(result.Rows);
-    if ((std::fwrite(table.data(), 1, table.size(), stdout) != table.size() ||
-         std::fflush(stdout) != 0) &&
-        errno != EPIPE) {
-        std::fprintf(stderr, "ormasto-experiment: die Tabelle ließ sich nicht schreiben.\n");
-        return Failure;
-    }
-    if (!parser.isSet("seed"))
-        std::fprintf(stderr, "Startwert: %llu\n", static_cast<unsigned long long>(setup.Seed));
-    std::fprintf(stderr, "Einzugsradius: %d\n", result.Radius);
-    return 0;
+    for (const Parameter& parameter : experiment.Parameters)
+        parser.addOption(
+            {QString::fromUtf8(parameter.Key.data(), static_cast<qsizetype>(parameter.Key.size())),
+             HelpLine(parameter),
+             QString::fromUtf8(parameter.ValueName.data(),
+                               static_cast<qsizetype>(parameter.ValueName.size()))});
 }
 
 /* Tells `stop` when the reader of standard output has gone, as `head` does after its lines,
@@ -428,6 +379,24 @@ private:
     std::jthread Watcher;
 };
 
+/* Writes each piece of the table as soon as it is known, so that a run that is stopped keeps
+   the rows it made; a reader that went away stops the run. */
+struct TableWriter {
+    std::atomic<bool>& Stop;
+    bool ReaderGone = false;
+    bool Failed = false;
+
+    void operator()(const std::string& text) {
+        if (ReaderGone || Failed)
+            return;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+            std::fflush(stdout) != 0) {
+            (errno == EPIPE ? ReaderGone : Failed) = true;
+            Stop = true;
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -438,91 +407,93 @@ int main(int argc, char** argv) {
     QTranslator translator;
     if (translator.load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&translator);
-    if (QCoreApplication::arguments().size() > 1 && QCoreApplication::arguments()[1] == "basin")
-        return BasinCommand(QCoreApplication::arguments());
     QStringList arguments = QCoreApplication::arguments();
-    Command command = Command::Capacity;
+    const ExperimentDescription* experiment = &ormasto::CapacityDescription();
     if (arguments.size() > 1)
-        if (const auto named = ReadCommand(arguments[1])) {
-            command = *named;
-            arguments.removeAt(1);
-        }
-    QCommandLineParser parser;
-    AddOptions(parser);
-    if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "ormasto-experiment: %s\nHilfe: ormasto-experiment --help\n",
-                     ParseError(parser, arguments).c_str());
+        for (const ExperimentDescription* each : ormasto::ExperimentDescriptions())
+            if (arguments[1].toStdString() == each->Command) {
+                experiment = each;
+                arguments.removeAt(1);
+            }
+    const bool basin = experiment == &ormasto::BasinDescription();
+    // The basin's messages name it, as its help does.
+    const std::string name = basin ? "ormasto-experiment basin" : "ormasto-experiment";
+    const auto refuse = [&name](const std::string& why) {
+        std::fprintf(stderr, "%s: %s\nHilfe: %s --help\n", name.c_str(), why.c_str(), name.c_str());
         return BadArguments;
-    }
+    };
+    QCommandLineParser parser;
+    AddOptions(parser, *experiment);
+    if (!parser.parse(arguments))
+        return refuse(ParseError(parser, arguments));
     if (parser.isSet("help"))
         parser.showHelp(0);
     if (parser.isSet("version"))
         parser.showVersion();
 
-    ormasto::CapacitySetup setup;
-    ormasto::PhaseSetup phase;
+    Setups setups;
     try {
-        if (command == Command::Phase) {
-            phase = ReadPhase(parser);
-            setup = phase.Capacity;
-        } else {
-            setup = ReadCapacity(parser);
-        }
+        if (!parser.positionalArguments().isEmpty())
+            throw BadArgument("unerwartetes Argument \"" +
+                              parser.positionalArguments().first().toStdString() + "\".");
+        setups = Read(Arguments(parser, *experiment), *experiment);
     } catch (const BadArgument& error) {
-        std::fprintf(stderr, "ormasto-experiment: %s\nHilfe: ormasto-experiment --help\n",
-                     error.what());
-        return BadArguments;
+        return refuse(error.what());
+    } catch (const std::invalid_argument& error) {
+        return refuse(error.what());
     }
+    const std::uint64_t seed = basin ? setups.Basin.Seed : setups.Capacity.Seed;
     if (!parser.isSet("seed"))
-        std::fprintf(stderr, "Startwert: %llu\n", static_cast<unsigned long long>(setup.Seed));
+        std::fprintf(stderr, "Startwert: %llu\n", static_cast<unsigned long long>(seed));
 
     // A reader that went away makes a write fail with EPIPE instead of ending the program.
     std::signal(SIGPIPE, SIG_IGN);
     std::atomic<bool> stop{false};
-    bool readerGone = false;
-    bool writeFailed = false;
-    // Each row as soon as it is known, so that a run that is stopped keeps the rows it made.
-    const auto write = [&](const std::string& text) {
-        if (readerGone || writeFailed)
-            return;
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-            std::fflush(stdout) != 0) {
-            (errno == EPIPE ? readerGone : writeFailed) = true;
-            stop = true;
-        }
-    };
+    TableWriter write{stop};
     const bool terminal = isatty(STDERR_FILENO) == 1;
-    const auto progress = [](std::int64_t done, std::int64_t total) {
-        std::fprintf(stderr, "\rVersuche: %lld von %lld", static_cast<long long>(done),
-                     static_cast<long long>(total));
-        std::fflush(stderr);
-    };
+    const std::function<void(std::int64_t, std::int64_t)> progress =
+        terminal ? [](std::int64_t done, std::int64_t total) {
+            std::fprintf(stderr, "\rVersuche: %lld von %lld", static_cast<long long>(done),
+                         static_cast<long long>(total));
+            std::fflush(stderr);
+        }
+                 : std::function<void(std::int64_t, std::int64_t)>();
+    std::optional<int> radius;
     try {
         const ReaderWatch watch(stop);
-        if (command == Command::Phase) {
-            const std::string header = ormasto::PhaseCsv({}, phase);
+        if (basin) {
+            const std::string header = ormasto::BasinCsv({});
             write(header);
-            ormasto::PhaseControl control;
-            control.Cancel = &stop;
-            control.RowDone = [&](const ormasto::PhaseRow& row) {
-                write(ormasto::PhaseCsv({row}, phase).substr(header.size()));
-            };
-            if (terminal)
-                control.Progress = progress;
-            ormasto::RunPhase(phase, control);
+            const ormasto::BasinResult result = ormasto::RunBasin(
+                setups.Basin, {.Cancel = &stop,
+                               .Progress = progress,
+                               .RowDone = [&](const ormasto::BasinRow& row) {
+                                   write(ormasto::BasinCsv({row}).substr(header.size()));
+                               }});
+            if (!result.Cancelled)
+                radius = result.Radius;
+        } else if (experiment == &ormasto::PhaseDescription()) {
+            const std::string header = ormasto::PhaseCsv({}, setups.Phase);
+            write(header);
+            ormasto::RunPhase(
+                setups.Phase,
+                {.Cancel = &stop,
+                 .Progress = progress,
+                 .RowDone = [&](const ormasto::PhaseRow& row) {
+                     write(ormasto::PhaseCsv({row}, setups.Phase).substr(header.size()));
+                 }});
         } else {
-            const std::string header = ormasto::CapacityCsv({}, setup);
+            const std::string header = ormasto::CapacityCsv({}, setups.Capacity);
             write(header);
-            ormasto::CapacityControl control;
-            control.Cancel = &stop;
-            control.RowDone = [&](const ormasto::CapacityRow& row) {
-                write(ormasto::CapacityCsv({row}, setup).substr(header.size()));
-            };
-            if (terminal)
-                control.Progress = progress;
-            ormasto::RunCapacity(setup, control);
+            ormasto::RunCapacity(
+                setups.Capacity,
+                {.Cancel = &stop,
+                 .Progress = progress,
+                 .RowDone = [&](const ormasto::CapacityRow& row) {
+                     write(ormasto::CapacityCsv({row}, setups.Capacity).substr(header.size()));
+                 }});
         }
-        readerGone = readerGone || watch.ReaderGone();
+        write.ReaderGone = write.ReaderGone || watch.ReaderGone();
     } catch (const std::bad_alloc&) {
         if (terminal)
             std::fputc('\n', stderr);
@@ -531,9 +502,11 @@ int main(int argc, char** argv) {
     }
     if (terminal)
         std::fputc('\n', stderr);
-    if (writeFailed && !readerGone) {
+    if (write.Failed && !write.ReaderGone) {
         std::fprintf(stderr, "ormasto-experiment: die Tabelle ließ sich nicht schreiben.\n");
         return Failure;
     }
+    if (radius)
+        std::fprintf(stderr, "Einzugsradius: %d\n", *radius);
     return 0;
 }

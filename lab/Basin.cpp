@@ -3,7 +3,9 @@
 
 #include "lab/Analysis.h"
 #include "lab/Dynamics.h"
+#include "lab/Experiments.h"
 #include "lab/RandomPatterns.h"
+#include "lab/TrialPool.h"
 #include "platform/Cores.h"
 #include "platform/Random.h"
 
@@ -15,7 +17,6 @@
 #include <numeric>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 namespace ormasto {
 
@@ -63,89 +64,89 @@ Outcome RunFrom(Net& net, const BasinSetup& setup, int r, SeededRandom& random,
 }
 
 /* Every trial of every distance on setup.Threads threads; `trial` runs one, given its
-   distance, its trial number and its thread's slot, which it prepares on its first use. */
+   distance, its trial number and its thread's slot, which it prepares on its first use. The
+   control's calls come from the calling thread, which waits for the workers. */
 template <typename Slot, typename Trial>
-BasinResult RunAll(const BasinSetup& setup, int neurons, const std::atomic<bool>* cancel,
-                   Trial trial) {
+BasinResult RunAll(const BasinSetup& setup, int neurons, const BasinControl& control, Trial trial) {
     const std::vector<int> distances = Distances(setup);
-    const std::int64_t total = static_cast<std::int64_t>(distances.size()) * setup.Trials;
+    const std::size_t rows = distances.size();
+    const std::int64_t total = static_cast<std::int64_t>(rows) * setup.Trials;
+    // Whole-number sums, so that the order in which the trials end cannot change a row.
     struct Sums {
         __int128 Overlap = 0;
         std::int64_t Returned = 0;
+        std::int64_t Finished = 0;
     };
-    std::vector<Sums> sums(distances.size());
+    std::vector<Sums> sums(rows);
     std::atomic<std::int64_t> next{0};
-    std::atomic<bool> halt{cancel && cancel->load()};
-    std::mutex mutex; // guards sums and failure
-    std::exception_ptr failure;
+    TrialPool pool; // its Mutex guards the sums
+    pool.Halt = control.Cancel && control.Cancel->load();
+    const int threads = static_cast<int>(std::max<std::int64_t>(
+        1, std::min<std::int64_t>(setup.Threads > 0 ? setup.Threads : UsableCores(), total)));
     const auto work = [&] {
         Slot slot;
-        for (std::int64_t t = next++; t < total && !halt; t = next++) {
-            if (cancel && cancel->load()) {
-                halt = true;
-                break;
-            }
+        for (std::int64_t t = next++; t < total && !pool.Halt; t = next++) {
             const std::size_t row = static_cast<std::size_t>(t / setup.Trials);
             try {
                 const Outcome outcome =
-                    trial(distances[row], static_cast<int>(t % setup.Trials), slot, cancel);
-                const std::lock_guard lock(mutex);
-                if (outcome.Cancelled) {
-                    halt = true;
-                    break;
+                    trial(distances[row], static_cast<int>(t % setup.Trials), slot, &pool.Halt);
+                const std::lock_guard lock(pool.Mutex);
+                if (!outcome.Cancelled) {
+                    sums[row].Overlap += outcome.Overlap;
+                    sums[row].Returned += outcome.Overlap == neurons;
+                    ++sums[row].Finished;
+                    ++pool.Done;
                 }
-                sums[row].Overlap += outcome.Overlap;
-                sums[row].Returned += outcome.Overlap == neurons;
             } catch (...) {
-                const std::lock_guard lock(mutex);
-                if (!failure)
-                    failure = std::current_exception();
-                halt = true;
+                const std::lock_guard lock(pool.Mutex);
+                if (!pool.Failure)
+                    pool.Failure = std::current_exception();
+                pool.Halt = true;
             }
+            pool.Changed.notify_one();
         }
     };
-    const int threads = static_cast<int>(std::max<std::int64_t>(
-        1, std::min<std::int64_t>(setup.Threads > 0 ? setup.Threads : UsableCores(), total)));
-    {
-        std::vector<std::jthread> workers;
-        workers.reserve(threads);
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back(work);
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    BasinResult result;
-    if (halt || (cancel && cancel->load())) {
-        result.Cancelled = true;
-        return result;
-    }
     const double trials = setup.Trials;
-    for (std::size_t r = 0; r < distances.size(); ++r)
-        result.Rows.push_back({distances[r], static_cast<double>(distances[r]) / neurons,
-                               static_cast<double>(sums[r].Returned) / trials,
-                               static_cast<double>(sums[r].Overlap) / (trials * neurons)});
-    result.Radius = BasinRadius(result.Rows);
+    const auto rowOf = [&](std::size_t r) {
+        return BasinRow{distances[r], static_cast<double>(distances[r]) / neurons,
+                        static_cast<double>(sums[r].Returned) / trials,
+                        static_cast<double>(sums[r].Overlap) / (trials * neurons)};
+    };
+    const bool cancelled = RunTrialPool(
+        pool, threads, total, control.Cancel, work, control.Progress, rows,
+        [&](std::size_t r) { return sums[r].Finished == setup.Trials; },
+        control.RowDone
+            ? std::function<void(std::size_t)>([&](std::size_t r) { control.RowDone(rowOf(r)); })
+            : nullptr);
+    BasinResult result;
+    for (std::size_t r = 0; r < rows && sums[r].Finished == setup.Trials; ++r)
+        result.Rows.push_back(rowOf(r));
+    result.Cancelled = cancelled && result.Rows.size() < rows;
+    if (!result.Cancelled)
+        result.Radius = BasinRadius(result.Rows);
     return result;
 }
 
 } // namespace
 
 void CheckBasin(const BasinSetup& setup, int neurons, int patterns) {
-    Require(setup.DistanceFrom >= 0, "Der kleinste Abstand darf nicht negativ sein.");
-    Require(setup.DistanceTo >= setup.DistanceFrom,
-            "Der größte Abstand darf nicht kleiner als der kleinste sein.");
+    const ExperimentDescription& basin = BasinDescription();
+    const Parameter& distances = basin.At("distances");
+    CheckValue(distances.Value, setup.DistanceFrom);
+    Require(setup.DistanceTo >= setup.DistanceFrom, distances.OrderMessage.data());
     Require(setup.DistanceTo <= neurons,
             "Der größte Abstand darf nicht größer als die Zahl der Neuronen sein.");
-    Require(setup.DistanceStep >= 1, "Die Schrittweite des Abstands muss mindestens 1 sein.");
+    CheckValue(distances.Step, setup.DistanceStep);
     Require((static_cast<std::int64_t>(setup.DistanceTo) - setup.DistanceFrom) /
                     setup.DistanceStep <
                 MaxDistances,
             "Der Bereich der Abstände hat zu viele Werte.");
     Require(patterns >= 1, "Das Netz hat keine Muster.");
-    Require(setup.Pattern >= 0 && setup.Pattern < patterns,
-            "Die Musternummer liegt außerhalb der gespeicherten Muster.");
-    Require(setup.Trials >= 1, "Es muss mindestens einen Versuch je Abstand geben.");
-    Require(setup.Threads >= 0, "Die Zahl der Threads darf nicht negativ sein.");
+    CheckValue(basin.At("pattern").Value, setup.Pattern);
+    Require(setup.Pattern < patterns, basin.At("pattern").Value.Message.data());
+    CheckValue(basin.At("trials").Value, setup.Trials);
+    CheckValue(basin.At("step-factor").Value, setup.StepFactor);
+    CheckValue(basin.At("threads").Value, setup.Threads);
 }
 
 int BasinRadius(const std::vector<BasinRow>& rows) {
@@ -158,13 +159,13 @@ int BasinRadius(const std::vector<BasinRow>& rows) {
     return radius;
 }
 
-BasinResult RunBasin(const Net& net, const BasinSetup& setup, const std::atomic<bool>* cancel) {
+BasinResult RunBasin(const Net& net, const BasinSetup& setup, const BasinControl& control) {
     CheckBasin(setup, net.NeuronCount(), net.PatternHigh() + 1);
     struct Slot {
         std::optional<Net> Copy;
         std::vector<int> Order;
     };
-    return RunAll<Slot>(setup, net.NeuronCount(), cancel,
+    return RunAll<Slot>(setup, net.NeuronCount(), control,
                         [&](int r, int trial, Slot& slot, const std::atomic<bool>* halt) {
                             if (!slot.Copy) {
                                 slot.Copy.emplace(net);
@@ -178,21 +179,26 @@ BasinResult RunBasin(const Net& net, const BasinSetup& setup, const std::atomic<
                         });
 }
 
-BasinResult RunBasin(const BasinSetup& setup, const std::atomic<bool>* cancel) {
-    Require(setup.Columns >= 1, "Die Spaltenzahl muss mindestens 1 sein.");
-    Require(setup.Rows >= 1, "Die Zeilenzahl muss mindestens 1 sein.");
+void CheckSetup(const BasinSetup& setup) {
+    const ExperimentDescription& basin = BasinDescription();
+    CheckValue(basin.At("columns").Value, setup.Columns);
+    CheckValue(basin.At("rows").Value, setup.Rows);
     Require(static_cast<std::int64_t>(setup.Columns) * setup.Rows <=
                 std::numeric_limits<int>::max(),
             "Das Netz hat zu viele Neuronen.");
-    Require(setup.Patterns >= 1, "Die Musterzahl muss mindestens 1 sein.");
-    const int n = setup.Columns * setup.Rows;
-    CheckBasin(setup, n, setup.Patterns);
+    CheckValue(basin.At("patterns").Value, setup.Patterns);
+    CheckBasin(setup, setup.Columns * setup.Rows, setup.Patterns);
     CheckRule(setup.Rule);
+}
+
+BasinResult RunBasin(const BasinSetup& setup, const BasinControl& control) {
+    CheckSetup(setup);
+    const int n = setup.Columns * setup.Rows;
     struct Slot {
         std::vector<int> Order;
     };
     return RunAll<Slot>(
-        setup, n, cancel, [&](int r, int trial, Slot& slot, const std::atomic<bool>* halt) {
+        setup, n, control, [&](int r, int trial, Slot& slot, const std::atomic<bool>* halt) {
             SeededRandom random(SeededRandom::Derive(setup.Seed, static_cast<std::uint64_t>(r),
                                                      static_cast<std::uint64_t>(trial)));
             Net net(setup.Columns, setup.Rows);
@@ -206,7 +212,7 @@ BasinResult RunBasin(const BasinSetup& setup, const std::atomic<bool>* cancel) {
 }
 
 std::string BasinCsv(const std::vector<BasinRow>& rows) {
-    std::string text = "r,r/N,return_share,mean_overlap\n";
+    std::string text = TableHeader(BasinDescription(), false) + '\n';
     for (const BasinRow& row : rows) {
         text += std::to_string(row.Distance);
         for (const double value : {row.Share, row.ReturnShare, row.MeanOverlap}) {

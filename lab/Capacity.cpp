@@ -3,7 +3,9 @@
 
 #include "lab/Analysis.h"
 #include "lab/Dynamics.h"
+#include "lab/Experiments.h"
 #include "lab/RuleCodes.h"
+#include "lab/TrialPool.h"
 #include "model/Netz.h"
 #include "model/RuleTable.h"
 #include "model/Synchronous.h"
@@ -13,14 +15,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 
 namespace ormasto {
 
@@ -43,31 +42,32 @@ void AppendNumber(std::string& text, double value) {
 } // namespace
 
 void CheckSetup(const CapacitySetup& setup) {
-    Require(setup.Columns >= 1, "Die Spaltenzahl muss mindestens 1 sein.");
-    Require(setup.Rows >= 1, "Die Zeilenzahl muss mindestens 1 sein.");
+    const ExperimentDescription& capacity = CapacityDescription();
+    CheckValue(capacity.At("columns").Value, setup.Columns);
+    CheckValue(capacity.At("rows").Value, setup.Rows);
     Require(static_cast<std::int64_t>(setup.Columns) * setup.Rows <=
                 std::numeric_limits<int>::max(),
             "Das Netz hat zu viele Neuronen.");
-    Require(setup.PatternsFrom >= 1, "Die kleinste Musterzahl muss mindestens 1 sein.");
-    Require(setup.PatternsTo >= setup.PatternsFrom,
-            "Die größte Musterzahl darf nicht kleiner als die kleinste sein.");
-    Require(setup.PatternsStep >= 1, "Die Schrittweite der Musterzahl muss mindestens 1 sein.");
+    CheckRange(capacity.At("patterns"), setup.PatternsFrom, setup.PatternsTo, setup.PatternsStep);
     Require((static_cast<std::int64_t>(setup.PatternsTo) - setup.PatternsFrom) /
                     setup.PatternsStep <
                 MaxPatternCounts,
             "Der Bereich der Musterzahlen hat zu viele Werte.");
-    Require(setup.NoisePercent >= 0 && setup.NoisePercent <= 100,
-            "Der Anteil gestörter Neuronen muss zwischen 0 und 100 % liegen.");
-    Require(setup.Trials >= 1, "Es muss mindestens einen Versuch je Musterzahl geben.");
-    Require(setup.Threads >= 0, "Die Zahl der Threads darf nicht negativ sein.");
+    // The setup holds the share in percent, as the dialog shows it.
+    const Parameter& noise = capacity.At("noise");
+    CheckValue({noise.Value.Low * noise.DialogScale, noise.Value.High * noise.DialogScale,
+                noise.Value.Message},
+               setup.NoisePercent);
+    CheckValue(capacity.At("trials").Value, setup.Trials);
+    CheckValue(capacity.At("step-factor").Value, setup.StepFactor);
+    CheckValue(capacity.At("threads").Value, setup.Threads);
     const std::int64_t counts =
         (static_cast<std::int64_t>(setup.PatternsTo) - setup.PatternsFrom) / setup.PatternsStep + 1;
     Require(setup.Rules.size() <= static_cast<std::uint64_t>(MaxPatternCounts / counts),
             "Für so viele Regeln hat der Bereich der Musterzahlen zu viele Werte.");
     for (const LearningRule& rule : setup.Rules)
         CheckRule(rule);
-    Require(std::isfinite(setup.Temperature) && setup.Temperature >= 0,
-            "Die Temperatur muss eine Zahl von mindestens 0 sein.");
+    CheckValue(capacity.At("temperature").Value, setup.Temperature);
     Require(setup.Update == UpdateMode::Async || setup.Temperature == 0,
             "Synchrone Schritte gibt es nur bei der Temperatur 0.");
     if (!UsesStored(setup))
@@ -232,44 +232,37 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
     const int n = setup.Columns * setup.Rows;
 
     std::atomic<std::int64_t> next{0};
-    std::atomic<bool> halt{control.Cancel && control.Cancel->load()};
-    std::mutex mutex; // guards everything below
-    std::condition_variable changed;
-    std::int64_t done = 0;
-    std::exception_ptr failure;
+    TrialPool pool; // its Mutex guards the sums
+    pool.Halt = control.Cancel && control.Cancel->load();
     // Each trial checks its own memory, but all threads pass their checks before any touches
     // it: the memory of the trials at once is counted here.
     const int threads = TrialsAtOnce(setup, total, AvailableMemory());
-    int running = threads;
 
     const auto work = [&] {
-        for (std::int64_t t = next++; t < total && !halt; t = next++) {
+        for (std::int64_t t = next++; t < total && !pool.Halt; t = next++) {
             const std::size_t row = static_cast<std::size_t>(t / setup.Trials);
             const std::size_t rule = row / counts.size();
             try {
                 const TrialOutcome outcome = RunTrial(
                     setup, setup.Rules.empty() ? LearningRule{} : setup.Rules[rule],
-                    counts[row % counts.size()], static_cast<int>(t % setup.Trials), &halt);
-                const std::lock_guard lock(mutex);
+                    counts[row % counts.size()], static_cast<int>(t % setup.Trials), &pool.Halt);
+                const std::lock_guard lock(pool.Mutex);
                 if (!outcome.Cancelled) {
                     sums[row].Overlap += outcome.Overlap;
                     sums[row].Updates += outcome.Updates;
                     sums[row].Perfect += outcome.Perfect;
                     sums[row].Tried += outcome.Tried;
                     ++sums[row].Finished;
-                    ++done;
+                    ++pool.Done;
                 }
             } catch (...) {
-                const std::lock_guard lock(mutex);
-                if (!failure)
-                    failure = std::current_exception();
-                halt = true;
+                const std::lock_guard lock(pool.Mutex);
+                if (!pool.Failure)
+                    pool.Failure = std::current_exception();
+                pool.Halt = true;
             }
-            changed.notify_one();
+            pool.Changed.notify_one();
         }
-        const std::lock_guard lock(mutex);
-        --running;
-        changed.notify_one();
     };
 
     const auto rowOf = [&](std::size_t r) {
@@ -283,52 +276,12 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
                            static_cast<int>(r / counts.size()),
                            UsesStored(setup)};
     };
-    std::size_t rowsTold = 0;
-    // Under the lock; unlocks it while the rows are told.
-    const auto tellRows = [&](std::unique_lock<std::mutex>& lock) {
-        while (control.RowDone && rowsTold < rows && sums[rowsTold].Finished == setup.Trials) {
-            const CapacityRow row = rowOf(rowsTold++);
-            lock.unlock();
-            control.RowDone(row);
-            lock.lock();
-        }
-    };
-
-    bool cancelled = halt;
-    std::int64_t told = -1;
-    {
-        std::vector<std::jthread> workers;
-        workers.reserve(threads);
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back(work);
-        std::unique_lock lock(mutex);
-        for (;;) {
-            if (control.Cancel && control.Cancel->load() && !halt) {
-                cancelled = true;
-                halt = true;
-            }
-            if (control.Progress && done != told) {
-                told = done;
-                lock.unlock();
-                control.Progress(told, total);
-                lock.lock();
-            }
-            if (!failure)
-                tellRows(lock);
-            if (running == 0)
-                break;
-            changed.wait_for(lock, std::chrono::milliseconds(20));
-        }
-    }
-    // The last trials may have ended while the report before was being told.
-    if (control.Progress && done != told)
-        control.Progress(done, total);
-    if (failure)
-        std::rethrow_exception(failure);
-    {
-        std::unique_lock lock(mutex);
-        tellRows(lock);
-    }
+    const bool cancelled = RunTrialPool(
+        pool, threads, total, control.Cancel, work, control.Progress, rows,
+        [&](std::size_t r) { return sums[r].Finished == setup.Trials; },
+        control.RowDone
+            ? std::function<void(std::size_t)>([&](std::size_t r) { control.RowDone(rowOf(r)); })
+            : nullptr);
 
     CapacityResult result;
     for (std::size_t r = 0; r < rows && sums[r].Finished == setup.Trials; ++r)
@@ -346,8 +299,7 @@ std::string CapacityCsv(const std::vector<CapacityRow>& rows, const CapacitySetu
     const bool stored = UsesStored(setup);
     if (rules || stored)
         CheckSetup(setup);
-    std::string text = "P,P/N,mean_overlap,perfect_share,mean_updates";
-    text += rules ? ",rule" : "";
+    std::string text = TableHeader(CapacityDescription(), rules);
     text += stored ? ",patterns\n" : "\n";
     const int n = setup.Columns * setup.Rows;
     for (const CapacityRow& row : rows) {

@@ -33,7 +33,7 @@ struct CapacitySetup {
     int PatternsStep = 1;
     double NoisePercent = 10; // 0..100
     int Trials = 50;
-    int StepFactor = 10; // 0 or below: no updates
+    int StepFactor = 10; // 0: no updates
     std::uint64_t Seed = 1;
     int Threads = 0; // 0: every core this process may use
     /* The rules compared, each over the whole range with the same trials (patterns, noise and
@@ -53,9 +53,10 @@ bool UsesStored(const CapacitySetup& setup);
 /* Throws std::invalid_argument, with a German text naming the value, for a setup that cannot
    run: a size below 1 or N beyond the signed 32-bit range, a pattern range with From < 1,
    To < From, Step < 1 or more than a million values (rows of all rules together), a share
-   outside 0..100, fewer than 1 trial, a negative thread count, a rule that CheckRule refuses,
-   a temperature below 0 or not finite, synchronous sweeps at a temperature above 0, stored
-   patterns fewer than To or not of N values +1 and -1 each. */
+   outside 0..100, fewer than 1 trial, a negative step factor or thread count, a rule that CheckRule
+   refuses, a temperature below 0 or not finite, synchronous sweeps at a temperature above 0, stored
+   patterns fewer than To or not of N values +1 and -1 each. The messages of the parameters'
+   ranges are CapacityDescription()'s. */
 void CheckSetup(const CapacitySetup& setup);
 
 /* The pattern counts of the range, in order. */

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/Phase.h"
 
+#include "lab/Experiments.h"
 #include "lab/RuleCodes.h"
 
 #include <charconv>
@@ -44,13 +45,8 @@ double TemperatureCount(const PhaseSetup& setup) {
 } // namespace
 
 void CheckSetup(const PhaseSetup& setup) {
-    Require(std::isfinite(setup.TemperatureFrom) && std::isfinite(setup.TemperatureTo) &&
-                setup.TemperatureFrom >= 0,
-            "Die Temperaturen müssen Zahlen von mindestens 0 sein.");
-    Require(setup.TemperatureTo >= setup.TemperatureFrom,
-            "Die höchste Temperatur darf nicht kleiner als die niedrigste sein.");
-    Require(std::isfinite(setup.TemperatureStep) && setup.TemperatureStep > 0,
-            "Die Schrittweite der Temperatur muss größer als 0 sein.");
+    CheckRange(PhaseDescription().At("temperature"), setup.TemperatureFrom, setup.TemperatureTo,
+               setup.TemperatureStep);
     CapacitySetup capacity = setup.Capacity;
     capacity.Temperature = setup.TemperatureFrom;
     CheckSetup(capacity);
@@ -108,7 +104,7 @@ PhaseResult RunPhase(const PhaseSetup& setup, const PhaseControl& control) {
 std::string PhaseCsv(const std::vector<PhaseRow>& rows, const PhaseSetup& setup) {
     CheckSetup(setup);
     const bool rules = !setup.Capacity.Rules.empty();
-    std::string text = rules ? "P,P/N,T,mean_overlap,rule\n" : "P,P/N,T,mean_overlap\n";
+    std::string text = TableHeader(PhaseDescription(), rules) + '\n';
     const int n = setup.Capacity.Columns * setup.Capacity.Rows;
     for (const PhaseRow& row : rows) {
         text += std::to_string(row.Patterns);

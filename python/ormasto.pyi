@@ -104,35 +104,35 @@ def letters(text: str, columns: int, rows: int) -> npt.NDArray[np.int8]:
     """One pattern a character, shape (characters, rows, columns), as the window draws them."""
 
 def capacity(
-    columns: int,
-    rows: int,
+    columns: int = 20,
+    rows: int = 20,
     patterns: Union[range, int] = range(1, 101),
     noise: float = 0.1,
     trials: int = 50,
     step_factor: int = 10,
     seed: Optional[int] = 1,
-    rules: Sequence[str] = ("hebb",),
+    rules: Sequence[str] = (),
     temperature: float = 0.0,
     threads: int = 0,
     update: str = "async",
 ) -> Table:
-    """"P", "P/N", "mean_overlap", "perfect_share", "mean_updates", "rule" (unless rules is
-    empty) as numpy arrays, and "seed"."""
+    """"P", "P/N", "mean_overlap", "perfect_share", "mean_updates", "rule" (where rules are
+    given) as numpy arrays, and "seed"."""
 
 def phase(
-    columns: int,
-    rows: int,
+    columns: int = 20,
+    rows: int = 20,
     patterns: Union[range, int] = range(1, 101),
     noise: float = 0.1,
     trials: int = 50,
     step_factor: int = 10,
     seed: Optional[int] = 1,
-    rules: Sequence[str] = ("hebb",),
+    rules: Sequence[str] = (),
     temperatures: Sequence[float] = (0.0, 1.5, 0.1),
     threads: int = 0,
     update: str = "async",
 ) -> Table:
-    """"P", "P/N", "T", "mean_overlap", "rule" (unless rules is empty), and "seed"."""
+    """"P", "P/N", "T", "mean_overlap", "rule" (where rules are given), and "seed"."""
 
 def basin(
     columns: int = 20,

@@ -123,6 +123,29 @@ run --help
     fail "--help"
 run --version
 [ "$code" = 0 ] && grep -qx 'ormasto-experiment [0-9.]*' "$work/out" || fail "--version"
+# Every sub-command has --help and --version; the main help names all three.
+for command in capacity phase basin; do
+    run "$command" --version
+    [ "$code" = 0 ] && grep -qx 'ormasto-experiment [0-9.]*' "$work/out" || fail "$command --version"
+    run "$command" --help
+    [ "$code" = 0 ] && grep -q -- '--step-factor' "$work/out" || fail "$command --help"
+done
+run --help
+grep -q 'capacity|phase|basin' "$work/out" || fail "--help does not name basin: $(cat "$work/out")"
+
+# Without --temperature the phase diagram runs T = 0 to 1.5 in steps of 0.1.
+run phase "${small[@]}" --seed 7
+[ "$(cut -d, -f3 "$work/out" | tail -n +2 | sort -un | tr '\n' ' ')" = \
+    "0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1 1.1 1.2 1.3 1.4 1.5 " ] ||
+    fail "the phase diagram's temperatures by default: $(cat "$work/out")"
+
+# A negative step factor is refused by every sub-command with the one message.
+for command in capacity phase basin; do
+    run "$command" --step-factor -1 --seed 1
+    [ "$code" = 2 ] && [ ! -s "$work/out" ] || fail "$command --step-factor -1: exit code $code"
+    grep -q ': Der Schrittfaktor darf nicht negativ sein.$' "$work/err" ||
+        fail "$command --step-factor -1: $(cat "$work/err")"
+done
 
 bad=(
     "--columns 0" "--columns x" "--columns 3.5" "--rows -1" "--rows 70000 --columns 70000"
@@ -243,6 +266,26 @@ expect_basin '--patterns: "1:3" ist keine Zahl.' --patterns 1:3 --seed 1
 expect_basin 'Es muss mindestens einen Versuch je Abstand geben.' --trials 0 --seed 1
 expect_basin '--rule: basin nimmt nur eine Regel.' --rule hebb --rule storkey --seed 1
 expect_basin 'unbekannte Option "--noise".' --noise 0.1
+expect_basin 'Die Musternummer liegt außerhalb der gespeicherten Muster.' --patterns 2 --pattern 2 --seed 1
+
+# A basin run streams its rows as the others do: one stopped keeps its first rows.
+"$program" basin --columns 60 --rows 60 --patterns 3 --distances 0:3600 --trials 50 --seed 5 \
+    >"$work/stopped" 2>/dev/null &
+sweep=$!
+"$program" basin --columns 60 --rows 60 --patterns 3 --distances 0:1 --trials 50 --seed 5 \
+    >"$work/first-rows" 2>/dev/null
+for _ in $(seq 600); do
+    [ "$(wc -l <"$work/stopped")" -ge 3 ] && break
+    sleep 0.1
+done
+kill -0 "$sweep" 2>/dev/null || fail "the basin sweep of 3601 distances ended by itself"
+kill "$sweep"
+wait "$sweep" || true
+[ "$(head -n 3 "$work/stopped")" = "$(cat "$work/first-rows")" ] ||
+    fail "the rows of a stopped basin sweep: $(head -n 3 "$work/stopped")"
+# From another pattern than 0, the same as the module's pattern keyword gives.
+run basin --columns 4 --rows 3 --patterns 2 --pattern 1 --distances 0:2 --trials 4 --seed 7
+[ "$code" = 0 ] && [ "$(sed -n 2p "$work/out")" = 0,0,1,1 ] || fail "basin from pattern 1: $(cat "$work/out" "$work/err")"
 
 for arguments in "${bad[@]}"; do
     # shellcheck disable=SC2086

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ormasto {
 namespace {
@@ -171,9 +172,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Basin, ACancelledRunHasNoRows) {
     const std::atomic<bool> cancel{true};
-    const BasinResult result = RunBasin(Curve(1), &cancel);
+    const BasinResult result = RunBasin(Curve(1), {.Cancel = &cancel});
     EXPECT_TRUE(result.Cancelled);
     EXPECT_TRUE(result.Rows.empty());
+}
+
+/* Each row told as soon as it is done, in order, and the same as the result's; a cancel keeps
+   the whole rows done before it, a prefix of the run's. */
+TEST(Basin, RowsAreToldInOrderAndACancelKeepsThoseTold) {
+    const BasinSetup setup = Curve(3, 3);
+    const std::string whole = BasinCsv(RunBasin(setup).Rows);
+    std::vector<BasinRow> told;
+    std::int64_t lastDone = -1;
+    const BasinResult result =
+        RunBasin(setup, {.Progress = [&](std::int64_t done, std::int64_t) { lastDone = done; },
+                         .RowDone = [&](const BasinRow& row) { told.push_back(row); }});
+    EXPECT_EQ(BasinCsv(told), whole);
+    EXPECT_EQ(BasinCsv(result.Rows), whole);
+    EXPECT_EQ(lastDone, 21 * setup.Trials);
+
+    std::atomic<bool> cancel{false};
+    told.clear();
+    const BasinResult stopped =
+        RunBasin(setup, {.Cancel = &cancel, .RowDone = [&](const BasinRow& row) {
+                             told.push_back(row);
+                             cancel = told.size() == 2;
+                         }});
+    ASSERT_GE(stopped.Rows.size(), 2u);
+    EXPECT_EQ(stopped.Cancelled, stopped.Rows.size() < 21u);
+    EXPECT_EQ(stopped.Radius, stopped.Cancelled ? -1 : BasinRadius(stopped.Rows));
+    EXPECT_EQ(BasinCsv(stopped.Rows), whole.substr(0, BasinCsv(stopped.Rows).size()));
 }
 
 } // namespace

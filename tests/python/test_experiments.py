@@ -17,7 +17,10 @@ def experiment(*arguments):
 
 CAPACITY_CASES = [
     # keyword arguments of ormasto.capacity, and the same run on the command line
+    # Without rules, as without --rule: no rule column.
     (dict(columns=5, rows=4, patterns=range(1, 8), trials=6, seed=3),
+     ["--columns", "5", "--rows", "4", "--patterns", "1:7", "--trials", "6", "--seed", "3"]),
+    (dict(columns=5, rows=4, patterns=range(1, 8), trials=6, seed=3, rules=("hebb",)),
      ["--columns", "5", "--rows", "4", "--patterns", "1:7", "--trials", "6", "--seed", "3",
       "--rule", "hebb"]),
     (dict(columns=6, rows=6, patterns=range(2, 13, 5), noise=0.25, trials=5, step_factor=4,
@@ -31,10 +34,10 @@ CAPACITY_CASES = [
       "--rule", "exp", "--threads", "1"]),
     (dict(columns=4, rows=4, patterns=3, trials=7, seed=2, temperature=0.4),
      ["--columns", "4", "--rows", "4", "--patterns", "3", "--trials", "7", "--seed", "2",
-      "--rule", "hebb", "--temperature", "0.4"]),
+      "--temperature", "0.4"]),
     (dict(columns=7, rows=3, patterns=range(1, 6), trials=5, seed=9, update="sync", noise=0.3),
      ["--columns", "7", "--rows", "3", "--patterns", "1:5", "--trials", "5", "--seed", "9",
-      "--rule", "hebb", "--update", "sync", "--noise", "0.3"]),
+      "--update", "sync", "--noise", "0.3"]),
 ]
 
 
@@ -64,7 +67,10 @@ def test_a_clock_seed_is_reported_and_repeats_the_table():
 PHASE_CASES = [
     (dict(columns=5, rows=4, patterns=range(1, 5), trials=4, seed=3, temperatures=(0, 0.6, 0.2)),
      ["--columns", "5", "--rows", "4", "--patterns", "1:4", "--trials", "4", "--seed", "3",
-      "--rule", "hebb", "--temperature", "0:0.6:0.2"]),
+      "--temperature", "0:0.6:0.2"]),
+    (dict(columns=5, rows=4, patterns=range(1, 5), trials=4, seed=3, rules=("hebb",)),
+     ["--columns", "5", "--rows", "4", "--patterns", "1:4", "--trials", "4", "--seed", "3",
+      "--rule", "hebb"]),
     (dict(columns=4, rows=4, patterns=range(2, 7, 2), trials=3, seed=8, rules=(),
           temperatures=(0.1, 0.3)),
      ["--columns", "4", "--rows", "4", "--patterns", "2:6:2", "--trials", "3", "--seed", "8",
@@ -115,7 +121,7 @@ def test_the_basin_of_a_given_network_leaves_it_as_it_was():
     [dict(columns=0), dict(patterns=range(0, 3)), dict(patterns=range(3, 1)),
      dict(patterns=range(5, 1, -1)), dict(noise=1.5), dict(noise=-0.1), dict(trials=0),
      dict(rules=("hopfield",)), dict(temperature=-1.0), dict(update="sync", temperature=0.5),
-     dict(threads=-1), dict(update="parallel")],
+     dict(threads=-1), dict(update="parallel"), dict(step_factor=-1)],
 )
 def test_a_capacity_setup_that_cannot_run_raises_value_error(kwargs):
     arguments = dict(columns=4, rows=4, patterns=range(1, 3), trials=2) | kwargs
@@ -153,7 +159,7 @@ def test_patterns_must_be_a_range_or_an_int():
     ids=["short-P", "short-updates", "short-rule", "text-load", "unknown-rule", "missing"],
 )
 def test_a_table_that_is_no_capacity_table_is_refused(column, value):
-    table = ormasto.capacity(4, 4, patterns=range(1, 3), trials=2)
+    table = ormasto.capacity(4, 4, patterns=range(1, 3), trials=2, rules=("hebb",))
     if value is None:
         del table[column]
     else:

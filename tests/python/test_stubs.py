@@ -50,3 +50,19 @@ def test_the_stubs_name_every_public_member_and_no_other():
 @pytest.mark.parametrize("name, member, stub", CASES, ids=[c[0] for c in CASES])
 def test_a_stub_takes_the_parameters_of_its_function(name, member, stub):
     assert stub_parameters(stub) == module_parameters(member), name
+
+
+EXPERIMENTS = sorted(ormasto._defaults)
+
+
+@pytest.mark.parametrize("name", EXPERIMENTS)
+def test_an_experiments_stub_has_the_keywords_and_defaults_of_its_description(name):
+    stub = functions(TREE.body)[name]
+    defaults = dict(zip([a.arg for a in stub.args.args[-len(stub.args.defaults):]],
+                        [ast.literal_eval(d) if not isinstance(d, ast.Call) else eval(ast.unparse(d))
+                         for d in stub.args.defaults]))
+    described = ormasto._defaults[name]
+    # Beyond the description only basin's net, the module's own.
+    assert set(stub_parameters(stub)) - set(described) <= {"net"}
+    for keyword, default in described.items():
+        assert defaults[keyword] == default, keyword

@@ -2,31 +2,21 @@
 #include "ui/experiments/BasinDialog.h"
 
 #include "model/Netz.h"
-#include "platform/NumberText.h"
-#include "platform/Random.h"
-#include "storage/NetFile.h"
 #include "ui/widgets/BackgroundWork.h"
 #include "ui/widgets/Charts.h"
-#include "ui/widgets/Fields.h"
 #include "ui/widgets/Numbers.h"
-#include "ui/widgets/ShowMessage.h"
-#include "ui/widgets/WindowPlace.h"
 
 #include <QChart>
 #include <QChartView>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
-#include <new>
+#include <optional>
 #include <stdexcept>
 
 namespace ormasto {
@@ -52,47 +42,24 @@ const QColor RadiusColour(44, 160, 44);
 
 constexpr int Undetermined = -2;
 
+/* The distances of the setup's range. */
+std::int64_t Distances(const BasinSetup& setup) {
+    return (static_cast<std::int64_t>(setup.DistanceTo) - setup.DistanceFrom) / setup.DistanceStep +
+           1;
+}
+
 } // namespace
 
 BasinDialog::BasinDialog(QWidget* owner, const Net& offered, std::function<const Net*()> network,
                          std::function<void(const std::exception_ptr&)> report)
-    : QDialog(owner), Network(std::move(network)), Report(std::move(report)) {
-    setObjectName(QStringLiteral("BasinDialog"));
-    setWindowTitle(QStringLiteral("Einzugsbereich"));
-    Work = new BackgroundWork(this);
+    : ExperimentDialog(owner, QStringLiteral("BasinDialog"), QStringLiteral("Einzugsbereich"),
+                       BasinDescription(), offered.HighX() + 1, offered.HighY() + 1,
+                       QStringLiteral("einzugsbereich.csv")),
+      Network(std::move(network)), Report(std::move(report)) {
+    TableNeurons = std::max(1, offered.NeuronCount());
+    QFormLayout* form = MakeForm();
+    Box("step-factor")->setValue(offered.GetStepFactor());
 
-    // Up to half the neurons, where Hebb's basin ends at the smallest loads, in about twenty
-    // distances: a run of fifty trials each is over in moments on a grid of some hundred cells.
-    const int neurons = offered.NeuronCount();
-    const int to = std::max(1, neurons / 2);
-    const int step = std::max(1, to / 20);
-    TableNeurons = std::max(1, neurons);
-
-    PatternBox = MakeBox(this, QStringLiteral("PatternBox"), 0, 1000000, 0);
-    FromBox = MakeBox(this, QStringLiteral("FromBox"), 0, 1000000000, 0);
-    ToBox = MakeBox(this, QStringLiteral("ToBox"), 0, 1000000000, to);
-    StepBox = MakeBox(this, QStringLiteral("StepBox"), 1, 1000000000, step);
-    TrialsBox = MakeBox(this, QStringLiteral("TrialsBox"), 1, 100000, 50);
-    StepFactorBox =
-        MakeBox(this, QStringLiteral("StepFactorBox"), 0, 100000, offered.GetStepFactor());
-    SeedEdit = new QLineEdit(this);
-    SeedEdit->setObjectName(QStringLiteral("SeedEdit"));
-    SeedEdit->setPlaceholderText(QStringLiteral("leer: aus der Uhr"));
-
-    auto* form = new QFormLayout();
-    form->addRow(QStringLiteral("Nummer des Musters k:"), PatternBox);
-    form->addRow(QStringLiteral("Umgeschaltete Neuronen r von:"),
-                 RangeRow(this, FromBox, ToBox, StepBox));
-    form->addRow(QStringLiteral("Versuche je r:"), TrialsBox);
-    form->addRow(QStringLiteral("Schrittfaktor (Schritte je Neuron):"), StepFactorBox);
-    form->addRow(QStringLiteral("Startwert des Zufallsgenerators:"), SeedEdit);
-
-    const ExperimentButtons made = MakeExperimentButtons(this);
-    StartButton = made.Start;
-    SaveButton = made.Save;
-    QHBoxLayout* buttons = made.Row;
-
-    Status = MakeExperimentStatus(this);
     RadiusLabel = new QLabel(this);
     RadiusLabel->setObjectName(QStringLiteral("RadiusLabel"));
 
@@ -115,15 +82,8 @@ BasinDialog::BasinDialog(QWidget* owner, const Net& offered, std::function<const
     MarkLayer = new ChartMarks(chart, ReturnSeries);
     Chart = MakeChartView(chart, this, 640, 380);
 
-    QVBoxLayout* layout = ScrollingLayout(*this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    layout->addWidget(Status);
-    layout->addWidget(RadiusLabel);
-    layout->addWidget(Chart, 1);
-
+    LayOut(form, {RadiusLabel}, Chart);
     connect(StartButton, &QPushButton::clicked, this, &BasinDialog::Start);
-    connect(SaveButton, &QPushButton::clicked, this, &BasinDialog::SaveTableClick);
     Plot();
 }
 
@@ -131,13 +91,11 @@ BasinDialog::~BasinDialog() = default;
 
 BasinSetup BasinDialog::Setup() const {
     BasinSetup setup;
-    setup.Pattern = PatternBox->value();
-    setup.DistanceFrom = FromBox->value();
-    setup.DistanceTo = ToBox->value();
-    setup.DistanceStep = StepBox->value();
-    setup.Trials = TrialsBox->value();
-    setup.StepFactor = StepFactorBox->value();
-    setup.Seed = ReadSeed(*SeedEdit);
+    setup.Pattern = Box("pattern")->value();
+    ReadRange("distances", setup.DistanceFrom, setup.DistanceTo, setup.DistanceStep);
+    setup.Trials = Box("trials")->value();
+    setup.StepFactor = Box("step-factor")->value();
+    setup.Seed = Seed();
     setup.Threads = 0;
     return setup;
 }
@@ -149,50 +107,32 @@ void BasinDialog::Start() {
         return;
     }
     BasinSetup setup;
-    if (!ReadOrSay([&] {
+    // The work owns its copy: the main window may change or replace the network meanwhile.
+    std::optional<Net> copy;
+    BasinResult result;
+    const bool ran = Run(
+        [&] {
             setup = Setup();
             CheckBasin(setup, net->NeuronCount(), net->PatternHigh() + 1);
-        }))
-        return;
-    std::vector<int> distances;
-    for (long long r = setup.DistanceFrom; r <= setup.DistanceTo; r += setup.DistanceStep)
-        distances.push_back(static_cast<int>(r));
-    const std::int64_t total = std::ssize(distances) * setup.Trials;
-    std::vector<BasinRow> rows;
-    bool cancelled = false;
-    try {
-        // The work owns its copy: the main window may change or replace the network meanwhile.
-        const Net copy(*net);
-        const int neurons = copy.NeuronCount();
-        Work->Run(QStringLiteral("Einzugsbereich ..."), total, [&](WorkControl& control) {
-            // One distance at a time, for the progress; each trial is seeded from (seed, r,
-            // trial) alone, so the rows are those of one run over the whole range.
-            for (const int r : distances) {
-                BasinSetup one = setup;
-                one.DistanceFrom = r;
-                one.DistanceTo = r;
-                BasinResult part = RunBasin(copy, one, &control.Cancel);
-                if (part.Cancelled || part.Rows.empty()) {
-                    cancelled = true;
-                    return;
-                }
-                rows.push_back(part.Rows.front());
-                control.Done += setup.Trials;
-            }
+            copy.emplace(*net);
+        },
+        QStringLiteral("Einzugsbereich ..."),
+        [&] { return static_cast<std::int64_t>(Distances(setup)) * setup.Trials; },
+        [&](WorkControl& control) {
+            result = RunBasin(
+                *copy, setup,
+                {.Cancel = &control.Cancel,
+                 .Progress = [&control](std::int64_t done, std::int64_t) { control.Done = done; }});
         });
-        ShowTable(std::move(rows), neurons, !cancelled);
-    } catch (const std::bad_alloc&) {
-        ShowMessage(QStringLiteral("Der Speicher reicht für Netze dieser Größe nicht."));
+    if (!ran)
         return;
-    } catch (const std::invalid_argument& error) {
-        ShowMessage(QString::fromStdString(error.what()));
-        return;
-    }
+    const bool cancelled = result.Cancelled;
+    ShowTable(std::move(result.Rows), copy->NeuronCount(), !cancelled);
     const QString seed = QString::number(setup.Seed);
     if (cancelled)
         Status->setText(QStringLiteral("Abgebrochen: %1 von %2 Abständen, Startwert %3.")
                             .arg(Table.size())
-                            .arg(distances.size())
+                            .arg(Distances(setup))
                             .arg(seed));
     else
         Status->setText(QStringLiteral("%1 Abstände mit je %2 Versuchen von Muster %3 aus an %4 "
@@ -257,14 +197,8 @@ void BasinDialog::Plot() {
     MarkLayer->SetMarks(std::move(marks));
 }
 
-void BasinDialog::SaveTableClick() {
-    const QString fileName = AskTableFile(this, QStringLiteral("einzugsbereich.csv"));
-    if (!fileName.isEmpty())
-        SaveTable(fileName);
-}
-
-bool BasinDialog::SaveTable(const QString& fileName) {
-    return SaveTableFile(fileName, [this] { return BasinCsv(Table); });
+std::string BasinDialog::TableCsv() const {
+    return BasinCsv(Table);
 }
 
 } // namespace ormasto

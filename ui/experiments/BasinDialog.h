@@ -2,26 +2,23 @@
 #pragma once
 
 #include "lab/Basin.h"
+#include "ui/experiments/ExperimentDialog.h"
 #include "ui/widgets/Charts.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <exception>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QChartView;
 class QLabel;
-class QLineEdit;
 class QLineSeries;
-class QPushButton;
-class QSpinBox;
 class QValueAxis;
 
 namespace ormasto {
 
-class BackgroundWork;
 class Net;
 
 /* The basin experiment on the current network in a dialog that stays open beside the main
@@ -32,7 +29,7 @@ class Net;
    overlap against r/N with the basin radius marked, and a label names the radius. "Tabelle
    speichern ..." writes the table as `ormasto-experiment basin` does. The generator is the
    lab's, seeded from the seed typed or, when the field is empty, from the clock. */
-class BasinDialog : public QDialog {
+class BasinDialog : public ExperimentDialog {
     Q_OBJECT
 
 public:
@@ -50,9 +47,6 @@ public:
     /* Runs the experiment of the fields, as "Starten" does. A setup that cannot run on the
        network gets a message box saying why, and the table shown stays. */
     void Start();
-    /* Writes the table to fileName atomically, as BasinCsv writes it; false, with a message box,
-       when that fails (the file is then as it was). */
-    bool SaveTable(const QString& fileName);
 
     /* Shows rows, in ascending r, of a run on `neurons` neurons: chart, radius, saving. Rows of
        a cancelled run tell the radius only where one of them fell short. */
@@ -68,19 +62,9 @@ public:
     const QList<ChartMark>& Marks() const { return MarkLayer->Marks(); }
 
 private:
-    void SaveTableClick();
+    std::string TableCsv() const override;
     void Plot();
 
-    QSpinBox* PatternBox = nullptr;
-    QSpinBox* FromBox = nullptr;
-    QSpinBox* ToBox = nullptr;
-    QSpinBox* StepBox = nullptr;
-    QSpinBox* TrialsBox = nullptr;
-    QSpinBox* StepFactorBox = nullptr;
-    QLineEdit* SeedEdit = nullptr;
-    QPushButton* StartButton = nullptr;
-    QPushButton* SaveButton = nullptr;
-    QLabel* Status = nullptr;
     QLabel* RadiusLabel = nullptr;
     QChartView* Chart = nullptr;
     QValueAxis* ShareAxis = nullptr;
@@ -88,7 +72,6 @@ private:
     QLineSeries* ReturnSeries = nullptr;
     QLineSeries* OverlapSeries = nullptr;
     ChartMarks* MarkLayer = nullptr;
-    BackgroundWork* Work = nullptr;
 
     std::function<const Net*()> Network;
     std::function<void(const std::exception_ptr&)> Report;

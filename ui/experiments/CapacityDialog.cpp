@@ -4,14 +4,10 @@
 #include "lab/Textbook.h"
 #include "model/RuleTable.h"
 #include "platform/NumberText.h"
-#include "platform/Random.h"
-#include "storage/NetFile.h"
 #include "ui/widgets/BackgroundWork.h"
 #include "ui/widgets/Charts.h"
 #include "ui/widgets/Fields.h"
 #include "ui/widgets/Numbers.h"
-#include "ui/widgets/ShowMessage.h"
-#include "ui/widgets/WindowPlace.h"
 
 #include <QChart>
 #include <QChartView>
@@ -28,13 +24,11 @@
 #include <QLogValueAxis>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -83,100 +77,20 @@ QPen CurvePen(const LearningRule& rule, bool dashed) {
 } // namespace
 
 CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows, StoredPatterns stored)
-    : QDialog(owner), Stored(std::move(stored)), StoredColumns(columns), StoredRows(rows) {
-    setObjectName(QStringLiteral("CapacityDialog"));
-    setWindowTitle(QStringLiteral("Kapazitätsexperiment"));
-    Work = new BackgroundWork(this);
-
-    // A load of a quarter lies well beyond the limit; about fifty pattern counts up to it.
-    const long long neurons = static_cast<long long>(std::max(columns, 1)) * std::max(rows, 1);
-    const int to = static_cast<int>(std::clamp<long long>(std::llround(neurons * 0.25), 1, 100000));
-    const int step = std::max(1, to / 50);
-
-    ColumnsBox = MakeBox(this, QStringLiteral("ColumnsBox"), 1, 10000, columns);
-    RowsBox = MakeBox(this, QStringLiteral("RowsBox"), 1, 10000, rows);
-    PatternsBox = new QComboBox(this);
-    PatternsBox->setObjectName(QStringLiteral("PatternsBox"));
-    PatternsBox->addItem(QStringLiteral("zufällig"));
-    if (Stored && !Stored->empty())
-        PatternsBox->addItem(QStringLiteral("die gespeicherten"));
-    FromBox = MakeBox(this, QStringLiteral("FromBox"), 1, 1000000, 1);
-    ToBox = MakeBox(this, QStringLiteral("ToBox"), 1, 1000000, to);
-    StepBox = MakeBox(this, QStringLiteral("StepBox"), 1, 1000000, step);
-    NoiseEdit = MakeEdit(this, QStringLiteral("NoiseEdit"), Real(10));
-    TrialsBox = MakeBox(this, QStringLiteral("TrialsBox"), 1, 100000, 20);
-    StepFactorBox = MakeBox(this, QStringLiteral("StepFactorBox"), 0, 100000, 10);
-    SeedEdit = MakeEdit(this, QStringLiteral("SeedEdit"), QString());
-    SeedEdit->setPlaceholderText(QStringLiteral("leer: aus der Uhr"));
-    for (const RuleEntry& entry : RuleTable()) {
-        auto* box = new QCheckBox(QString::fromUtf8(entry.Caption), this);
-        box->setObjectName(QString::fromLatin1(entry.BoxName));
-        RuleBoxes.push_back(box);
-    }
-    RuleBoxes[0]->setChecked(true);
-    DegreeEdit = MakeEdit(this, QStringLiteral("DegreeEdit"), QStringLiteral("3"));
-    SharpnessEdit = MakeEdit(this, QStringLiteral("SharpnessEdit"), Real(neurons));
-    for (QLineEdit* edit : {DegreeEdit, SharpnessEdit}) {
-        edit->setEnabled(false);
-        edit->setMaximumWidth(100);
-    }
-    LogAxisBox = new QCheckBox(QStringLiteral("logarithmisch"), this);
-    LogAxisBox->setObjectName(QStringLiteral("LogAxisBox"));
-    // Each rule's parameter field follows its box, enabled with it.
-    QWidget* before = nullptr;
-    for (std::size_t k = 0; k < RuleBoxes.size(); ++k) {
-        if (before != nullptr)
-            setTabOrder(before, RuleBoxes[k]);
-        before = RuleBoxes[k];
-        if (const RuleParameter* parameter = RuleTable()[k].Parameter) {
-            QLineEdit* edit = FieldOf(*this, *parameter);
-            connect(RuleBoxes[k], &QCheckBox::toggled, edit, &QWidget::setEnabled);
-            setTabOrder(before, edit);
-            before = edit;
-        }
-    }
-    setTabOrder(before, LogAxisBox);
-
-    auto* form = new QFormLayout();
-    auto* size = new QHBoxLayout();
-    size->addWidget(ColumnsBox);
-    size->addWidget(new QLabel(QStringLiteral("x"), this));
-    size->addWidget(RowsBox);
-    size->addStretch();
-    form->addRow(QStringLiteral("Neuronenmatrix (Spalten x Zeilen):"), size);
-    form->addRow(QStringLiteral("Muster:"), PatternsBox);
-    form->addRow(QStringLiteral("Anzahl der Muster P von:"),
-                 RangeRow(this, FromBox, ToBox, StepBox));
-    form->addRow(QStringLiteral("Gestörte Neuronen in Prozent:"), NoiseEdit);
-    form->addRow(QStringLiteral("Versuche je P:"), TrialsBox);
-    form->addRow(QStringLiteral("Schrittfaktor (Schritte je Neuron):"), StepFactorBox);
-    form->addRow(QStringLiteral("Startwert des Zufallsgenerators:"), SeedEdit);
-    form->addRow(QStringLiteral("Temperatur T:"), MakeDynamicsRow());
-    auto* rules = new QGridLayout();
-    auto* plain = new QHBoxLayout();
-    for (int kind = 0; kind < 3; ++kind)
-        plain->addWidget(RuleBoxes[kind]);
-    plain->addStretch();
-    rules->addLayout(plain, 0, 0, 1, 4);
-    const auto parameter = [&](int row, const QString& text, QLineEdit* edit) {
-        rules->addWidget(RuleBoxes[3 + row - 1], row, 0);
-        auto* label = new QLabel(text, this);
-        label->setBuddy(edit);
-        rules->addWidget(label, row, 1);
-        rules->addWidget(edit, row, 2);
-    };
-    parameter(1, QStringLiteral("Grad n:"), DegreeEdit);
-    parameter(2, QStringLiteral("Schärfe β:"), SharpnessEdit);
-    rules->setColumnStretch(3, 1);
-    form->addRow(QStringLiteral("Lernregeln im Vergleich:"), rules);
+    : ExperimentDialog(owner, QStringLiteral("CapacityDialog"),
+                       QStringLiteral("Kapazitätsexperiment"), CapacityDescription(), columns, rows,
+                       QStringLiteral("kapazitaet.csv")),
+      Stored(std::move(stored)), StoredColumns(columns), StoredRows(rows) {
+    QFormLayout* form = MakeForm([this](const Parameter& parameter, QFormLayout& rows) -> QLayout* {
+        if (parameter.Key == "patterns")
+            rows.addRow(QStringLiteral("Muster:"), MakePatternsBox());
+        if (parameter.Key == "temperature")
+            return MakeDynamicsRow();
+        if (parameter.Key == "rule")
+            return MakeRuleRows();
+        return nullptr;
+    });
     form->addRow(QStringLiteral("Achse P/N:"), LogAxisBox);
-
-    const ExperimentButtons made = MakeExperimentButtons(this);
-    StartButton = made.Start;
-    SaveButton = made.Save;
-    QHBoxLayout* buttons = made.Row;
-
-    Status = MakeExperimentStatus(this);
 
     QChart* chart = MakeChart(QStringLiteral("CapacityChart"), PlainTitle);
     // A rule's two curves share its colour: the legend shows their lines.
@@ -198,37 +112,86 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows, StoredPatt
     }
     MarkLayer = new ChartMarks(chart, Pairs[0].Overlap);
     Chart = MakeChartView(chart, this, 640, 380);
-    TableSetup.Columns = ColumnsBox->value();
-    TableSetup.Rows = RowsBox->value();
-
-    QVBoxLayout* layout = ScrollingLayout(*this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    layout->addWidget(Status);
-    layout->addWidget(Chart, 1);
+    TableSetup.Columns = Box("columns")->value();
+    TableSetup.Rows = Box("rows")->value();
+    LayOut(form, {}, Chart);
 
     connect(StartButton, &QPushButton::clicked, this, &CapacityDialog::Start);
-    connect(SaveButton, &QPushButton::clicked, this, &CapacityDialog::SaveTableClick);
     connect(LogAxisBox, &QCheckBox::toggled, this, &CapacityDialog::Plot);
-    connect(ColumnsBox, &QSpinBox::valueChanged, this, &CapacityDialog::FollowGrid);
-    connect(RowsBox, &QSpinBox::valueChanged, this, &CapacityDialog::FollowGrid);
+    connect(Box("columns"), &QSpinBox::valueChanged, this, &CapacityDialog::FollowGrid);
+    connect(Box("rows"), &QSpinBox::valueChanged, this, &CapacityDialog::FollowGrid);
     connect(PatternsBox, &QComboBox::currentIndexChanged, this, &CapacityDialog::UsePatterns);
     Plot();
 }
 
 CapacityDialog::~CapacityDialog() = default;
 
+QComboBox* CapacityDialog::MakePatternsBox() {
+    PatternsBox = new QComboBox(this);
+    PatternsBox->setObjectName(QStringLiteral("PatternsBox"));
+    PatternsBox->addItem(QStringLiteral("zufällig"));
+    if (Stored && !Stored->empty())
+        PatternsBox->addItem(QStringLiteral("die gespeicherten"));
+    return PatternsBox;
+}
+
+QLayout* CapacityDialog::MakeRuleRows() {
+    const long long neurons =
+        static_cast<long long>(std::max(StoredColumns, 1)) * std::max(StoredRows, 1);
+    auto* rules = new QGridLayout();
+    auto* plain = new QHBoxLayout();
+    int row = 0;
+    // Each rule's parameter field follows its box, enabled with it; rules without one share a row.
+    QWidget* before = nullptr;
+    for (const RuleEntry& entry : RuleTable()) {
+        auto* box = new QCheckBox(QString::fromUtf8(entry.Caption), this);
+        box->setObjectName(QString::fromLatin1(entry.BoxName));
+        RuleBoxes.push_back(box);
+        if (before != nullptr)
+            setTabOrder(before, box);
+        before = box;
+        const RuleParameter* parameter = entry.Parameter;
+        if (parameter == nullptr) {
+            plain->addWidget(box);
+            continue;
+        }
+        QLineEdit* edit =
+            MakeEdit(this, QString::fromLatin1(parameter->Field) + QStringLiteral("Edit"),
+                     Real(parameter->ValueOf(LearningRule{entry.Kind}, static_cast<int>(neurons))));
+        edit->setEnabled(false);
+        edit->setMaximumWidth(100);
+        connect(box, &QCheckBox::toggled, edit, &QWidget::setEnabled);
+        setTabOrder(before, edit);
+        before = edit;
+        // "der Grad n" labels its field "Grad n:".
+        const QString named = QString::fromUtf8(parameter->Named);
+        auto* label =
+            new QLabel(named.mid(named.indexOf(QLatin1Char(' ')) + 1) + QLatin1Char(':'), this);
+        label->setBuddy(edit);
+        ++row;
+        rules->addWidget(box, row, 0);
+        rules->addWidget(label, row, 1);
+        rules->addWidget(edit, row, 2);
+    }
+    RuleBoxes[0]->setChecked(true);
+    LogAxisBox = new QCheckBox(QStringLiteral("logarithmisch"), this);
+    LogAxisBox->setObjectName(QStringLiteral("LogAxisBox"));
+    setTabOrder(before, LogAxisBox);
+    plain->addStretch();
+    rules->addLayout(plain, 0, 0, 1, 4);
+    rules->setColumnStretch(3, 1);
+    return rules;
+}
+
 CapacitySetup CapacityDialog::Setup() const {
     CapacitySetup setup;
-    setup.Columns = ColumnsBox->value();
-    setup.Rows = RowsBox->value();
-    setup.PatternsFrom = FromBox->value();
-    setup.PatternsTo = ToBox->value();
-    setup.PatternsStep = StepBox->value();
-    setup.NoisePercent = StrToFloat(NoiseEdit->text().toStdString());
-    setup.Trials = TrialsBox->value();
-    setup.StepFactor = StepFactorBox->value();
-    setup.Seed = ReadSeed(*SeedEdit);
+    setup.Columns = Box("columns")->value();
+    setup.Rows = Box("rows")->value();
+    ReadRange("patterns", setup.PatternsFrom, setup.PatternsTo, setup.PatternsStep);
+    setup.NoisePercent = StrToFloat(Edit("noise")->text().toStdString());
+    setup.Trials = Box("trials")->value();
+    setup.StepFactor = Box("step-factor")->value();
+    setup.Seed = Seed();
     setup.Threads = 0;
     ReadDynamics(setup);
     for (std::size_t k = 0; k < RuleBoxes.size(); ++k) {
@@ -255,44 +218,38 @@ CapacitySetup CapacityDialog::Setup() const {
 
 void CapacityDialog::Start() {
     CapacitySetup setup;
-    if (!ReadOrSay([&] {
+    std::int64_t rules = 1, counts = 1, runs = 1;
+    CapacityResult result;
+    const bool ran = Run(
+        [&] {
             setup = Setup();
             CheckSetup(setup);
-        }))
+            rules = std::max<std::int64_t>(1, std::ssize(setup.Rules));
+            counts = std::ssize(PatternCounts(setup));
+            // The user's patterns are run beside random ones of the same setup.
+            runs = UsesStored(setup) ? 2 : 1;
+        },
+        QStringLiteral("Kapazitätsexperiment ..."),
+        [&] { return counts * rules * setup.Trials * runs; },
+        [&setup, &result, &runs](WorkControl& control) {
+            CapacityControl watch;
+            watch.Cancel = &control.Cancel;
+            std::int64_t before = 0;
+            watch.Progress = [&control, &before](std::int64_t done, std::int64_t) {
+                control.Done = before + done;
+            };
+            result = RunCapacity(setup, watch);
+            if (runs == 1 || result.Cancelled)
+                return;
+            before = control.Done;
+            CapacitySetup random = setup;
+            random.Stored = nullptr;
+            CapacityResult more = RunCapacity(random, watch);
+            result.Rows.insert(result.Rows.end(), more.Rows.begin(), more.Rows.end());
+            result.Cancelled = more.Cancelled;
+        });
+    if (!ran)
         return;
-    const std::int64_t rules = std::max<std::int64_t>(1, std::ssize(setup.Rules));
-    const std::int64_t counts = std::ssize(PatternCounts(setup));
-    // The user's patterns are run beside random ones of the same setup.
-    const std::int64_t runs = UsesStored(setup) ? 2 : 1;
-    const std::int64_t total = counts * rules * setup.Trials * runs;
-    CapacityResult result;
-    try {
-        Work->Run(QStringLiteral("Kapazitätsexperiment ..."), total,
-                  [&setup, &result, runs](WorkControl& control) {
-                      CapacityControl watch;
-                      watch.Cancel = &control.Cancel;
-                      std::int64_t before = 0;
-                      watch.Progress = [&control, &before](std::int64_t done, std::int64_t) {
-                          control.Done = before + done;
-                      };
-                      result = RunCapacity(setup, watch);
-                      if (runs == 1 || result.Cancelled)
-                          return;
-                      before = control.Done;
-                      CapacitySetup random = setup;
-                      random.Stored = nullptr;
-                      CapacityResult more = RunCapacity(random, watch);
-                      result.Rows.insert(result.Rows.end(), more.Rows.begin(), more.Rows.end());
-                      result.Cancelled = more.Cancelled;
-                  });
-    } catch (const std::bad_alloc&) {
-        ShowMessage(QStringLiteral("Der Speicher reicht für Netze dieser Größe nicht."));
-        return;
-    } catch (const std::invalid_argument& error) {
-        // A rule that cannot learn the trials' patterns says why.
-        ShowMessage(QString::fromStdString(error.what()));
-        return;
-    }
     ShowTable(setup, std::move(result.Rows));
     const QString seed = QString::number(setup.Seed);
     const long long neurons = static_cast<long long>(setup.Columns) * setup.Rows;
@@ -333,7 +290,7 @@ const QList<ChartMark>& CapacityDialog::Marks() const {
 }
 
 QHBoxLayout* CapacityDialog::MakeDynamicsRow() {
-    TemperatureEdit = MakeEdit(this, QStringLiteral("TemperatureEdit"), Real(0));
+    TemperatureEdit = qobject_cast<QLineEdit*>(MakeSingleField("temperature"));
     TemperatureEdit->setMaximumWidth(100);
     UpdateBox = new QComboBox(this);
     UpdateBox->setObjectName(QStringLiteral("UpdateBox"));
@@ -345,9 +302,6 @@ QHBoxLayout* CapacityDialog::MakeDynamicsRow() {
     row->addWidget(label);
     row->addWidget(UpdateBox);
     row->addStretch();
-    // Typed after the seed, before the rules.
-    setTabOrder(SeedEdit, TemperatureEdit);
-    setTabOrder(TemperatureEdit, UpdateBox);
     return row;
 }
 
@@ -358,10 +312,16 @@ void CapacityDialog::ReadDynamics(CapacitySetup& setup) const {
 }
 
 void CapacityDialog::FollowGrid() {
-    // β stands for N until the user types one of their own.
-    if (!SharpnessEdit->isModified())
-        SharpnessEdit->setText(Real(
-            static_cast<double>(static_cast<long long>(ColumnsBox->value()) * RowsBox->value())));
+    // A parameter standing for N follows the grid until the user types one of their own.
+    const double neurons =
+        static_cast<double>(static_cast<long long>(Box("columns")->value()) * Box("rows")->value());
+    for (const RuleEntry& entry : RuleTable()) {
+        if (entry.Parameter == nullptr || !entry.Parameter->ZeroIsN)
+            continue;
+        QLineEdit* edit = FieldOf(*this, *entry.Parameter);
+        if (!edit->isModified())
+            edit->setText(Real(neurons));
+    }
 }
 
 void CapacityDialog::FitCurves(std::size_t count) {
@@ -495,14 +455,15 @@ void CapacityDialog::Plot() {
 void CapacityDialog::UsePatterns() {
     const bool stored = PatternsBox->currentIndex() == 1;
     if (stored) {
-        ColumnsBox->setValue(StoredColumns);
-        RowsBox->setValue(StoredRows);
-        FromBox->setValue(1);
-        ToBox->setValue(static_cast<int>(std::ssize(*Stored)));
-        StepBox->setValue(1);
+        Box("columns")->setValue(StoredColumns);
+        Box("rows")->setValue(StoredRows);
+        const auto [from, to, step] = Boxes("patterns");
+        from->setValue(1);
+        to->setValue(static_cast<int>(std::ssize(*Stored)));
+        step->setValue(1);
     }
-    ColumnsBox->setEnabled(!stored);
-    RowsBox->setEnabled(!stored);
+    Box("columns")->setEnabled(!stored);
+    Box("rows")->setEnabled(!stored);
 }
 
 QString CapacityDialog::StoredText(const CapacitySetup& setup, const QString& seed) const {
@@ -535,14 +496,8 @@ QString CapacityDialog::StoredText(const CapacitySetup& setup, const QString& se
     return text + QStringLiteral(".");
 }
 
-void CapacityDialog::SaveTableClick() {
-    const QString fileName = AskTableFile(this, QStringLiteral("kapazitaet.csv"));
-    if (!fileName.isEmpty())
-        SaveTable(fileName);
-}
-
-bool CapacityDialog::SaveTable(const QString& fileName) {
-    return SaveTableFile(fileName, [this] { return CapacityCsv(Table, TableSetup); });
+std::string CapacityDialog::TableCsv() const {
+    return CapacityCsv(Table, TableSetup);
 }
 
 } // namespace ormasto

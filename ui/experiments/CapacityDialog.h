@@ -4,30 +4,27 @@
 #include "lab/Capacity.h"
 #include "lab/Textbook.h"
 #include "model/Rule.h"
+#include "ui/experiments/ExperimentDialog.h"
 #include "ui/widgets/Charts.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class QChartView;
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
-class QLabel;
+class QLayout;
 class QLineEdit;
 class QLineSeries;
 class QLogValueAxis;
-class QPushButton;
-class QSpinBox;
 class QValueAxis;
 
 namespace ormasto {
-
-class BackgroundWork;
 
 /* The capacity experiment in a dialog: the grid size (the current one by default), the range
    of the pattern count P, the share of flipped neurons, the trials per P, the step factor, the
@@ -42,7 +39,7 @@ class BackgroundWork;
    on them, on the network's grid, and beside them the same trials on random patterns, so that
    the chart shows how many of the user's own patterns are held against what random ones
    allow. */
-class CapacityDialog : public QDialog {
+class CapacityDialog : public ExperimentDialog {
     Q_OBJECT
 
 public:
@@ -64,10 +61,6 @@ public:
     /* Runs the experiment of the fields, as "Starten" does. A setup that cannot run gets a
        message box saying why, and the table shown stays. */
     void Start();
-    /* Writes the table to fileName atomically, as CapacityCsv writes the rows of their setup
-       (with the column "rule" where rules were compared); false, with a message box, when that
-       fails (the file is then as it was). */
-    bool SaveTable(const QString& fileName);
 
     /* Shows rows as a run of setup gave them: the chart, "Tabelle speichern ...". */
     void ShowTable(const CapacitySetup& setup, std::vector<CapacityRow> rows);
@@ -85,7 +78,12 @@ private:
         QLineSeries* Perfect = nullptr;
     };
 
-    void SaveTableClick();
+    /* The table as CapacityCsv writes the rows of their setup, with the column "rule" where
+       rules were compared. */
+    std::string TableCsv() const override;
+    QComboBox* MakePatternsBox();
+    /* The rules' check boxes with their parameters, and the axis' check box after them. */
+    QLayout* MakeRuleRows();
     void Plot();
     void FitCurves(std::size_t count);
     void UseLoadAxis();
@@ -100,24 +98,10 @@ private:
     void ReadDynamics(CapacitySetup& setup) const;
 
     QComboBox* PatternsBox = nullptr;
-    QSpinBox* ColumnsBox = nullptr;
-    QSpinBox* RowsBox = nullptr;
-    QSpinBox* FromBox = nullptr;
-    QSpinBox* ToBox = nullptr;
-    QSpinBox* StepBox = nullptr;
-    QLineEdit* NoiseEdit = nullptr;
-    QSpinBox* TrialsBox = nullptr;
-    QSpinBox* StepFactorBox = nullptr;
-    QLineEdit* SeedEdit = nullptr;
     QLineEdit* TemperatureEdit = nullptr;
     QComboBox* UpdateBox = nullptr;    // in the order of UpdateMode
     std::vector<QCheckBox*> RuleBoxes; // in the order of the rule table
-    QLineEdit* DegreeEdit = nullptr;
-    QLineEdit* SharpnessEdit = nullptr;
     QCheckBox* LogAxisBox = nullptr;
-    QPushButton* StartButton = nullptr;
-    QPushButton* SaveButton = nullptr;
-    QLabel* Status = nullptr;
     QChartView* Chart = nullptr;
     QValueAxis* LoadAxis = nullptr;
     QLogValueAxis* LogLoadAxis = nullptr;
@@ -125,7 +109,6 @@ private:
     std::vector<Curves> Pairs; // one per rule of the table, the first made with the chart
     QLineSeries* LimitSeries = nullptr;
     ChartMarks* MarkLayer = nullptr;
-    BackgroundWork* Work = nullptr;
 
     StoredPatterns Stored;
     int StoredColumns = 1; // the grid of the stored patterns

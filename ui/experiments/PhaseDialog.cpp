@@ -3,20 +3,15 @@
 
 #include "model/RuleTable.h"
 #include "platform/NumberText.h"
-#include "platform/Random.h"
-#include "storage/NetFile.h"
 #include "ui/widgets/BackgroundWork.h"
 #include "ui/widgets/Charts.h"
 #include "ui/widgets/Fields.h"
 #include "ui/widgets/Numbers.h"
-#include "ui/widgets/ShowMessage.h"
-#include "ui/widgets/WindowPlace.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
@@ -26,7 +21,6 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSpinBox>
-#include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -134,74 +128,14 @@ void ColourScale::paintEvent(QPaintEvent*) {
     }
 }
 
-PhaseDialog::PhaseDialog(QWidget* owner, int columns, int rows) : QDialog(owner) {
-    setObjectName(QStringLiteral("PhaseDialog"));
-    setWindowTitle(QStringLiteral("Phasendiagramm"));
-    Work = new BackgroundWork(this);
-
-    // Up to a load of a fifth, past α_c, in about twenty pattern counts.
-    const long long neurons = static_cast<long long>(std::max(columns, 1)) * std::max(rows, 1);
-    const int to = static_cast<int>(std::clamp<long long>(std::llround(neurons * 0.2), 1, 100000));
-    const int step = std::max(1, to / 20);
-
-    ColumnsBox = MakeBox(this, QStringLiteral("ColumnsBox"), 1, 10000, columns);
-    RowsBox = MakeBox(this, QStringLiteral("RowsBox"), 1, 10000, rows);
-    FromBox = MakeBox(this, QStringLiteral("FromBox"), 1, 1000000, 1);
-    ToBox = MakeBox(this, QStringLiteral("ToBox"), 1, 1000000, to);
-    StepBox = MakeBox(this, QStringLiteral("StepBox"), 1, 1000000, step);
-    TemperatureFromEdit = MakeEdit(this, QStringLiteral("TemperatureFromEdit"), Real(0));
-    TemperatureToEdit = MakeEdit(this, QStringLiteral("TemperatureToEdit"), Real(1.5));
-    TemperatureStepEdit = MakeEdit(this, QStringLiteral("TemperatureStepEdit"), Real(0.1));
-    for (QLineEdit* edit : {TemperatureFromEdit, TemperatureToEdit, TemperatureStepEdit})
+PhaseDialog::PhaseDialog(QWidget* owner, int columns, int rows)
+    : ExperimentDialog(owner, QStringLiteral("PhaseDialog"), QStringLiteral("Phasendiagramm"),
+                       PhaseDescription(), columns, rows, QStringLiteral("phasendiagramm.csv")) {
+    QFormLayout* form = MakeForm([this](const Parameter& parameter, QFormLayout&) -> QLayout* {
+        return parameter.Key == "rule" ? MakeRuleRow() : nullptr;
+    });
+    for (QLineEdit* edit : Edits("temperature"))
         edit->setMaximumWidth(80);
-    NoiseEdit = MakeEdit(this, QStringLiteral("NoiseEdit"), Real(10));
-    TrialsBox = MakeBox(this, QStringLiteral("TrialsBox"), 1, 100000, 20);
-    StepFactorBox = MakeBox(this, QStringLiteral("StepFactorBox"), 0, 100000, 10);
-    SeedEdit = MakeEdit(this, QStringLiteral("SeedEdit"), QString());
-    SeedEdit->setPlaceholderText(QStringLiteral("leer: aus der Uhr"));
-    RuleBox = new QComboBox(this);
-    RuleBox->setObjectName(QStringLiteral("RuleBox"));
-    for (const RuleEntry& entry : RuleTable())
-        RuleBox->addItem(QString::fromUtf8(entry.Caption));
-    DegreeEdit = MakeEdit(this, QStringLiteral("DegreeEdit"), QStringLiteral("3"));
-    SharpnessEdit = MakeEdit(this, QStringLiteral("SharpnessEdit"), Real(neurons));
-    for (QLineEdit* edit : {DegreeEdit, SharpnessEdit})
-        edit->setMaximumWidth(100);
-
-    auto* form = new QFormLayout();
-    auto* size = new QHBoxLayout();
-    size->addWidget(ColumnsBox);
-    size->addWidget(new QLabel(QStringLiteral("x"), this));
-    size->addWidget(RowsBox);
-    size->addStretch();
-    form->addRow(QStringLiteral("Neuronenmatrix (Spalten x Zeilen):"), size);
-    form->addRow(QStringLiteral("Anzahl der Muster P von:"),
-                 RangeRow(this, FromBox, ToBox, StepBox));
-    form->addRow(QStringLiteral("Temperatur T von:"),
-                 RangeRow(this, TemperatureFromEdit, TemperatureToEdit, TemperatureStepEdit));
-    form->addRow(QStringLiteral("Gestörte Neuronen in Prozent:"), NoiseEdit);
-    form->addRow(QStringLiteral("Versuche je Punkt:"), TrialsBox);
-    form->addRow(QStringLiteral("Schrittfaktor (Schritte je Neuron):"), StepFactorBox);
-    form->addRow(QStringLiteral("Startwert des Zufallsgenerators:"), SeedEdit);
-    auto* rule = new QHBoxLayout();
-    rule->addWidget(RuleBox);
-    const auto parameter = [&](const QString& text, QLineEdit* edit) {
-        auto* label = new QLabel(text, this);
-        label->setBuddy(edit);
-        rule->addWidget(label);
-        rule->addWidget(edit);
-    };
-    parameter(QStringLiteral("Grad n:"), DegreeEdit);
-    parameter(QStringLiteral("Schärfe β:"), SharpnessEdit);
-    rule->addStretch();
-    form->addRow(QStringLiteral("Lernregel:"), rule);
-
-    const ExperimentButtons made = MakeExperimentButtons(this);
-    StartButton = made.Start;
-    SaveButton = made.Save;
-    QHBoxLayout* buttons = made.Row;
-
-    Status = MakeExperimentStatus(this);
 
     QChart* chart =
         MakeChart(QStringLiteral("PhaseChart"),
@@ -244,25 +178,48 @@ PhaseDialog::PhaseDialog(QWidget* owner, int columns, int rows) : QDialog(owner)
     picture->addWidget(Chart, 1);
     picture->addWidget(new ColourScale(this));
 
-    QVBoxLayout* layout = ScrollingLayout(*this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    layout->addWidget(Status);
-    layout->addLayout(picture, 1);
+    LayOut(form, {}, picture);
 
     connect(StartButton, &QPushButton::clicked, this, &PhaseDialog::Start);
-    connect(SaveButton, &QPushButton::clicked, this, &PhaseDialog::SaveTableClick);
-    connect(ColumnsBox, &QSpinBox::valueChanged, this, &PhaseDialog::FollowGrid);
-    connect(RowsBox, &QSpinBox::valueChanged, this, &PhaseDialog::FollowGrid);
+    connect(Box("columns"), &QSpinBox::valueChanged, this, &PhaseDialog::FollowGrid);
+    connect(Box("rows"), &QSpinBox::valueChanged, this, &PhaseDialog::FollowGrid);
     connect(RuleBox, &QComboBox::currentIndexChanged, this, &PhaseDialog::FollowRule);
     FollowRule();
 
-    TableSetup.Capacity.Columns = ColumnsBox->value();
-    TableSetup.Capacity.Rows = RowsBox->value();
-    TableSetup.Capacity.PatternsFrom = FromBox->value();
-    TableSetup.Capacity.PatternsTo = ToBox->value();
-    TableSetup.Capacity.PatternsStep = StepBox->value();
+    TableSetup.Capacity.Columns = Box("columns")->value();
+    TableSetup.Capacity.Rows = Box("rows")->value();
+    ReadRange("patterns", TableSetup.Capacity.PatternsFrom, TableSetup.Capacity.PatternsTo,
+              TableSetup.Capacity.PatternsStep);
     Frame(TableSetup);
+}
+
+QLayout* PhaseDialog::MakeRuleRow() {
+    RuleBox = new QComboBox(this);
+    RuleBox->setObjectName(QStringLiteral("RuleBox"));
+    auto* rule = new QHBoxLayout();
+    rule->addWidget(RuleBox);
+    const double neurons =
+        static_cast<double>(static_cast<long long>(Box("columns")->value()) * Box("rows")->value());
+    for (const RuleEntry& entry : RuleTable()) {
+        RuleBox->addItem(QString::fromUtf8(entry.Caption));
+        const RuleParameter* parameter = entry.Parameter;
+        if (parameter == nullptr)
+            continue;
+        QLineEdit* edit =
+            MakeEdit(this, QString::fromLatin1(parameter->Field) + QStringLiteral("Edit"),
+                     Real(parameter->ZeroIsN ? neurons : parameter->Get(LearningRule{entry.Kind})));
+        edit->setMaximumWidth(100);
+        ParameterEdits.push_back(edit);
+        // "der Grad n" labels its field "Grad n:".
+        const QString named = QString::fromUtf8(parameter->Named);
+        auto* label =
+            new QLabel(named.mid(named.indexOf(QLatin1Char(' ')) + 1) + QLatin1Char(':'), this);
+        label->setBuddy(edit);
+        rule->addWidget(label);
+        rule->addWidget(edit);
+    }
+    rule->addStretch();
+    return rule;
 }
 
 PhaseDialog::~PhaseDialog() = default;
@@ -270,18 +227,17 @@ PhaseDialog::~PhaseDialog() = default;
 PhaseSetup PhaseDialog::Setup() const {
     PhaseSetup phase;
     CapacitySetup& setup = phase.Capacity;
-    setup.Columns = ColumnsBox->value();
-    setup.Rows = RowsBox->value();
-    setup.PatternsFrom = FromBox->value();
-    setup.PatternsTo = ToBox->value();
-    setup.PatternsStep = StepBox->value();
-    phase.TemperatureFrom = ReadReal(TemperatureFromEdit);
-    phase.TemperatureTo = ReadReal(TemperatureToEdit);
-    phase.TemperatureStep = ReadReal(TemperatureStepEdit);
-    setup.NoisePercent = ReadReal(NoiseEdit);
-    setup.Trials = TrialsBox->value();
-    setup.StepFactor = StepFactorBox->value();
-    setup.Seed = ReadSeed(*SeedEdit);
+    setup.Columns = Box("columns")->value();
+    setup.Rows = Box("rows")->value();
+    ReadRange("patterns", setup.PatternsFrom, setup.PatternsTo, setup.PatternsStep);
+    const auto [low, high, by] = Edits("temperature");
+    phase.TemperatureFrom = ReadReal(low);
+    phase.TemperatureTo = ReadReal(high);
+    phase.TemperatureStep = ReadReal(by);
+    setup.NoisePercent = ReadReal(Edit("noise"));
+    setup.Trials = Box("trials")->value();
+    setup.StepFactor = Box("step-factor")->value();
+    setup.Seed = Seed();
     setup.Threads = 0;
     const RuleEntry& entry = RuleTable()[RuleBox->currentIndex()];
     LearningRule rule{entry.Kind};
@@ -299,51 +255,43 @@ PhaseSetup PhaseDialog::Setup() const {
 
 void PhaseDialog::Start() {
     PhaseSetup setup;
-    if (!ReadOrSay([&] {
+    const std::vector<PhaseRow> before = Table;
+    const PhaseSetup beforeSetup = TableSetup;
+    PhaseResult result;
+    std::uint64_t run = 0;
+    const bool ran = Run(
+        [&] {
             setup = Setup();
             CheckSetup(setup);
-        }))
+            // The map of the new grid, filled in as the rows arrive.
+            ShowTable(setup, {});
+            SaveButton->setEnabled(false);
+            run = Running = ++Runs;
+        },
+        QStringLiteral("Phasendiagramm ..."),
+        [&] {
+            return std::ssize(PatternCounts(setup.Capacity)) * std::ssize(Temperatures(setup)) *
+                   setup.Capacity.Trials;
+        },
+        [this, run = &run, &setup, &result](WorkControl& control) {
+            PhaseControl watch;
+            watch.Cancel = &control.Cancel;
+            watch.Progress = [&control](std::int64_t done, std::int64_t) { control.Done = done; };
+            // The rows go to the window by its event loop, each a copy of its own.
+            watch.RowDone = [this, number = *run](const PhaseRow& row) {
+                QMetaObject::invokeMethod(
+                    this, [this, number, row] { RowArrived(number, row); }, Qt::QueuedConnection);
+            };
+            result = RunPhase(setup, watch);
+        },
+        [&] {
+            Running = 0;
+            ShowTable(beforeSetup, before);
+        });
+    if (!ran)
         return;
     const std::int64_t counts = std::ssize(PatternCounts(setup.Capacity));
     const std::int64_t temperatures = std::ssize(Temperatures(setup));
-    const std::int64_t total = counts * temperatures * setup.Capacity.Trials;
-    const std::vector<PhaseRow> before = Table;
-    const PhaseSetup beforeSetup = TableSetup;
-    ShowTable(setup, {});
-    SaveButton->setEnabled(false);
-    Running = ++Runs;
-    PhaseResult result;
-    const auto restore = [&] {
-        Running = 0;
-        ShowTable(beforeSetup, before);
-    };
-    try {
-        const std::uint64_t run = Running;
-        Work->Run(QStringLiteral("Phasendiagramm ..."), total,
-                  [this, run, &setup, &result](WorkControl& control) {
-                      PhaseControl watch;
-                      watch.Cancel = &control.Cancel;
-                      watch.Progress = [&control](std::int64_t done, std::int64_t) {
-                          control.Done = done;
-                      };
-                      // The rows go to the window by its event loop, each a copy of its own.
-                      watch.RowDone = [this, run](const PhaseRow& row) {
-                          QMetaObject::invokeMethod(
-                              this, [this, run, row] { RowArrived(run, row); },
-                              Qt::QueuedConnection);
-                      };
-                      result = RunPhase(setup, watch);
-                  });
-    } catch (const std::bad_alloc&) {
-        restore();
-        ShowMessage(QStringLiteral("Der Speicher reicht für Netze dieser Größe nicht."));
-        return;
-    } catch (const std::invalid_argument& error) {
-        // A rule that cannot learn the trials' patterns says why.
-        restore();
-        ShowMessage(QString::fromStdString(error.what()));
-        return;
-    }
     Running = 0;
     ShowTable(setup, std::move(result.Rows));
     const QString seed = QString::number(setup.Capacity.Seed);
@@ -435,15 +383,21 @@ void PhaseDialog::Paint(const PhaseRow& row) {
 }
 
 void PhaseDialog::FollowGrid() {
-    // β stands for N until the user types one of their own.
-    if (!SharpnessEdit->isModified())
-        SharpnessEdit->setText(Real(
-            static_cast<double>(static_cast<long long>(ColumnsBox->value()) * RowsBox->value())));
+    // A parameter standing for N follows the grid until the user types one of their own.
+    const double neurons =
+        static_cast<double>(static_cast<long long>(Box("columns")->value()) * Box("rows")->value());
+    for (const RuleEntry& entry : RuleTable()) {
+        if (entry.Parameter == nullptr || !entry.Parameter->ZeroIsN)
+            continue;
+        QLineEdit* edit = FieldOf(*entry.Parameter);
+        if (!edit->isModified())
+            edit->setText(Real(neurons));
+    }
 }
 
 void PhaseDialog::FollowRule() {
     const RuleParameter* used = RuleTable()[RuleBox->currentIndex()].Parameter;
-    for (QLineEdit* edit : {DegreeEdit, SharpnessEdit})
+    for (QLineEdit* edit : ParameterEdits)
         edit->setEnabled(used != nullptr && edit == FieldOf(*used));
 }
 
@@ -451,14 +405,8 @@ QLineEdit* PhaseDialog::FieldOf(const RuleParameter& parameter) const {
     return findChild<QLineEdit*>(QString::fromLatin1(parameter.Field) + QStringLiteral("Edit"));
 }
 
-void PhaseDialog::SaveTableClick() {
-    const QString fileName = AskTableFile(this, QStringLiteral("phasendiagramm.csv"));
-    if (!fileName.isEmpty())
-        SaveTable(fileName);
-}
-
-bool PhaseDialog::SaveTable(const QString& fileName) {
-    return SaveTableFile(fileName, [this] { return PhaseCsv(Table, TableSetup); });
+std::string PhaseDialog::TableCsv() const {
+    return PhaseCsv(Table, TableSetup);
 }
 
 } // namespace ormasto

@@ -3,9 +3,9 @@
 
 #include "lab/Phase.h"
 #include "lab/Textbook.h"
+#include "ui/experiments/ExperimentDialog.h"
 
 #include <QColor>
-#include <QDialog>
 #include <QGraphicsObject>
 #include <QImage>
 #include <QRectF>
@@ -13,25 +13,22 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class QAbstractSeries;
 class QChart;
 class QChartView;
 class QComboBox;
-class QLabel;
+class QLayout;
 class QLineEdit;
 class QLineSeries;
-class QPushButton;
 class QScatterSeries;
-class QSpinBox;
 class QValueAxis;
 
 namespace ormasto {
 
 struct RuleParameter;
-
-class BackgroundWork;
 
 /* The colour of a mean overlap on the heat map's scale, dark blue at 0 through green to yellow
    at 1; below 0 as 0, above 1 as 1. */
@@ -79,7 +76,7 @@ protected:
    table as PhaseCsv writes it. Every trial builds its own network: the dialog never sees the
    user's. Its generators are the lab's, seeded from the seed typed or, when the field is
    empty, from the clock, and the seed is told after the run. */
-class PhaseDialog : public QDialog {
+class PhaseDialog : public ExperimentDialog {
     Q_OBJECT
 
 public:
@@ -98,9 +95,6 @@ public:
     /* Runs the experiment of the fields, as "Starten" does. A setup that cannot run gets a
        message box saying why, and the table shown stays. */
     void Start();
-    /* Writes the table to fileName atomically, as PhaseCsv writes the rows of their setup;
-       false, with a message box, when that fails (the file is then as it was). */
-    bool SaveTable(const QString& fileName);
 
     /* Shows rows as a run of setup gave them, or the first of them: the heat map,
        "Tabelle speichern ...". Rows that are no cell of the setup's grid are not drawn. */
@@ -119,7 +113,9 @@ public:
     static constexpr double CriticalLoad = HebbRetrievalLoad;
 
 private:
-    void SaveTableClick();
+    std::string TableCsv() const override;
+    /* The row of the one learning rule and its parameters. */
+    QLayout* MakeRuleRow();
     void FollowGrid();
     void FollowRule();
     /* The field of a rule's parameter, by its object name. */
@@ -129,31 +125,14 @@ private:
     void Paint(const PhaseRow& row);
     void RowArrived(std::uint64_t run, const PhaseRow& row);
 
-    QSpinBox* ColumnsBox = nullptr;
-    QSpinBox* RowsBox = nullptr;
-    QSpinBox* FromBox = nullptr;
-    QSpinBox* ToBox = nullptr;
-    QSpinBox* StepBox = nullptr;
-    QLineEdit* TemperatureFromEdit = nullptr;
-    QLineEdit* TemperatureToEdit = nullptr;
-    QLineEdit* TemperatureStepEdit = nullptr;
-    QLineEdit* NoiseEdit = nullptr;
-    QSpinBox* TrialsBox = nullptr;
-    QSpinBox* StepFactorBox = nullptr;
-    QLineEdit* SeedEdit = nullptr;
-    QComboBox* RuleBox = nullptr; // in the order of RuleKind
-    QLineEdit* DegreeEdit = nullptr;
-    QLineEdit* SharpnessEdit = nullptr;
-    QPushButton* StartButton = nullptr;
-    QPushButton* SaveButton = nullptr;
-    QLabel* Status = nullptr;
+    QComboBox* RuleBox = nullptr;           // in the order of the rule table
+    std::vector<QLineEdit*> ParameterEdits; // of the rules that take one, in the table's order
     QChartView* Chart = nullptr;
     QValueAxis* LoadAxis = nullptr;
     QValueAxis* TemperatureAxis = nullptr;
     QLineSeries* CriticalLine = nullptr;
     QScatterSeries* CriticalLoadMark = nullptr;
     HeatMapLayer* Layer = nullptr;
-    BackgroundWork* Work = nullptr;
 
     std::vector<PhaseRow> Table;
     PhaseSetup TableSetup;          // of the run that gave the table; before any, the grid offered
