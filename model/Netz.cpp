@@ -36,6 +36,13 @@ int CheckedCount(int x, int y) {
     return static_cast<int>(n);
 }
 
+const PairwiseWeights& PairwiseOf(const Coupling& coupling) {
+    const PairwiseWeights* weights = coupling.Pairwise();
+    if (weights == nullptr)
+        throw std::logic_error("Ein dichtes Gedächtnis hat keine paarweisen Gewichte.");
+    return *weights;
+}
+
 } // namespace
 
 Net::Net(int x, int y)
@@ -369,10 +376,20 @@ std::uint64_t Net::WeightTextSize() const {
 }
 
 const PairwiseWeights& Net::Weights() const {
-    const PairwiseWeights* weights = Coupled->Pairwise();
-    if (weights == nullptr)
-        throw std::logic_error("Ein dichtes Gedächtnis hat keine paarweisen Gewichte.");
-    return *weights;
+    return PairwiseOf(*Coupled);
+}
+
+void CopyWeights(const Net& net, std::span<double> out, const std::atomic<bool>* cancel) {
+    const PairwiseWeights& weights = PairwiseOf(net.GetCoupling());
+    const auto n = static_cast<std::size_t>(net.NeuronCount());
+    if (out.size() != n * n)
+        throw std::invalid_argument("CopyWeights: the buffer is not N x N");
+    for (std::size_t i = 0; i < n && !(cancel != nullptr && *cancel); ++i) {
+        out[i * n + i] = 0;
+        for (std::size_t j = i + 1; j < n; ++j)
+            out[i * n + j] = out[j * n + i] =
+                weights.Weight(static_cast<int>(i), static_cast<int>(j));
+    }
 }
 
 } // namespace ormasto

@@ -216,4 +216,9 @@ private:
     std::uint64_t Stamp = 0;
 };
 
+/* Every weight of the network into `out`, N rows of N by neuron index with zeros on the
+   diagonal, as GetWeight gives them; stops between rows once *cancel turned true. Throws
+   std::logic_error, writing nothing, where the coupling has no pairwise weights. */
+void CopyWeights(const Net& net, std::span<double> out, const std::atomic<bool>* cancel = nullptr);
+
 } // namespace ormasto

@@ -5,6 +5,7 @@
 #include "lab/RuleCodes.h"
 #include "model/Netz.h"
 #include "model/Rule.h"
+#include "model/RuleTable.h"
 #include "model/Synchronous.h"
 #include "platform/Memory.h"
 #include "platform/Random.h"
@@ -34,16 +35,20 @@ namespace ormasto::binding {
 
 namespace {
 
-/* The rule of learn's arguments by the code that ReadRuleCode reads and checks: "dense" takes
-   the degree, "exp" the sharpness beta (None: N). */
+/* The rule of learn's arguments by the code that ReadRuleCode reads and checks: a rule's name
+   without its parameter takes it from `degree` where it is a whole number, from `beta` (None:
+   the rule's own default) where it is a real. */
 ormasto::LearningRule RuleOf(const std::string& name, int degree, std::optional<double> beta) {
-    if (name == "dense")
-        return ormasto::ReadRuleCode("dense:" + std::to_string(degree));
-    if (name != "exp" || !beta)
+    const ormasto::RuleEntry* entry = ormasto::EntryOfCode(name);
+    if (entry == nullptr || entry->Parameter == nullptr || name.find(':') != std::string::npos)
+        return ormasto::ReadRuleCode(name);
+    const std::optional<double> value =
+        entry->Parameter->Whole ? std::optional<double>(degree) : beta;
+    if (!value)
         return ormasto::ReadRuleCode(name);
     char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, *beta).ptr;
-    return ormasto::ReadRuleCode("exp:" + std::string(digits, end));
+    const auto end = std::to_chars(digits, digits + sizeof digits, *value).ptr;
+    return ormasto::ReadRuleCode(name + ":" + std::string(digits, end));
 }
 
 const char* EndName(ormasto::SweepEnd end) {
@@ -131,16 +136,8 @@ py::array_t<double> Weights(const PyNet& self) {
         throw py::error_already_set();
     }
     py::array_t<double> array({static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(n)});
-    double* out = array.mutable_data();
-    Interruptible([&](const std::atomic<bool>* cancel) {
-        const int size = net.NeuronCount();
-        for (int i = 0; i < size && !*cancel; ++i) {
-            out[static_cast<std::size_t>(i) * n + i] = 0;
-            for (int j = i + 1; j < size; ++j)
-                out[static_cast<std::size_t>(i) * n + j] =
-                    out[static_cast<std::size_t>(j) * n + i] = net.GetWeight(i, j);
-        }
-    });
+    const std::span<double> out(array.mutable_data(), n * n);
+    Interruptible([&](const std::atomic<bool>* cancel) { ormasto::CopyWeights(net, out, cancel); });
     return array;
 }
 
