@@ -14,6 +14,8 @@ namespace {
 constexpr double Whole = std::numeric_limits<int>::max();
 // No bound above but the finite numbers.
 constexpr double Endless = std::numeric_limits<double>::max();
+// One temperature or a range of them, refused alike.
+constexpr const char* NoTemperature = "Die Temperatur muss eine Zahl von mindestens 0 sein.";
 constexpr double AboveZero = std::numeric_limits<double>::denorm_min();
 
 /* In the dialog where `shown`; the basin dialog runs on the user's network, of its own size. */
@@ -160,7 +162,7 @@ ExperimentDescription MakeCapacity() {
                       "Schritte",
               .ValueName = "T",
               .Type = ParameterType::Real,
-              .Value = {0, Endless, "Die Temperatur muss eine Zahl von mindestens 0 sein."},
+              .Value = {0, Endless, NoTemperature},
               .Default = "0",
               .Label = "Temperatur T:",
               .Field = "TemperatureEdit"},
@@ -187,7 +189,7 @@ ExperimentDescription MakePhase() {
                       "SCHRITT, bei T > 0 genau Schrittfaktor mal N Schritte",
               .ValueName = "VON[:BIS[:SCHRITT]]",
               .Type = ParameterType::RealRange,
-              .Value = {0, Endless, "Die Temperaturen müssen Zahlen von mindestens 0 sein."},
+              .Value = {0, Endless, NoTemperature},
               .Default = "0:1.5:0.1",
               .Label = "Temperatur T von:",
               .Field = "Temperature%Edit",

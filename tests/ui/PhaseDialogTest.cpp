@@ -394,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadField{"TemperatureEmpty", "TemperatureToEdit", "", InvalidValues},
                     BadField{"TemperatureHuge", "TemperatureToEdit", "1E999", InvalidValues},
                     BadField{"TemperatureNegative", "TemperatureFromEdit", "-0.1",
-                             "Die Temperaturen müssen Zahlen von mindestens 0 sein."},
+                             "Die Temperatur muss eine Zahl von mindestens 0 sein."},
                     BadField{"TemperaturesBackwards", "TemperatureFromEdit", "1",
                              "Die höchste Temperatur darf nicht kleiner als die niedrigste sein."},
                     BadField{"TemperatureStepZero", "TemperatureStepEdit", "0",
