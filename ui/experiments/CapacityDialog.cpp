@@ -59,12 +59,6 @@ QString ShortRuleName(const LearningRule& rule) {
     return QString::fromUtf8(EntryOf(rule).ShortName);
 }
 
-/* The dialog's field of a rule's parameter, by its object name. */
-QLineEdit* FieldOf(const QWidget& dialog, const RuleParameter& parameter) {
-    return dialog.findChild<QLineEdit*>(QString::fromLatin1(parameter.Field) +
-                                        QStringLiteral("Edit"));
-}
-
 QPen CurvePen(const LearningRule& rule, bool dashed) {
     QPen pen(RuleColour(rule), 2);
     pen.setCapStyle(Qt::FlatCap);
@@ -118,8 +112,8 @@ CapacityDialog::CapacityDialog(QWidget* owner, int columns, int rows, StoredPatt
 
     connect(StartButton, &QPushButton::clicked, this, &CapacityDialog::Start);
     connect(LogAxisBox, &QCheckBox::toggled, this, &CapacityDialog::Plot);
-    connect(Box("columns"), &QSpinBox::valueChanged, this, &CapacityDialog::FollowGrid);
-    connect(Box("rows"), &QSpinBox::valueChanged, this, &CapacityDialog::FollowGrid);
+    connect(Box("columns"), &QSpinBox::valueChanged, this, &CapacityDialog::FollowGridInRuleFields);
+    connect(Box("rows"), &QSpinBox::valueChanged, this, &CapacityDialog::FollowGridInRuleFields);
     connect(PatternsBox, &QComboBox::currentIndexChanged, this, &CapacityDialog::UsePatterns);
     Plot();
 }
@@ -136,8 +130,6 @@ QComboBox* CapacityDialog::MakePatternsBox() {
 }
 
 QLayout* CapacityDialog::MakeRuleRows() {
-    const long long neurons =
-        static_cast<long long>(std::max(StoredColumns, 1)) * std::max(StoredRows, 1);
     auto* rules = new QGridLayout();
     auto* plain = new QHBoxLayout();
     int row = 0;
@@ -155,19 +147,12 @@ QLayout* CapacityDialog::MakeRuleRows() {
             plain->addWidget(box);
             continue;
         }
-        QLineEdit* edit =
-            MakeEdit(this, QString::fromLatin1(parameter->Field) + QStringLiteral("Edit"),
-                     Real(parameter->ValueOf(LearningRule{entry.Kind}, static_cast<int>(neurons))));
+        QLabel* label = nullptr;
+        QLineEdit* edit = MakeRuleField(entry, label);
         edit->setEnabled(false);
-        edit->setMaximumWidth(100);
         connect(box, &QCheckBox::toggled, edit, &QWidget::setEnabled);
         setTabOrder(before, edit);
         before = edit;
-        // "der Grad n" labels its field "Grad n:".
-        const QString named = QString::fromUtf8(parameter->Named);
-        auto* label =
-            new QLabel(named.mid(named.indexOf(QLatin1Char(' ')) + 1) + QLatin1Char(':'), this);
-        label->setBuddy(edit);
         ++row;
         rules->addWidget(box, row, 0);
         rules->addWidget(label, row, 1);
@@ -200,7 +185,7 @@ CapacitySetup CapacityDialog::Setup() const {
         LearningRule rule{RuleTable()[k].Kind};
         if (const RuleParameter* parameter = RuleTable()[k].Parameter) {
             const std::optional<double> value =
-                parameter->ReadField(FieldOf(*this, *parameter)->text().toStdString());
+                parameter->ReadField(RuleField(*parameter)->text().toStdString());
             if (!value)
                 throw ConvertError("parameter out of range");
             parameter->Set(rule, *value);
@@ -309,19 +294,6 @@ void CapacityDialog::ReadDynamics(CapacitySetup& setup) const {
     // The range of T and the mode's condition are CheckSetup's, which names them.
     setup.Temperature = StrToFloat(TemperatureEdit->text().toStdString());
     setup.Update = UpdateBox->currentIndex() == 1 ? UpdateMode::Sync : UpdateMode::Async;
-}
-
-void CapacityDialog::FollowGrid() {
-    // A parameter standing for N follows the grid until the user types one of their own.
-    const double neurons =
-        static_cast<double>(static_cast<long long>(Box("columns")->value()) * Box("rows")->value());
-    for (const RuleEntry& entry : RuleTable()) {
-        if (entry.Parameter == nullptr || !entry.Parameter->ZeroIsN)
-            continue;
-        QLineEdit* edit = FieldOf(*this, *entry.Parameter);
-        if (!edit->isModified())
-            edit->setText(Real(neurons));
-    }
 }
 
 void CapacityDialog::FitCurves(std::size_t count) {

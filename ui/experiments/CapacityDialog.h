@@ -87,7 +87,6 @@ private:
     void Plot();
     void FitCurves(std::size_t count);
     void UseLoadAxis();
-    void FollowGrid();
     /* The grid fixed to the stored patterns' and P up to their number while they are chosen. */
     void UsePatterns();
     /* The status after a run of the stored patterns beside random ones: how many of each the

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/experiments/ExperimentDialog.h"
 
+#include "model/RuleTable.h"
+
 #include "ui/widgets/BackgroundWork.h"
 #include "ui/widgets/Fields.h"
 #include "ui/widgets/Numbers.h"
@@ -259,6 +261,36 @@ void ExperimentDialog::SaveTableClick() {
 
 bool ExperimentDialog::SaveTable(const QString& fileName) {
     return SaveTableFile(fileName, [this] { return TableCsv(); });
+}
+
+QLineEdit* ExperimentDialog::MakeRuleField(const RuleEntry& entry, QLabel*& label) {
+    const RuleParameter& parameter = *entry.Parameter;
+    const auto neurons =
+        static_cast<double>(static_cast<long long>(Box("columns")->value()) * Box("rows")->value());
+    QLineEdit* edit =
+        MakeEdit(this, QString::fromLatin1(parameter.Field) + QStringLiteral("Edit"),
+                 Real(parameter.ZeroIsN ? neurons : parameter.Get(LearningRule{entry.Kind})));
+    edit->setMaximumWidth(100);
+    const QString named = QString::fromUtf8(parameter.Named);
+    label = new QLabel(named.mid(named.indexOf(QLatin1Char(' ')) + 1) + QLatin1Char(':'), this);
+    label->setBuddy(edit);
+    return edit;
+}
+
+QLineEdit* ExperimentDialog::RuleField(const RuleParameter& parameter) const {
+    return findChild<QLineEdit*>(QString::fromLatin1(parameter.Field) + QStringLiteral("Edit"));
+}
+
+void ExperimentDialog::FollowGridInRuleFields() {
+    const auto neurons =
+        static_cast<double>(static_cast<long long>(Box("columns")->value()) * Box("rows")->value());
+    for (const RuleEntry& entry : RuleTable()) {
+        if (entry.Parameter == nullptr || !entry.Parameter->ZeroIsN)
+            continue;
+        QLineEdit* edit = RuleField(*entry.Parameter);
+        if (!edit->isModified())
+            edit->setText(Real(neurons));
+    }
 }
 
 } // namespace ormasto

@@ -27,6 +27,8 @@ class QWidget;
 namespace ormasto {
 
 class BackgroundWork;
+struct RuleEntry;
+struct RuleParameter;
 struct WorkControl;
 
 /* The frame of the experiments' dialogs: a form of the fields that the experiment's description
@@ -74,6 +76,13 @@ protected:
     void ReadRange(std::string_view key, int& from, int& to, int& step) const;
     /* The seed typed, or one from the clock; ConvertError as ReadSeed throws. */
     std::uint64_t Seed() const;
+
+    /* The field of a rule's parameter, "<Field>Edit", holding the rule's default (N on the
+       grid offered where 0 stands for N), and its label, "Grad n:" for "der Grad n". */
+    QLineEdit* MakeRuleField(const RuleEntry& entry, QLabel*& label);
+    QLineEdit* RuleField(const RuleParameter& parameter) const;
+    /* The parameters that stand for N follow the grid's boxes until the user types one. */
+    void FollowGridInRuleFields();
 
     /* Reads and checks the setup as ReadOrSay does; then runs work in the background under
        `label` with progress out of `total`. false, with the message box the user reads, where

@@ -181,8 +181,8 @@ PhaseDialog::PhaseDialog(QWidget* owner, int columns, int rows)
     LayOut(form, {}, picture);
 
     connect(StartButton, &QPushButton::clicked, this, &PhaseDialog::Start);
-    connect(Box("columns"), &QSpinBox::valueChanged, this, &PhaseDialog::FollowGrid);
-    connect(Box("rows"), &QSpinBox::valueChanged, this, &PhaseDialog::FollowGrid);
+    connect(Box("columns"), &QSpinBox::valueChanged, this, &PhaseDialog::FollowGridInRuleFields);
+    connect(Box("rows"), &QSpinBox::valueChanged, this, &PhaseDialog::FollowGridInRuleFields);
     connect(RuleBox, &QComboBox::currentIndexChanged, this, &PhaseDialog::FollowRule);
     FollowRule();
 
@@ -198,23 +198,13 @@ QLayout* PhaseDialog::MakeRuleRow() {
     RuleBox->setObjectName(QStringLiteral("RuleBox"));
     auto* rule = new QHBoxLayout();
     rule->addWidget(RuleBox);
-    const double neurons =
-        static_cast<double>(static_cast<long long>(Box("columns")->value()) * Box("rows")->value());
     for (const RuleEntry& entry : RuleTable()) {
         RuleBox->addItem(QString::fromUtf8(entry.Caption));
-        const RuleParameter* parameter = entry.Parameter;
-        if (parameter == nullptr)
+        if (entry.Parameter == nullptr)
             continue;
-        QLineEdit* edit =
-            MakeEdit(this, QString::fromLatin1(parameter->Field) + QStringLiteral("Edit"),
-                     Real(parameter->ZeroIsN ? neurons : parameter->Get(LearningRule{entry.Kind})));
-        edit->setMaximumWidth(100);
+        QLabel* label = nullptr;
+        QLineEdit* edit = MakeRuleField(entry, label);
         ParameterEdits.push_back(edit);
-        // "der Grad n" labels its field "Grad n:".
-        const QString named = QString::fromUtf8(parameter->Named);
-        auto* label =
-            new QLabel(named.mid(named.indexOf(QLatin1Char(' ')) + 1) + QLatin1Char(':'), this);
-        label->setBuddy(edit);
         rule->addWidget(label);
         rule->addWidget(edit);
     }
@@ -243,7 +233,7 @@ PhaseSetup PhaseDialog::Setup() const {
     LearningRule rule{entry.Kind};
     if (const RuleParameter* parameter = entry.Parameter) {
         const std::optional<double> value =
-            parameter->ReadField(FieldOf(*parameter)->text().toStdString());
+            parameter->ReadField(RuleField(*parameter)->text().toStdString());
         if (!value)
             throw ConvertError("parameter out of range");
         parameter->Set(rule, *value);
@@ -382,27 +372,10 @@ void PhaseDialog::Paint(const PhaseRow& row) {
     Layer->SetImage(Cells, CellSpans);
 }
 
-void PhaseDialog::FollowGrid() {
-    // A parameter standing for N follows the grid until the user types one of their own.
-    const double neurons =
-        static_cast<double>(static_cast<long long>(Box("columns")->value()) * Box("rows")->value());
-    for (const RuleEntry& entry : RuleTable()) {
-        if (entry.Parameter == nullptr || !entry.Parameter->ZeroIsN)
-            continue;
-        QLineEdit* edit = FieldOf(*entry.Parameter);
-        if (!edit->isModified())
-            edit->setText(Real(neurons));
-    }
-}
-
 void PhaseDialog::FollowRule() {
     const RuleParameter* used = RuleTable()[RuleBox->currentIndex()].Parameter;
     for (QLineEdit* edit : ParameterEdits)
-        edit->setEnabled(used != nullptr && edit == FieldOf(*used));
-}
-
-QLineEdit* PhaseDialog::FieldOf(const RuleParameter& parameter) const {
-    return findChild<QLineEdit*>(QString::fromLatin1(parameter.Field) + QStringLiteral("Edit"));
+        edit->setEnabled(used != nullptr && edit == RuleField(*used));
 }
 
 std::string PhaseDialog::TableCsv() const {

@@ -116,10 +116,7 @@ private:
     std::string TableCsv() const override;
     /* The row of the one learning rule and its parameters. */
     QLayout* MakeRuleRow();
-    void FollowGrid();
     void FollowRule();
-    /* The field of a rule's parameter, by its object name. */
-    QLineEdit* FieldOf(const RuleParameter& parameter) const;
     /* The empty map of the setup's cells and the axes around them. */
     void Frame(const PhaseSetup& setup);
     void Paint(const PhaseRow& row);
