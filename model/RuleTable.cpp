@@ -93,6 +93,7 @@ std::uint64_t NoPeak(std::uint64_t, std::uint64_t) {
 
 const RuleParameter Degree{
     .Named = "der Grad n",
+    .Label = "Grad n",
     .Symbol = "n",
     .Placeholder = "N",
     .Usage = "dense:N, N von 2 bis 10",
@@ -107,6 +108,7 @@ const RuleParameter Degree{
 
 const RuleParameter Sharpness{
     .Named = "die Schärfe β",
+    .Label = "Schärfe β",
     .Symbol = "β",
     .Placeholder = "BETA",
     .Usage = "exp:BETA, BETA > 0",

@@ -18,6 +18,7 @@ class Coupling;
 /* The one parameter a rule may take, with its bounds and its one check. */
 struct RuleParameter {
     const char* Named;       // as a sentence names it: "der Grad n", "die Schärfe β"
+    const char* Label;       // before its dialog field: "Grad n", "Schärfe β"
     const char* Symbol;      // in the rule's name: "n", "β"
     const char* Placeholder; // in the code's usage: "N", "BETA"
     const char* Usage;       // the code with its bounds: "dense:N, N von 2 bis 10"

@@ -53,19 +53,23 @@ RuleDialog::RuleDialog(QWidget* owner, const LearningRule& last, int neurons)
         if (entry.Kind == last.Kind)
             RuleBox->setCurrentIndex(RuleBox->count() - 1);
     }
-    DegreeEdit = MakeEdit(this, QStringLiteral("DegreeEdit"), Text(IntToStr(last.Degree)));
-    SharpnessEdit = MakeEdit(this, QStringLiteral("SharpnessEdit"),
-                             Text(FloatToStr(last.Sharpness > 0 ? last.Sharpness : neurons)));
-
     auto* form = new QFormLayout();
     form->addRow(MakeLabel(this, QStringLiteral("RuleLabel"), QStringLiteral("&Regel:"), RuleBox),
                  RuleBox);
-    DegreeLabel =
-        MakeLabel(this, QStringLiteral("DegreeLabel"), QStringLiteral("&Grad n:"), DegreeEdit);
-    form->addRow(DegreeLabel, DegreeEdit);
-    SharpnessLabel = MakeLabel(this, QStringLiteral("SharpnessLabel"),
-                               QStringLiteral("&Schärfe β:"), SharpnessEdit);
-    form->addRow(SharpnessLabel, SharpnessEdit);
+    for (const RuleEntry& entry : RuleTable()) {
+        const RuleParameter* parameter = entry.Parameter;
+        if (parameter == nullptr)
+            continue;
+        const double value = parameter->ValueOf(last, neurons);
+        QLineEdit* edit = MakeEdit(
+            this, QString::fromLatin1(parameter->Field) + QStringLiteral("Edit"),
+            Text(parameter->Whole ? IntToStr(static_cast<int>(value)) : FloatToStr(value)));
+        QLabel* label = MakeLabel(
+            this, QString::fromLatin1(parameter->Field) + QStringLiteral("Label"),
+            QStringLiteral("&") + QString::fromUtf8(parameter->Label) + QLatin1Char(':'), edit);
+        form->addRow(label, edit);
+        Parameters.push_back({label, edit});
+    }
 
     LernenButton = new QPushButton(QStringLiteral("Lernen"), this);
     LernenButton->setObjectName(QStringLiteral("LernenButton"));
@@ -83,9 +87,12 @@ RuleDialog::RuleDialog(QWidget* owner, const LearningRule& last, int neurons)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(RuleBox, DegreeEdit);
-    setTabOrder(DegreeEdit, SharpnessEdit);
-    setTabOrder(SharpnessEdit, LernenButton);
+    QWidget* before = RuleBox;
+    for (const auto& [label, edit] : Parameters) {
+        setTabOrder(before, edit);
+        before = edit;
+    }
+    setTabOrder(before, LernenButton);
     setTabOrder(LernenButton, AbbrechenButton);
 
     connect(RuleBox, &QComboBox::currentIndexChanged, this, &RuleDialog::ShowKind);
@@ -97,8 +104,7 @@ RuleDialog::RuleDialog(QWidget* owner, const LearningRule& last, int neurons)
 
 void RuleDialog::ShowKind() {
     const RuleParameter* used = RuleTable()[RuleBox->currentIndex()].Parameter;
-    for (const auto& [label, edit] :
-         {std::pair{DegreeLabel, DegreeEdit}, std::pair{SharpnessLabel, SharpnessEdit}}) {
+    for (const auto& [label, edit] : Parameters) {
         const bool on = used != nullptr && edit == FieldOf(*used);
         label->setEnabled(on);
         edit->setEnabled(on);

@@ -6,6 +6,8 @@
 #include <QDialog>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -43,10 +45,8 @@ private:
     QLineEdit* FieldOf(const RuleParameter& parameter) const;
 
     QComboBox* RuleBox;
-    QLabel* DegreeLabel;
-    QLineEdit* DegreeEdit;
-    QLabel* SharpnessLabel;
-    QLineEdit* SharpnessEdit;
+    // The label and field of each rule's parameter, in the rule table's order.
+    std::vector<std::pair<QLabel*, QLineEdit*>> Parameters;
     QPushButton* LernenButton;
     QPushButton* AbbrechenButton;
 

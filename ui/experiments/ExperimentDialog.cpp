@@ -271,8 +271,7 @@ QLineEdit* ExperimentDialog::MakeRuleField(const RuleEntry& entry, QLabel*& labe
         MakeEdit(this, QString::fromLatin1(parameter.Field) + QStringLiteral("Edit"),
                  Real(parameter.ZeroIsN ? neurons : parameter.Get(LearningRule{entry.Kind})));
     edit->setMaximumWidth(100);
-    const QString named = QString::fromUtf8(parameter.Named);
-    label = new QLabel(named.mid(named.indexOf(QLatin1Char(' ')) + 1) + QLatin1Char(':'), this);
+    label = new QLabel(QString::fromUtf8(parameter.Label) + QLatin1Char(':'), this);
     label->setBuddy(edit);
     return edit;
 }

@@ -78,7 +78,7 @@ protected:
     std::uint64_t Seed() const;
 
     /* The field of a rule's parameter, "<Field>Edit", holding the rule's default (N on the
-       grid offered where 0 stands for N), and its label, "Grad n:" for "der Grad n". */
+       grid offered where 0 stands for N), and its label, "Grad n:". */
     QLineEdit* MakeRuleField(const RuleEntry& entry, QLabel*& label);
     QLineEdit* RuleField(const RuleParameter& parameter) const;
     /* The parameters that stand for N follow the grid's boxes until the user types one. */
