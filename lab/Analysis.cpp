@@ -123,7 +123,12 @@ PatternBits PackPatterns(const Net& net) {
     return packed;
 }
 
-PatternSimilarity ComparePatterns(const PatternBits& patterns) {
+// The popcount instruction where the processor has it: the pairs are the whole of the work.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+PatternSimilarity
+ComparePatterns(const PatternBits& patterns) {
     PatternSimilarity similarity;
     const int count = patterns.Count();
     const int n = patterns.Neurons();
