@@ -4,6 +4,7 @@
 #include "model/Netz.h"
 #include "model/RuleTable.h"
 #include "platform/Random.h"
+#include "tests/model/Twins.h"
 #include "tests/support/LiteralNet.h"
 
 #include <gtest/gtest.h>
@@ -50,14 +51,6 @@ namespace ormasto {
 namespace {
 
 using Patterns = std::vector<std::vector<int>>;
-
-Patterns RandomPatterns(int p, int n, std::mt19937& gen) {
-    Patterns patterns(p, std::vector<int>(n));
-    for (auto& pattern : patterns)
-        for (int& v : pattern)
-            v = gen() % 2 ? 1 : -1;
-    return patterns;
-}
 
 void RandomState(Net& net, std::mt19937& gen) {
     for (int i = 0; i < net.NeuronCount(); ++i)

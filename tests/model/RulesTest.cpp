@@ -3,6 +3,7 @@
 #include "model/PseudoInverseCoupling.h"
 #include "model/Rule.h"
 #include "model/StorkeyLearning.h"
+#include "tests/model/Twins.h"
 
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
@@ -28,14 +29,6 @@ using RealMatrix = Eigen::Matrix<Real, Eigen::Dynamic, Eigen::Dynamic>;
 
 constexpr LearningRule PseudoInverse{RuleKind::PseudoInverse};
 constexpr LearningRule Storkey{RuleKind::Storkey};
-
-Patterns RandomPatterns(int p, int n, std::mt19937& gen) {
-    Patterns patterns(p, std::vector<int>(n));
-    for (auto& pattern : patterns)
-        for (int& v : pattern)
-            v = gen() % 2 ? 1 : -1;
-    return patterns;
-}
 
 void SetState(Net& net, const std::vector<int>& state) {
     for (int i = 0; i < net.NeuronCount(); ++i)

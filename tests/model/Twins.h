@@ -10,6 +10,15 @@
 
 namespace ormasto {
 
+/* p patterns of n random values +1 and -1 each, by pattern then neuron index. */
+inline std::vector<std::vector<int>> RandomPatterns(int p, int n, std::mt19937& gen) {
+    std::vector<std::vector<int>> patterns(p, std::vector<int>(n));
+    for (auto& pattern : patterns)
+        for (int& v : pattern)
+            v = gen() % 2 ? 1 : -1;
+    return patterns;
+}
+
 /* A network and its literal twin, set up alike: the network through its operations, the
    reference through its fields. */
 struct Twins {
