@@ -2,6 +2,8 @@
 #include "lab/TrialPool.h"
 
 #include <chrono>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -27,14 +29,22 @@ bool RunTrialPool(TrialPool& pool, int threads, std::int64_t total, const std::a
     {
         std::vector<std::jthread> workers;
         workers.reserve(threads);
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back([&] {
-                work();
-                const std::lock_guard lock(pool.Mutex);
-                --running;
-                pool.Changed.notify_one();
-            });
+        try {
+            for (int t = 0; t < threads; ++t)
+                workers.emplace_back([&] {
+                    work();
+                    const std::lock_guard lock(pool.Mutex);
+                    --running;
+                    pool.Changed.notify_one();
+                });
+        } catch (const std::system_error&) {
+            // The system gives no more threads (an address-space or process limit): the threads
+            // started share the trials; without any, the memory does not suffice.
+            if (workers.empty())
+                throw std::bad_alloc();
+        }
         std::unique_lock lock(pool.Mutex);
+        running -= threads - static_cast<int>(workers.size());
         for (;;) {
             if (cancel && cancel->load() && !pool.Halt) {
                 cancelled = true;

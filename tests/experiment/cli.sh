@@ -294,4 +294,19 @@ for arguments in "${bad[@]}"; do
     [ ! -s "$work/out" ] || fail "$arguments: wrote to standard output"
     grep -q '^ormasto-experiment: ' "$work/err" || fail "$arguments: no message"
 done
+
+# Where the system gives fewer threads than asked for (here an address-space limit below their
+# stacks), the threads started share the trials: the same table, and no abort. The sanitizers'
+# runtime cannot live under such a limit.
+if ! ldd "$program" | grep -q libasan; then
+    for sub in capacity phase basin; do
+        run "$sub" --seed 1 --patterns 2 --trials 40 --threads 1
+        cp "$work/out" "$work/one"
+        code=0
+        prlimit --as=300000000 "$program" "$sub" --seed 1 --patterns 2 --trials 40 --threads 64 \
+            >"$work/out" 2>"$work/err" </dev/null || code=$?
+        [ "$code" = 0 ] || fail "$sub under an address-space limit ended with $code: $(cat "$work/err")"
+        cmp -s "$work/one" "$work/out" || fail "$sub under an address-space limit gave another table"
+    done
+fi
 echo "ok"
