@@ -112,16 +112,11 @@ BasinResult RunAll(const BasinSetup& setup, int neurons, const BasinControl& con
                         static_cast<double>(sums[r].Returned) / trials,
                         static_cast<double>(sums[r].Overlap) / (trials * neurons)};
     };
-    const bool cancelled = RunTrialPool(
-        pool, threads, total, control.Cancel, work, control.Progress, rows,
-        [&](std::size_t r) { return sums[r].Finished == setup.Trials; },
-        control.RowDone
-            ? std::function<void(std::size_t)>([&](std::size_t r) { control.RowDone(rowOf(r)); })
-            : nullptr);
     BasinResult result;
-    for (std::size_t r = 0; r < rows && sums[r].Finished == setup.Trials; ++r)
-        result.Rows.push_back(rowOf(r));
-    result.Cancelled = cancelled && result.Rows.size() < rows;
+    result.Rows = RunTrialRows<BasinRow>(
+        pool, threads, total, control.Cancel, work, control.Progress, rows,
+        [&](std::size_t r) { return sums[r].Finished == setup.Trials; }, rowOf, control.RowDone,
+        result.Cancelled);
     if (!result.Cancelled)
         result.Radius = BasinRadius(result.Rows);
     return result;

@@ -276,17 +276,11 @@ CapacityResult RunCapacity(const CapacitySetup& setup, const CapacityControl& co
                            static_cast<int>(r / counts.size()),
                            UsesStored(setup)};
     };
-    const bool cancelled = RunTrialPool(
-        pool, threads, total, control.Cancel, work, control.Progress, rows,
-        [&](std::size_t r) { return sums[r].Finished == setup.Trials; },
-        control.RowDone
-            ? std::function<void(std::size_t)>([&](std::size_t r) { control.RowDone(rowOf(r)); })
-            : nullptr);
-
     CapacityResult result;
-    for (std::size_t r = 0; r < rows && sums[r].Finished == setup.Trials; ++r)
-        result.Rows.push_back(rowOf(r));
-    result.Cancelled = cancelled && result.Rows.size() < rows;
+    result.Rows = RunTrialRows<CapacityRow>(
+        pool, threads, total, control.Cancel, work, control.Progress, rows,
+        [&](std::size_t r) { return sums[r].Finished == setup.Trials; }, rowOf, control.RowDone,
+        result.Cancelled);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace ormasto {
 
@@ -33,5 +34,27 @@ bool RunTrialPool(TrialPool& pool, int threads, std::int64_t total, const std::a
                   const std::function<void(std::int64_t done, std::int64_t total)>& progress,
                   std::size_t rows, const std::function<bool(std::size_t row)>& finished,
                   const std::function<void(std::size_t row)>& tell);
+
+/* The rows of a run of trials through RunTrialPool: row r is done once finished(r), made by
+   rowOf(r) and told by rowDone (none: not told) as soon as it and every row before it are.
+   Returns the rows done, in order, and sets `cancelled` where the run was cancelled before every
+   row was done. */
+template <class Row>
+std::vector<Row> RunTrialRows(TrialPool& pool, int threads, std::int64_t total,
+                              const std::atomic<bool>* cancel, const std::function<void()>& work,
+                              const std::function<void(std::int64_t, std::int64_t)>& progress,
+                              std::size_t rows, const std::function<bool(std::size_t)>& finished,
+                              const std::function<Row(std::size_t)>& rowOf,
+                              const std::function<void(const Row&)>& rowDone, bool& cancelled) {
+    const bool halted = RunTrialPool(
+        pool, threads, total, cancel, work, progress, rows, finished,
+        rowDone ? std::function<void(std::size_t)>([&](std::size_t r) { rowDone(rowOf(r)); })
+                : nullptr);
+    std::vector<Row> done;
+    for (std::size_t r = 0; r < rows && finished(r); ++r)
+        done.push_back(rowOf(r));
+    cancelled = halted && done.size() < rows;
+    return done;
+}
 
 } // namespace ormasto
